@@ -1,0 +1,41 @@
+#include "ProbeCommand.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace probe {
+
+std::map<std::string, CommandInfo>& Commands()
+{
+    static std::map<std::string, CommandInfo> commands;
+    return commands;
+}
+
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "dicom-probe: %s\n", reason.c_str());
+    return 1;
+}
+
+} // namespace probe
+
+static int PrintUsage()
+{
+    std::fprintf(stderr, "usage:\n");
+    for (const auto& [name, info] : probe::Commands())
+        std::fprintf(stderr, "  dicom-probe %s %s\n", name.c_str(), info.usage.c_str());
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    // The program runs with Qt's locale set-up; the probe must see the same environment.
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return PrintUsage();
+    auto found = probe::Commands().find(argv[1]);
+    if (found == probe::Commands().end())
+        return PrintUsage();
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return found->second.handler(args);
+}
