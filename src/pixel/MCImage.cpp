@@ -1,0 +1,608 @@
+#include "pixel/MCImage.h"
+#include "pixel/MCImageInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+
+uint8_t g_RgbToGreyTable[16777216];
+std::atomic<bool> g_RgbToGreyTableBuilt{false};
+
+namespace {
+
+std::once_flag g_greyTableOnce;
+
+void FillRgbToGreyTable()
+{
+    // Serial on purpose: a parallel loop here could let this thread pick up an outer task that
+    // constructs an image and re-enters the one-time initialisation.
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            const double redGreen = r * 0.299 + g * 0.587;
+            uint8_t* row = g_RgbToGreyTable + ((r << 16) | (g << 8));
+            for (int b = 0; b < 256; ++b) {
+                const double grey = std::trunc((redGreen + b * 0.114) + 0.5);
+                row[b] = uint8_t(std::clamp(grey, 0.0, 255.0));
+            }
+        }
+    }
+    g_RgbToGreyTableBuilt.store(true, std::memory_order_release);
+}
+
+// Saturating conversion of a 64-bit intermediate back to a 32-bit header field.
+int32_t Saturate32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+// The window that spans [minimum, maximum]: centre (max - min) / 2 + min + 1, width max - min + 1.
+void SetWindowFromRange(ImageBuffer* header)
+{
+    const int64_t span = int64_t(header->maximum) - int64_t(header->minimum);
+    header->windowCentre = Saturate32(span / 2 + header->minimum + 1);
+    header->windowWidth = Saturate32(span + 1);
+}
+
+void SetDefaultWindowAndRange(ImageBuffer* header)
+{
+    header->windowCentre = 128;
+    header->windowWidth = 256;
+    header->minimum = 0;
+    header->maximum = 255;
+}
+
+} // namespace
+
+void BuildRgbToGreyTable()
+{
+    std::call_once(g_greyTableOnce, FillRgbToGreyTable);
+}
+
+namespace imagebuffer {
+
+ImageBuffer* Allocate(int width, int height, int bits, int64_t tableEntries)
+{
+    const int bytesPerPixel = BytesPerPixel(bits);
+    if (width < 0 || height < 0 || bytesPerPixel == 0)
+        return nullptr;
+    if (bits == 8)
+        tableEntries = 256;
+    else if (bits != 16)
+        tableEntries = 0;
+    if (tableEntries < 0 || tableEntries > int64_t(kMaxPaletteEntries))
+        return nullptr;
+    const int64_t pixelBytes = int64_t(width) * int64_t(height) * bytesPerPixel;
+    if (pixelBytes > kMaxImagePixelBytes)
+        return nullptr;
+    const int64_t total = int64_t(sizeof(ImageBuffer)) + tableEntries * 4 + pixelBytes;
+    auto* buffer = static_cast<ImageBuffer*>(std::calloc(1, size_t(total)));
+    if (!buffer)
+        return nullptr;
+    buffer->width = width;
+    buffer->height = height;
+    buffer->bits = uint8_t(bits);
+    buffer->pixelBytes = uint32_t(pixelBytes);
+    buffer->paletteEntries = uint32_t(tableEntries);
+    return buffer;
+}
+
+bool HasConsistentSize(const ImageBuffer* buffer)
+{
+    if (!buffer || buffer->width < 0 || buffer->height < 0)
+        return false;
+    const int bytesPerPixel = BytesPerPixel(buffer->bits);
+    if (bytesPerPixel == 0)
+        return false;
+    if (buffer->bits == 16 && buffer->paletteEntries > kMaxPaletteEntries)
+        return false;
+    return PixelCount(buffer) * bytesPerPixel <= int64_t(buffer->pixelBytes);
+}
+
+void FillGreyRamp(uint8_t* table)
+{
+    for (int i = 0; i < 256; ++i) {
+        table[i * 4 + 0] = uint8_t(i);
+        table[i * 4 + 1] = uint8_t(i);
+        table[i * 4 + 2] = uint8_t(i);
+        table[i * 4 + 3] = 0;
+    }
+}
+
+} // namespace imagebuffer
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+MCImage::MCImage(ImageBuffer* buffer)
+{
+    BuildRgbToGreyTable();
+    m_pBuffer = buffer;
+    m_nBufferSize = GetBufferSize(buffer);
+}
+
+MCImage::MCImage(const MCImage& other)
+{
+    BuildRgbToGreyTable();
+    m_nPalette = other.m_nPalette;
+    m_pBuffer = DuplicateBuffer(other.m_pBuffer, &m_nBufferSize);
+}
+
+MCImage& MCImage::operator=(const MCImage& other)
+{
+    if (this == &other)
+        return *this;
+    int64_t size = 0;
+    ImageBuffer* copy = DuplicateBuffer(other.m_pBuffer, &size);
+    std::free(m_pBuffer);
+    m_pBuffer = copy;
+    m_nBufferSize = size;
+    m_nPalette = other.m_nPalette;
+    return *this;
+}
+
+MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool isSigned,
+                 int minimum, int maximum, int windowCentre, int windowWidth)
+{
+    BuildRgbToGreyTable();
+    // Depths the operations do not support still get a block (1 byte per bits / 8), as the
+    // header describes it; every operation then refuses it.
+    const int64_t bytesPerPixel = bits / 8;
+    if (width < 0 || height < 0)
+        return;
+    const int64_t pixelBytes = bytesPerPixel * width * height;
+    const int64_t tableBytes = bits == 8 ? kPaletteTableBytes : 0;
+    if (pixelBytes > kMaxImagePixelBytes)
+        return;
+    const int64_t total = int64_t(sizeof(ImageBuffer)) + tableBytes + pixelBytes;
+    auto* header = static_cast<ImageBuffer*>(std::calloc(1, size_t(total)));
+    if (!header)
+        return;
+
+    header->width = width;
+    header->height = height;
+    header->bits = bits;
+    header->isSigned = isSigned ? 1 : 0;
+    header->minimum = minimum;
+    header->maximum = maximum;
+    header->windowCentre = windowCentre;
+    header->windowWidth = windowWidth;
+    header->pixelBytes = uint32_t(pixelBytes);
+    switch (bits) {
+    case 8: header->kind = kImageKindGrey8; break;
+    case 16: header->kind = kImageKindGrey16; break;
+    case 24: header->kind = kImageKindRgb24; break;
+    case 32: header->kind = kImageKindRgb32; break;
+    default: header->kind = 0; break;
+    }
+
+    const bool noWindow = windowCentre == 0 && windowWidth == 0;
+    if (bits == 8) {
+        header->paletteEntries = 256;
+        imagebuffer::FillGreyRamp(reinterpret_cast<uint8_t*>(header + 1));
+        header->minimum = 0;
+        header->maximum = 255;
+        if (noWindow) {
+            header->windowCentre = 128;
+            header->windowWidth = 256;
+        }
+    } else if (bits == 16) {
+        if (!isSigned) {
+            if (header->maximum < 255) {
+                header->minimum = 0;
+                header->maximum = 255;
+            } else if (header->maximum == 255) {
+                header->minimum = 0;
+            }
+            if (header->minimum > header->maximum)
+                header->minimum = 0;
+        }
+        if (noWindow)
+            SetWindowFromRange(header);
+    } else if (bits == 24 || bits == 32) {
+        header->minimum = 0;
+        header->maximum = 255;
+        if (noWindow) {
+            header->windowCentre = 128;
+            header->windowWidth = 256;
+        }
+    }
+
+    if (pixels && pixelBytes > 0)
+        std::memcpy(GetBufferPixels(header), pixels, size_t(pixelBytes));
+    m_pBuffer = header;
+    m_nBufferSize = total;
+}
+
+MCImage::MCImage(const uint16_t* values, int width, int height, int paletteEntries,
+                 const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    BuildRgbToGreyTable();
+    const int entries = std::max(paletteEntries, 0);
+    ImageBuffer* header = imagebuffer::Allocate(width, height, 16, entries);
+    if (!header)
+        return;
+
+    const int64_t count = imagebuffer::PixelCount(header);
+    if (entries > 0) {
+        header->kind = kImageKindIndexed16;
+        header->windowCentre = 128;
+        header->windowWidth = 256;
+        uint8_t* table = GetBufferTable(header);
+        for (int i = 0; i < entries; ++i) {
+            table[i * 4 + 0] = red ? red[i] : 0;
+            table[i * 4 + 1] = green ? green[i] : 0;
+            table[i * 4 + 2] = blue ? blue[i] : 0;
+        }
+    } else {
+        header->kind = kImageKindGrey16;
+        int minimum = 65535;
+        int maximum = 0;
+        if (values) {
+            for (int64_t i = 0; i < count; ++i) {
+                minimum = std::min<int>(minimum, values[i]);
+                maximum = std::max<int>(maximum, values[i]);
+            }
+        }
+        if (count == 0 || !values) {
+            minimum = 0;
+            maximum = 255;
+        } else if (maximum <= 254) {
+            minimum = 0;
+            maximum = 255;
+        } else if (maximum == 255 || maximum < minimum) {
+            minimum = 0;
+        }
+        header->minimum = minimum;
+        header->maximum = maximum;
+        SetWindowFromRange(header);
+    }
+
+    uint8_t* pixels = GetBufferPixels(header);
+    if (values) {
+        for (int64_t i = 0; i < count; ++i)
+            imagebuffer::WriteSample16(pixels + i * 2, values[i]);
+    }
+    m_pBuffer = header;
+    m_nBufferSize = GetBufferSize(header);
+}
+
+MCImage::MCImage(const QImage& bitmap)
+{
+    BuildRgbToGreyTable();
+    if (bitmap.isNull())
+        return;
+    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
+        return;
+    ImageBuffer* header = CreateRgb24Buffer(argb.width(), argb.height());
+    if (!header)
+        return;
+    uint8_t* out = GetBufferPixels(header);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            *out++ = uint8_t(qRed(in[x]));
+            *out++ = uint8_t(qGreen(in[x]));
+            *out++ = uint8_t(qBlue(in[x]));
+        }
+    }
+    m_pBuffer = header;
+    m_nBufferSize = GetBufferSize(header);
+}
+
+MCImage::~MCImage()
+{
+    std::free(m_pBuffer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+int MCImage::GetWidth() const
+{
+    return m_pBuffer ? m_pBuffer->width : 0;
+}
+
+int MCImage::GetHeight() const
+{
+    return m_pBuffer ? m_pBuffer->height : 0;
+}
+
+uint8_t* MCImage::GetPixels() const
+{
+    return GetBufferPixels(m_pBuffer);
+}
+
+bool MCImage::HasColorPalette() const
+{
+    if (!m_pBuffer)
+        return false;
+    if (m_pBuffer->bits == 8)
+        return IsColorBuffer(m_pBuffer);
+    return m_pBuffer->kind == kImageKindIndexed8 || m_pBuffer->kind == kImageKindIndexed16;
+}
+
+uint8_t* MCImage::GetBufferPixels(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return nullptr;
+    return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(buffer)) + GetPixelOffset(buffer);
+}
+
+uint8_t* MCImage::GetBufferTable(const ImageBuffer* buffer)
+{
+    if (GetPaletteTableBytes(buffer) == 0)
+        return nullptr;
+    return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(buffer + 1));
+}
+
+int64_t MCImage::GetPaletteTableBytes(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return 0;
+    if (buffer->bits == 8)
+        return kPaletteTableBytes;
+    if (buffer->bits == 16)
+        return int64_t(buffer->paletteEntries) * 4;
+    return 0;
+}
+
+int64_t MCImage::GetPixelOffset(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return 0;
+    return int64_t(sizeof(ImageBuffer)) + GetPaletteTableBytes(buffer);
+}
+
+int64_t MCImage::GetBufferSize(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return 0;
+    return GetPixelOffset(buffer) + int64_t(buffer->pixelBytes);
+}
+
+int64_t MCImage::GetRowBytes(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return 0;
+    return int64_t(buffer->bits / 8) * int64_t(buffer->width);
+}
+
+bool MCImage::IsColorBuffer(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return false;
+    switch (buffer->bits) {
+    case 24:
+    case 32:
+        return true;
+    case 16:
+        return buffer->kind == kImageKindIndexed8 || buffer->kind == kImageKindIndexed16;
+    case 8: {
+        const uint8_t* table = GetBufferTable(buffer);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* entry = table + i * 4;
+            if (entry[0] != entry[1] || entry[1] != entry[2])
+                return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MCImage::IsGreyBuffer(const ImageBuffer* buffer)
+{
+    return buffer && !IsColorBuffer(buffer);
+}
+
+bool MCImage::HasPaletteTable(const ImageBuffer* buffer)
+{
+    return buffer && buffer->bits < 24 && IsColorBuffer(buffer);
+}
+
+bool MCImage::IsIndexedBuffer(const ImageBuffer* buffer)
+{
+    if (!buffer)
+        return false;
+    if (buffer->bits == 8)
+        return IsColorBuffer(buffer);
+    return buffer->kind == kImageKindIndexed8 || buffer->kind == kImageKindIndexed16;
+}
+
+ImageBuffer* MCImage::DuplicateBuffer(const ImageBuffer* buffer, int64_t* size)
+{
+    if (size)
+        *size = 0;
+    if (!buffer)
+        return nullptr;
+    const int64_t total = GetBufferSize(buffer);
+    auto* copy = static_cast<ImageBuffer*>(std::malloc(size_t(total)));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, buffer, size_t(total));
+    if (size)
+        *size = total;
+    return copy;
+}
+
+void MCImage::UpdateMinMax(ImageBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    if (buffer->bits != 16 || buffer->paletteEntries > 0 || !imagebuffer::HasConsistentSize(buffer)) {
+        buffer->minimum = 0;
+        buffer->maximum = 255;
+        return;
+    }
+    const bool isSigned = buffer->isSigned != 0;
+    const int64_t count = imagebuffer::PixelCount(buffer);
+    const uint8_t* pixels = GetBufferPixels(buffer);
+    if (count == 0) {
+        // No samples to scan: the range every empty 8-bit or unsigned image reports.
+        buffer->minimum = 0;
+        buffer->maximum = 255;
+        return;
+    }
+    int minimum = imagebuffer::Sample16Max(isSigned);
+    int maximum = imagebuffer::Sample16Min(isSigned);
+    for (int64_t i = 0; i < count; ++i) {
+        const int v = imagebuffer::ReadSample16(pixels + i * 2, isSigned);
+        minimum = std::min(minimum, v);
+        maximum = std::max(maximum, v);
+    }
+    if (!isSigned) {
+        maximum = std::max(maximum, 255);
+        if (maximum == 255 || maximum < minimum)
+            minimum = 0;
+    }
+    buffer->minimum = minimum;
+    buffer->maximum = maximum;
+}
+
+bool MCImage::CopyPaletteTable(const ImageBuffer* buffer, uint8_t out[kPaletteTableBytes])
+{
+    if (!buffer || buffer->bits != 8 || !out)
+        return false;
+    std::memcpy(out, GetBufferTable(buffer), kPaletteTableBytes);
+    return true;
+}
+
+uint8_t MCImage::Luminance(uint8_t red, uint8_t green, uint8_t blue)
+{
+    const float grey = float(red) * 0.299f + float(green) * 0.587f + float(blue) * 0.114f + 0.5f;
+    return uint8_t(std::min(int(grey), 255));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blank buffers
+
+ImageBuffer* MCImage::CreateGrey8Buffer(int width, int height)
+{
+    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 8);
+    if (!buffer)
+        return nullptr;
+    buffer->kind = kImageKindGrey8;
+    SetDefaultWindowAndRange(buffer);
+    imagebuffer::FillGreyRamp(GetBufferTable(buffer));
+    return buffer;
+}
+
+ImageBuffer* MCImage::CreateGrey16Buffer(int width, int height)
+{
+    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 16);
+    if (buffer)
+        buffer->kind = kImageKindGrey16;
+    return buffer;
+}
+
+ImageBuffer* MCImage::CreateRgb24Buffer(int width, int height)
+{
+    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 24);
+    if (!buffer)
+        return nullptr;
+    buffer->kind = kImageKindRgb24;
+    SetDefaultWindowAndRange(buffer);
+    return buffer;
+}
+
+ImageBuffer* MCImage::CreateRgb32Buffer(int width, int height)
+{
+    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 32);
+    if (!buffer)
+        return nullptr;
+    buffer->kind = kImageKindRgb32;
+    SetDefaultWindowAndRange(buffer);
+    return buffer;
+}
+
+ImageBuffer* MCImage::CreateBufferLike(const ImageBuffer* source, int width, int height)
+{
+    if (!source)
+        return nullptr;
+    ImageBuffer* result = nullptr;
+    switch (source->bits) {
+    case 8: result = CreateGrey8Buffer(width, height); break;
+    case 16:
+        if (source->paletteEntries > 0) {
+            result = imagebuffer::Allocate(width, height, 16, source->paletteEntries);
+            if (result) {
+                const uint32_t pixelBytes = result->pixelBytes;
+                std::memcpy(result, source, size_t(GetPixelOffset(source)));
+                result->width = width;
+                result->height = height;
+                result->pixelBytes = pixelBytes;
+                result->pixelAspectRatio = 0;
+            }
+        } else {
+            result = CreateGrey16Buffer(width, height);
+        }
+        break;
+    case 24: result = CreateRgb24Buffer(width, height); break;
+    case 32: result = CreateRgb32Buffer(width, height); break;
+    default: return nullptr;
+    }
+    if (!result)
+        return nullptr;
+    result->kind = source->kind;
+    result->paletteEntries = source->bits == 8 ? source->paletteEntries : result->paletteEntries;
+    result->windowCentre = source->windowCentre;
+    result->windowWidth = source->windowWidth;
+    if (source->bits == 8)
+        std::memcpy(GetBufferTable(result), GetBufferTable(source), kPaletteTableBytes);
+    if (source->bits == 16) {
+        result->isSigned = source->isSigned;
+        result->inverted = source->inverted;
+    } else {
+        result->isSigned = 0;
+        result->inverted = 0;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffer replacement
+
+int64_t MCImage::InstallConverted(ImageBuffer* result)
+{
+    if (!result)
+        return 0;
+    if (result != m_pBuffer)
+        std::free(m_pBuffer);
+    m_pBuffer = result;
+    m_nBufferSize = GetBufferSize(result);
+    return m_nBufferSize;
+}
+
+bool MCImage::ReplaceBuffer(ImageBuffer* result)
+{
+    if (result != m_pBuffer)
+        std::free(m_pBuffer);
+    m_pBuffer = result;
+    m_nBufferSize = GetBufferSize(result);
+    return result != nullptr;
+}
+
+MCImage* CreateBlankImage(int width, int height, int bits)
+{
+    ImageBuffer* buffer = nullptr;
+    switch (bits) {
+    case 8: buffer = MCImage::CreateGrey8Buffer(width, height); break;
+    case 16: buffer = MCImage::CreateGrey16Buffer(width, height); break;
+    case 24: buffer = MCImage::CreateRgb24Buffer(width, height); break;
+    case 32: buffer = MCImage::CreateRgb32Buffer(width, height); break;
+    default: return nullptr;
+    }
+    if (!buffer)
+        return nullptr;
+    auto* image = new (std::nothrow) MCImage(buffer);
+    if (!image)
+        std::free(buffer);
+    return image;
+}
