@@ -1,0 +1,297 @@
+#pragma once
+// A data set together with the state of the file it came from: where it was read, whether it
+// had a preamble and meta information, how it is encoded, and the bytes after its last element.
+// The element list operations keep the top-level elements in (group, element) order and keep
+// the group lengths, the pixel module and the ultrasound regions in step with the elements.
+#include "dicom/StreamReaderSource.h"
+#include "dicom/TagArray.h"
+#include "dicom/UltrasoundRegion.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class CDicomTag;
+class CDicomTag7FE0;
+class QTextStream;
+
+class CDicomHeader : public CTagArray {
+public:
+    CDicomHeader();
+    // A deep copy of the source (an empty data set for null). Native frame buffers are not
+    // copied; the pixel module, palette and ultrasound regions are read again from the copy.
+    explicit CDicomHeader(const CDicomHeader* source);
+    CDicomHeader(const CDicomHeader&) = delete;
+    CDicomHeader& operator=(const CDicomHeader&) = delete;
+    ~CDicomHeader() override;
+
+    // Back to the constructed state.
+    void Reset();
+
+    // --- Loading. Each path form opens the file, runs the open-file form, closes the file and
+    // records the path (whatever the parse gave). All give false, with the data set reset, on
+    // failure. The open-file forms read from the file's start; it stays open.
+    // Everything up to the pixel data (previews, checks before a full load, DICOMDIR filing).
+    bool LoadHeader(const QString& path, bool readAhead);
+    bool ReadHeader(std::FILE* file, bool readAhead);
+    // A DICOMDIR file, up to any pixel data.
+    bool LoadDicomDir(const QString& path);
+    bool ReadDicomDirFile(std::FILE* file);
+    // The whole file; wholeFile holds every byte in memory during the parse.
+    bool LoadFile(const QString& path, bool wholeFile);
+    bool ReadFile(std::FILE* file, bool wholeFile);
+    // The whole file, native pixel data cut to its first frame.
+    bool LoadFirstFrame(const QString& path, bool readAhead);
+    bool ReadFirstFrame(std::FILE* file, bool readAhead);
+    // A bare data set without preamble and meta group, explicit VR first, then implicit VR.
+    bool LoadRawDataSet(const QString& path);
+    bool ReadRawDataSet(std::FILE* file);
+
+    // --- Saving. Writes the data set to the path (replacing the file) through WriteFile and
+    // leaves the file writable; false when it cannot be opened (data set unchanged) or the
+    // write fails.
+    bool SaveFile(const QString& path);
+    // The byte-level writer: writes the whole stream and closes the file in every case.
+    bool WriteFile(std::FILE* file);
+
+    // Records name, directory (ending in '/') and full path. A bare name lies in the current
+    // folder.
+    void SetFilePath(const QString& path);
+
+    // Rules of the header and sequence editors.
+    static bool CanEditTag(uint16_t group, uint16_t element);
+    static bool CanDeleteTag(uint16_t group, uint16_t element);
+
+    // --- Element list.
+    // The first top-level element with the tag, or null; the data set keeps it.
+    CDicomTag* FindTag(uint16_t group, uint16_t element) const;
+    // A new deep copy of the top-level element (the caller owns it), or null.
+    CDicomTag* CloneTag(uint16_t group, uint16_t element) const;
+    // The target becomes a copy of (0028, element) when it is present.
+    bool CopyImageTag(uint16_t element, CDicomTag* target) const;
+    // The top-level (0008,0005) as stored (padding included), or the empty text.
+    QString GetSpecificCharacterSet() const;
+
+    // Replace-or-insert of a copy, with pixel module, character set, group length and
+    // ultrasound upkeep.
+    bool InsertTag(const CDicomTag* element);
+    // Replace-or-insert of a plain copy with character set and group length upkeep only.
+    bool InsertPlainTag(const CDicomTag* element);
+    // Replace-or-insert of the element itself (ownership passes), with character set and group
+    // length upkeep.
+    bool AttachTag(CDicomTag* element);
+    // Appends without ordering or upkeep (stream reading); ownership passes. An element
+    // without VR gets its guessed VR. Whether the list grew by one (null: true).
+    bool AppendTag(CDicomTag* element);
+    // Replace-or-insert of a copy with no upkeep at all.
+    bool StoreTagCopy(const CDicomTag* element);
+
+    bool RemoveTagAt(uint32_t index);
+    bool RemoveTag(uint16_t group, uint16_t element);
+    bool RemoveGroupLength(uint16_t group);
+
+    // Recomputes, creates or removes (group,0000).
+    void UpdateGroupLength(uint16_t group);
+    // Rewrites the existing (group,0000) elements inside the items of a sequence.
+    void UpdateGroupLengthInSequence(CDicomTag* sequence, uint16_t group);
+    // Gives every group of every item of a sequence a group length, recursively.
+    void InsertGroupLengthsInSequence(CDicomTag* sequence);
+    // Gives every top-level group a group length unless previousFlag is set.
+    void InsertAllGroupLengths(bool previousFlag);
+    // Encoded size of an element in the data set's current encoding.
+    uint32_t ComputeEncodedLength(CDicomTag* element);
+    uint32_t ComputeItemEncodedLength(CDicomTag* item);
+
+    // Deep equality of two elements of two data sets (pixel data compared by encoded length).
+    static bool CompareTags(CDicomHeader* setA, CDicomTag* a, CDicomHeader* setB, CDicomTag* b);
+
+    // Builds Columns and Rows (16-bit values), inserts them and applies them to the pixel module.
+    void SetImageSize(uint32_t columns, uint32_t rows);
+
+    // --- Transfer syntax and meta information.
+    // Sets the explicit-VR and little-endian flags from (0002,0010).
+    void DetectTransferSyntax();
+    // Gives a data set without meta information a meta group for its current VR form.
+    void EnsureMetaInformation();
+    // Gives a data set without meta information a preamble, the magic and a meta group.
+    void AddMetaInformation(const QString& transferSyntaxUid);
+    // Inserts (0002,0001) to (0002,0016) and recomputes the group 0002 length.
+    void BuildMetaInformation(const char* transferSyntax, const char* sopClassUid,
+                              const char* sopInstanceUid);
+    // Sets (0028,0006) to 0 or 1; false for any other value.
+    bool SetPlanarConfiguration(int value);
+
+    // --- Character-set change: re-encodes the stored SH, LO, ST, LT, PN and UT values (and
+    // those of sequence items without their own (0008,0005)) from one character set to another.
+    void ChangeCharacterSet(const QString& oldCharacterSet, const QString& newCharacterSet);
+    void ChangeSequenceCharacterSet(CDicomTag* sequence, const QString& oldCharacterSet,
+                                    const QString& newCharacterSet);
+    // Recomputes the defined lengths of the element and every element above it, then the
+    // top-level group length.
+    void UpdateSequenceLengths(CDicomTag* element);
+
+    // --- Attribute getters, predicates, VOI LUT, file kind, text dump, geometry, ultrasound accessors (DicomHeaderAttributes.cpp and friends) ---
+    // Text getters: the trimmed display text under the data set's character set, or empty.
+    QString GetPatientName() const;
+    QString GetPatientId() const;
+    QString GetPatientSex() const;
+    QString GetPatientBirthDate() const;
+    QString GetModality() const;
+    QString GetStudyDate() const;
+    QString GetStudyId() const;
+    QString GetStudyInstanceUid() const;
+    QString GetStudyDescription() const;
+    QString GetStudyDescriptionText() const;
+    QString GetSeriesInstanceUid() const;
+    QString GetSeriesDescription() const;
+    QString GetSeriesDescriptionText() const;
+    QString GetSeriesDate() const;
+    QString GetSeriesNumber() const;
+    QString GetFrameOfReferenceUid() const;
+    QString GetImageType() const;
+    QString GetAcquisitionDate() const;
+    QString GetAcquisitionTime() const;
+    QString GetPhotometricInterpretation() const;
+
+    // Transfer-syntax predicates.
+    bool IsRleSyntax() const;
+    bool IsJpegLossySyntax() const;
+    bool IsJpegLosslessSyntax() const;
+    bool IsJpegLsLosslessSyntax() const;
+    bool IsJpegLsLossySyntax() const;
+    bool IsJpeg2000LosslessSyntax() const;
+    bool IsJpeg2000LossySyntax() const;
+    bool IsUncompressedSyntax() const;
+
+    // Photometric predicates.
+    bool IsRgb() const;
+    bool IsArgb() const;
+    bool IsPaletteColor() const;
+    bool IsMonochrome2() const;
+    bool IsHsv() const;
+    bool IsCmyk() const;
+    bool IsRgba() const;
+    bool IsYbrFull() const;
+    bool IsYbrFull422() const;
+    bool IsYbrPartial422() const;
+    bool IsYbrIct() const;
+    bool IsYbrRct() const;
+    bool IsMonochrome1() const;
+    bool IsMonochrome() const;
+
+    // Modality predicates.
+    bool IsModalityUS() const;
+    bool IsModalityCT() const;
+    bool IsModalityMR() const;
+    bool IsUltrasoundVolume() const;
+
+    // VOI LUT.
+    bool HasVoiLut() const;
+    bool GetVoiLut(uint32_t itemIndex, std::vector<int32_t>& lut, int32_t& firstMapped) const;
+
+    // File description.
+    QString GetFileName() const;
+    QString GetDirectory() const;
+    QString GetFilePath() const;
+    void DetectFileKind();
+    void EstimateMemorySize();
+
+    // Header text dump of one element and its children.
+    void WriteTagText(QTextStream& stream, CDicomTag* element, int level,
+                      const QString& characterSet) const;
+
+    // Geometry.
+    bool GetSliceThickness(double& thickness) const;
+    bool GetImageOrientation(double& rowX, double& rowY, double& rowZ, double& columnX,
+                             double& columnY, double& columnZ) const;
+    bool GetOrientationLabels(QString& left, QString& right, QString& top, QString& bottom) const;
+    void ReadPixelSpacing();
+    void ReadSliceThickness();
+    void GetImagePosition(uint32_t frame, double& x, double& y, double& z) const;
+    bool GetPixelSpacing(uint32_t frame, double& first, double& second) const;
+
+    // Ultrasound regions.
+    UltrasoundRegion* GetCurrentUltrasoundRegion() const;
+    UltrasoundRegion* GetUltrasoundRegion(uint32_t index) const;
+    UltrasoundRegion* FindUltrasoundRegionInCm() const;
+    // --- end ---
+
+    // --- File state.
+    bool m_bHasMeta = false;      // preamble and "DICM" present; the writer writes both
+    bool m_bExplicitVR = true;    // elements after group 0002 are explicit VR
+    bool m_bLittleEndian = true;  // elements after group 0002 are little endian
+    bool m_bGroupLength = true;   // group lengths of groups other than 0002 are written
+    QString m_strFileName;
+    QString m_strDirectory;  // ends in '/'
+    QString m_strFilePath;
+    CStreamSource m_Source;      // the bytes of the file during a parse
+    uint64_t m_nFileSize = 0;    // size of the stream being parsed
+    uint64_t m_nReadOffset = 0;  // position of the parse in the stream
+    int32_t m_nFileKind = 0;     // 0 not determined, 1 image, 2 waveform, 3 DICOMDIR, 5 bare data set
+    uint8_t m_Preamble[128] = {};
+    char m_Magic[5] = {};
+    uint8_t* m_pTrailingBytes = nullptr;  // malloc'd, written back unchanged
+    uint32_t m_nTrailingLength = 0;
+    bool m_bStopAtPixelData = false;
+    bool m_bFirstFrameOnly = false;
+    uint16_t m_nCompressionQuality = 96;
+    uint64_t m_nEstimatedMemorySize = 0;
+    UltrasoundRegionList m_UltrasoundRegions;
+    uint32_t m_nCurrentUltrasoundRegion = 0;
+    double m_dPixelSpacing[2] = {0, 0};
+    double m_dSliceThickness = 0;
+    int32_t m_nJpeg2000Format = 0;
+
+protected:
+    // --- Stream reader. Every step returns false on failure; the elements it created are
+    // deleted again.
+    bool ParseStream();
+    bool ReadMetaGroup();
+    bool ReadDataSet();
+    bool ReadSequence(CDicomTag* sequence);
+    bool ReadItem(CDicomTag* item);
+    bool ReadEncapsulatedPixelData(CDicomTag* pixelData);
+    bool ReadFragmentItem(CDicomTag* pixelData);
+    bool ReadFragmentItems(CDicomTag* pixelData);
+    bool ReadTagHeader(uint16_t& group, uint16_t& element);
+    bool ReadItemTag(uint16_t& group, uint16_t& element);
+    bool ReadVRAndLength(CDicomTag* element);
+    bool ReadLength32(uint32_t& value);
+    bool PeekDelimiter(uint16_t element);
+    bool SkipDelimiter();
+    bool ReadValue(CDicomTag* element);
+    bool GuessLittleEndian();
+    bool GuessBigEndian();
+    bool IsPapyrusFile();
+    // Whether count bytes are available at the read offset.
+    bool EnsureBuffered(uint64_t count);
+
+private:
+    enum class ReadMode { Header, DicomDir, File, FirstFrame };
+    bool ReadWithMode(std::FILE* file, ReadMode mode, bool holdBytes);
+    bool OpenAndRead(const QString& path, bool (CDicomHeader::*read)(std::FILE*, bool), bool flag);
+    bool AttachStream(std::FILE* file, bool wholeFile, uint32_t window);
+    void ReleaseStream();
+    void RunFileFollowUp();
+    bool RunImageFollowUp();
+    void CopyFrom(const CDicomHeader& source);
+
+    bool ReadElementBody(CDicomTag* element, bool topLevel);
+    bool ReadNativePixelData(CDicomTag7FE0* pixelData, uint32_t length);
+    bool ReadPlainValue(CDicomTag* element, uint32_t length);
+    bool ReadItemElement(CDicomTag* item, uint64_t end);
+    bool InflateDataSet();
+    bool TakeTrailingBytes();
+    void RetryDataSetFrom(uint64_t offset, size_t elementCount);
+    void InsertSyntaxAfterRetry(const char* uid);
+    uint32_t InsertPosition(uint16_t group, uint16_t element) const;
+    int FindIndex(uint16_t group, uint16_t element) const;
+    void RunInsertUpkeep(const QString& oldCharacterSet, uint16_t group, uint16_t element);
+    uint32_t ComputeSequenceEncodedLength(CDicomTag* sequence);
+    uint32_t ComputeChildrenEncodedLength(CDicomTag* parent);
+    void SetGroupLengthValue(CDicomTag* groupLength, uint32_t sum);
+    void InsertShortValue(uint16_t group, uint16_t element, uint16_t value);
+    void InsertTextValue(uint16_t group, uint16_t element, const char* text);
+};
