@@ -226,8 +226,9 @@ TEST(DicomDictionary, ConcurrentLookupsAgree)
 {
     std::vector<QString> names, vrs;
     for (uint32_t i = 0; i < kRows; ++i) {
-        names.push_back(LookupTagName(g_DicomDictionaryTable[i].group, g_DicomDictionaryTable[i].element));
-        vrs.push_back(LookupTagVR(g_DicomDictionaryTable[i].group, g_DicomDictionaryTable[i].element));
+        const CDictionaryRow& row = g_DicomDictionaryTable[i];
+        names.push_back(LookupTagName(row.group, row.element));
+        vrs.push_back(LookupTagVR(row.group, row.element));
     }
     std::vector<int> mismatches(8, 0);
     std::vector<std::thread> threads;
@@ -262,8 +263,9 @@ TEST(DicomDictionary, ProbePrintsEveryRowInStoredOrder)
     ASSERT_EQ(lines.size(), qsizetype(kRows));
     for (uint32_t i = 0; i < kRows; ++i) {
         const CDictionaryRow& row = g_DicomDictionaryTable[i];
-        const QByteArray expected = QString::asprintf("%04X,%04X\t", row.group, row.element).toLatin1()
-                                    + row.vr + '\t' + row.altVR + '\t' + row.name;
+        const QByteArray expected =
+            QString::asprintf("%04X,%04X\t", row.group, row.element).toLatin1() + row.vr + '\t'
+            + row.altVR + '\t' + row.name;
         ASSERT_EQ(lines[i], expected) << "row " << i;
     }
     EXPECT_EQ(lines[2235], QByteArray("7FE0,0010\tOB\tOW\tFrame Data"));
