@@ -1,0 +1,822 @@
+#include "dicom/DicomTag.h"
+
+#include "dicom/CharacterSet.h"
+#include "dicom/DicomDictionary.h"
+#include "platform/CLocaleNumbers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
+constexpr uint32_t kLongestTextShown = 127;
+
+bool IsDecimalCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.' || c == 'E'
+           || c == 'e';
+}
+
+// The text up to its first NUL.
+std::string_view UpToNul(std::string_view text)
+{
+    size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+std::string_view DecimalPrefix(std::string_view text)
+{
+    size_t end = 0;
+    while (end < text.size() && IsDecimalCharacter(text[end]))
+        ++end;
+    return text.substr(0, end);
+}
+
+bool IsPaddedWithSpace(const QString& vr)
+{
+    static const char* const codes[] = {"AE", "AS", "CS", "DS", "DT", "IS", "LO",
+                                        "LT", "PN", "SH", "ST", "TM", "UT"};
+    if (vr.isEmpty())
+        return true;
+    for (const char* code : codes)
+        if (vr == QLatin1String(code))
+            return true;
+    return false;
+}
+
+bool IsUidCharacter(uint8_t c)
+{
+    return (c >= '0' && c <= '9') || c == 0 || c == ' ' || c == '+' || c == '-' || c == '.';
+}
+
+template <typename T>
+T ReadValue(const uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// A value freed on every path unless handed over.
+struct MallocBuffer {
+    explicit MallocBuffer(void* p) : pointer(static_cast<char*>(p)) {}
+    ~MallocBuffer() { std::free(pointer); }
+    MallocBuffer(const MallocBuffer&) = delete;
+    MallocBuffer& operator=(const MallocBuffer&) = delete;
+    char* pointer;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CTagData
+
+CTagData::~CTagData()
+{
+    FreeValue();
+}
+
+uint32_t CTagData::GetLength() const
+{
+    return m_nLongLength != 0 ? m_nLongLength : m_nShortLength;
+}
+
+uint32_t CTagData::GetHeldLength() const
+{
+    uint32_t length = GetLength();
+    return (m_pValue && length != kUndefinedLength) ? length : 0;
+}
+
+bool CTagData::CopyFrom(const CTagData& source)
+{
+    if (&source == this)
+        return true;
+    uint8_t* copy = nullptr;
+    uint32_t held = source.GetHeldLength();
+    if (held != 0) {
+        copy = static_cast<uint8_t*>(std::malloc(held));
+        if (!copy) {
+            Release();
+            return false;
+        }
+        std::memcpy(copy, source.m_pValue, held);
+    }
+    FreeValue();
+    m_pValue = copy;
+    m_nShortLength = source.m_nShortLength;
+    m_nLongLength = source.m_nLongLength;
+    return true;
+}
+
+void CTagData::FreeValue()
+{
+    std::free(m_pValue);
+    m_pValue = nullptr;
+}
+
+void CTagData::Release()
+{
+    FreeValue();
+    m_nShortLength = 0;
+    m_nLongLength = 0;
+}
+
+void CTagData::Swap(CTagData& other)
+{
+    std::swap(m_nShortLength, other.m_nShortLength);
+    std::swap(m_nLongLength, other.m_nLongLength);
+    std::swap(m_pValue, other.m_pValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+
+uint16_t DictionaryGroup(uint16_t group)
+{
+    if (group >= 0x6000 && group <= 0x6FFF)
+        return 0x6000;
+    if ((group >> 8) == 0x54)
+        return 0x5400;
+    return group;
+}
+
+QString GetDictionaryName(uint16_t group, uint16_t element)
+{
+    return LookupTagName(DictionaryGroup(group), element);
+}
+
+int ParseIntegerText(std::string_view text)
+{
+    text = UpToNul(text);
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if ((c >= '0' && c <= '9') || c == ' ' || c == '-')
+            continue;
+        if (c == '+' || c == '.' || c == 'E' || c == 'e')
+            return platform::TruncateToInt(ParseDecimalText(text));
+        text = text.substr(0, i);
+        break;
+    }
+    return platform::ParseLeadingInt(text);
+}
+
+int ParseIntegerText(const char* text)
+{
+    return text ? ParseIntegerText(std::string_view(text)) : 0;
+}
+
+double ParseDecimalText(std::string_view text)
+{
+    return platform::ParseLeadingDouble(DecimalPrefix(UpToNul(text)));
+}
+
+double ParseDecimalText(const char* text)
+{
+    return text ? ParseDecimalText(std::string_view(text)) : 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+CDicomTag::CDicomTag()
+{
+    Reset();
+}
+
+CDicomTag::CDicomTag(uint16_t group, uint16_t element)
+{
+    Reset();
+    SetTag(group, element);
+}
+
+CDicomTag::CDicomTag(uint16_t group, uint16_t element, uint32_t length, const uint8_t* bytes)
+{
+    Reset();
+    SetTagAndValue(group, element, length, bytes);
+}
+
+CDicomTag::CDicomTag(uint16_t group, uint16_t element, const QString& text,
+                     const QString& characterSet)
+{
+    Reset();
+    QString trimmed = text.trimmed();
+    MallocBuffer encoded(EncodeCharacterSetText(trimmed.isEmpty() ? text : trimmed, characterSet));
+    uint32_t length = encoded.pointer ? uint32_t(std::strlen(encoded.pointer)) : 0;
+    SetTagAndValue(group, element, length, reinterpret_cast<const uint8_t*>(encoded.pointer));
+}
+
+CDicomTag::CDicomTag(const CDicomTag& source)
+{
+    Reset();
+    CopyFrom(source);
+}
+
+CDicomTag::~CDicomTag()
+{
+    Clear();
+}
+
+void CDicomTag::Reset()
+{
+    m_nGroup = 0;
+    m_nElement = 0;
+    m_strName.clear();
+    m_strAuxText.clear();
+    m_VR.m_strVR.clear();
+    m_VR.m_strGuessedVR.clear();
+    m_Data.m_nShortLength = 0;
+    m_Data.m_nLongLength = 0;
+    m_Data.m_pValue = nullptr;
+    m_Children.clear();
+    m_pParent = nullptr;
+    m_nValueOffset = 0;
+}
+
+void CDicomTag::Clear()
+{
+    m_Data.FreeValue();
+    for (CDicomTag* child : m_Children)
+        delete child;
+    m_Children.clear();
+    CDicomTag* parent = m_pParent;
+    Reset();
+    m_pParent = parent;
+}
+
+void CDicomTag::CopyFrom(const CDicomTag& source)
+{
+    if (&source == this)
+        return;
+    // Everything is copied before this element is cleared, since the source may be one of the
+    // descendants that clearing deletes.
+    CTagData value;
+    value.CopyFrom(source.m_Data);
+    std::vector<CDicomTag*> children;
+    children.reserve(source.m_Children.size());
+    for (const CDicomTag* child : source.m_Children)
+        children.push_back(child ? new CDicomTag(*child) : nullptr);
+    uint16_t group = source.m_nGroup;
+    uint16_t element = source.m_nElement;
+    QString name = source.m_strName;
+    QString auxText = source.m_strAuxText;
+    CDicomVR vr = source.m_VR;
+    uint32_t offset = source.m_nValueOffset;
+
+    Clear();
+    m_nGroup = group;
+    m_nElement = element;
+    m_strName = name;
+    m_strAuxText = auxText;
+    m_VR = vr;
+    m_nValueOffset = offset;
+    m_Data.Swap(value);
+    m_Children.swap(children);
+    for (CDicomTag* child : m_Children)
+        if (child)
+            child->m_pParent = this;
+}
+
+void CDicomTag::ReparentChildren(std::vector<CDicomTag*>& children, CDicomTag* parent)
+{
+    for (CDicomTag* child : children) {
+        if (!child)
+            continue;
+        child->m_pParent = parent;
+        if (child->GetTagVR() == QLatin1String("SQ"))
+            ReparentChildren(child->m_Children, child);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tag, name and VR
+
+bool CDicomTag::SetTag(uint16_t group, uint16_t element)
+{
+    Clear();
+    m_nGroup = group;
+    m_nElement = element;
+    LookupDictionaryVR();
+    LookupDictionaryName();
+    if (element != 0)
+        return true;
+    m_Data.m_pValue = static_cast<uint8_t*>(std::calloc(4, 1));
+    if (!m_Data.m_pValue)
+        return false;
+    m_Data.m_nShortLength = 4;
+    return true;
+}
+
+bool CDicomTag::LookupDictionaryVR()
+{
+    if (m_nElement == 0) {
+        m_VR.SetGroupLengthVR();
+        return true;
+    }
+    QString vr = LookupTagVR(DictionaryGroup(m_nGroup), m_nElement);
+    if (vr.isEmpty())
+        return false;
+    m_VR.SetVR(vr);
+    return true;
+}
+
+bool CDicomTag::LookupDictionaryName()
+{
+    if (m_nElement == 0) {
+        m_strName = QStringLiteral("Group Length");
+        return true;
+    }
+    QString name = GetDictionaryName(m_nGroup, m_nElement);
+    if (name.isEmpty())
+        return false;
+    m_strName = name;
+    return true;
+}
+
+void CDicomTag::SetVR(const QString& text)
+{
+    m_VR.SetVR(text);
+}
+
+QString CDicomTag::GetTagVR() const
+{
+    return m_VR.GetEffectiveVR();
+}
+
+QString CDicomTag::GuessVR()
+{
+    if (!m_Children.empty())
+        return QStringLiteral("SQ");
+    return m_VR.GetVR(m_Data.m_pValue, GetLength(), m_Data.m_nLongLength != 0);
+}
+
+QString CDicomTag::GetName() const
+{
+    return m_strName.isEmpty() ? GetDictionaryName(m_nGroup, m_nElement) : m_strName;
+}
+
+bool CDicomTag::IsDS() const { return IsVRDS(m_VR.m_strVR); }
+bool CDicomTag::IsFL() const { return IsVRFL(m_VR.m_strVR); }
+bool CDicomTag::IsFD() const { return IsVRFD(m_VR.m_strVR); }
+bool CDicomTag::IsTM() const { return IsVRTM(m_VR.m_strVR); }
+bool CDicomTag::IsPN() const { return IsVRPN(m_VR.m_strVR); }
+
+bool CDicomTag::UsesLongLength() const
+{
+    return NeedsLongLengthField(GetLength());
+}
+
+bool CDicomTag::NeedsLongLengthField(uint32_t length) const
+{
+    return m_nGroup == 0xFFFE || length > 0xFFFF || IsLongLengthVR(m_VR.m_strVR);
+}
+
+uint32_t CDicomTag::GetLengthFieldSize() const
+{
+    if (m_Data.m_nShortLength != 0)
+        return 4;
+    return IsLongLengthVR(GetTagVR()) ? 8 : 4;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+bool CDicomTag::StoreValueCopy(const uint8_t* bytes, uint32_t length)
+{
+    // No caller holds 4 GiB of bytes: an undefined length is never a value to copy.
+    if (length == kUndefinedLength)
+        return false;
+    uint8_t* copy = nullptr;
+    if (length != 0) {
+        copy = static_cast<uint8_t*>(std::malloc(length));
+        if (!copy)
+            return false;
+        std::memcpy(copy, bytes, length);
+    }
+    m_Data.Release();
+    m_Data.m_pValue = copy;
+    if (NeedsLongLengthField(length))
+        m_Data.m_nLongLength = length;
+    else
+        m_Data.m_nShortLength = uint16_t(length);
+    NormalizeTagValue();
+    return true;
+}
+
+bool CDicomTag::SetTagAndValue(uint16_t group, uint16_t element, uint32_t length,
+                               const uint8_t* bytes)
+{
+    if (!SetTag(group, element))
+        return false;
+    if (!bytes || length == 0)
+        return true;
+    return StoreValueCopy(bytes, length);
+}
+
+void CDicomTag::SetValue(uint32_t length, const uint8_t* bytes)
+{
+    if (bytes)
+        StoreValueCopy(bytes, length);
+}
+
+bool CDicomTag::SetValueBytes(const uint8_t* bytes, uint32_t length)
+{
+    if (!bytes || length == 0 || length == kUndefinedLength)
+        return false;
+    m_Data.Release();
+    return StoreValueCopy(bytes, length);
+}
+
+bool CDicomTag::SetValueSameLength(const uint8_t* bytes)
+{
+    return SetValueBytes(bytes, GetLength());
+}
+
+void CDicomTag::AttachValue(uint16_t shortLength, uint32_t longLength, uint8_t* buffer)
+{
+    m_Data.FreeValue();
+    m_Data.m_pValue = buffer;
+    m_Data.m_nShortLength = shortLength;
+    m_Data.m_nLongLength = longLength;
+}
+
+bool CDicomTag::OverwriteValue(const uint8_t* bytes, uint32_t length)
+{
+    if (!bytes || length != m_Data.GetHeldLength() || length == 0)
+        return false;
+    std::memcpy(m_Data.m_pValue, bytes, length);
+    return true;
+}
+
+uint32_t CDicomTag::GetLength() const
+{
+    return m_Data.GetLength();
+}
+
+char* CDicomTag::GetValueCopy() const
+{
+    size_t held = m_Data.GetHeldLength();
+    char* copy = static_cast<char*>(std::calloc(held + 1, 1));
+    if (copy && held != 0)
+        std::memcpy(copy, m_Data.m_pValue, held);
+    return copy;
+}
+
+void CDicomTag::PadValue(uint8_t pad)
+{
+    uint32_t length = m_Data.GetHeldLength();
+    if (length % 2 == 0)
+        return;
+    auto* grown = static_cast<uint8_t*>(std::realloc(m_Data.m_pValue, size_t(length) + 1));
+    if (!grown) {
+        m_Data.Release();
+        return;
+    }
+    grown[length] = pad;
+    m_Data.m_pValue = grown;
+    if (m_Data.m_nLongLength != 0) {
+        ++m_Data.m_nLongLength;
+    } else if (m_Data.m_nShortLength == 0xFFFF) {
+        // 0x10000 does not fit the 16-bit field.
+        m_Data.m_nShortLength = 0;
+        m_Data.m_nLongLength = 0x10000;
+    } else {
+        ++m_Data.m_nShortLength;
+    }
+}
+
+void CDicomTag::MoveLengthToLongField()
+{
+    if (m_Data.m_nLongLength == 0 && m_Data.m_nShortLength != 0) {
+        m_Data.m_nLongLength = m_Data.m_nShortLength;
+        m_Data.m_nShortLength = 0;
+    }
+}
+
+void CDicomTag::FixDateLength()
+{
+    uint32_t length = m_Data.GetHeldLength();
+    if (length == 0 || length == 8 || length == 10)
+        return;
+    uint32_t fixed = length < 8 ? 8 : 10;
+    auto* resized = static_cast<uint8_t*>(std::realloc(m_Data.m_pValue, fixed));
+    if (!resized) {
+        m_Data.Release();
+        return;
+    }
+    if (fixed > length)
+        std::memset(resized + length, ' ', fixed - length);
+    m_Data.m_pValue = resized;
+    if (m_Data.m_nLongLength != 0)
+        m_Data.m_nLongLength = fixed;
+    else
+        m_Data.m_nShortLength = uint16_t(fixed);
+}
+
+void CDicomTag::SanitizeUid()
+{
+    PadValue(0);
+    uint32_t length = m_Data.GetHeldLength();
+    for (uint32_t i = 0; i < length; ++i)
+        if (!IsUidCharacter(m_Data.m_pValue[i]))
+            m_Data.m_pValue[i] = '0';
+}
+
+void CDicomTag::NormalizeTagValue()
+{
+    QString vr = GetTagVR();
+    if (IsPaddedWithSpace(vr)) {
+        PadValue(' ');
+    } else if (vr == QLatin1String("AT")) {
+        PadValue(0);
+    } else if (vr == QLatin1String("DA")) {
+        FixDateLength();
+    } else if (vr == QLatin1String("OB") || vr == QLatin1String("OW")) {
+        MoveLengthToLongField();
+        PadValue(0);
+    } else if (vr == QLatin1String("UN") || vr == QLatin1String("SQ")) {
+        MoveLengthToLongField();
+    } else if (vr == QLatin1String("UI")) {
+        SanitizeUid();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+int CDicomTag::GetIntValue() const
+{
+    // By the effective VR, so that a guessed binary VR reads as the number it was guessed from.
+    QString vr = GetTagVR();
+    if (!vr.isEmpty() && !IsVRBinaryInteger(vr))
+        return GetNumberFromText();
+    uint32_t length = m_Data.GetHeldLength();
+    if (length != 1 && length != 2 && length != 4)
+        return 0;
+    return ReadSignedLittleEndian(m_Data.m_pValue, int(length));
+}
+
+int CDicomTag::GetNumberFromText() const
+{
+    bool integer = IsVRIS(m_VR.m_strVR);
+    if (!integer && !IsDS())
+        return 0;
+    MallocBuffer copy(GetValueCopy());
+    if (!copy.pointer)
+        return 0;
+    if (integer)
+        return ParseIntegerText(copy.pointer);
+    return platform::TruncateToInt(ParseDecimalText(copy.pointer));
+}
+
+bool CDicomTag::GetDecimalValue(double& out) const
+{
+    if (!IsDS())
+        return false;
+    MallocBuffer copy(GetValueCopy());
+    if (!copy.pointer)
+        return false;
+    out = ParseDecimalText(copy.pointer);
+    return true;
+}
+
+double CDicomTag::GetDSDouble() const
+{
+    double value = 0.0;
+    return GetDecimalValue(value) ? value : 0.0;
+}
+
+double CDicomTag::GetFloatValue() const
+{
+    if (!IsFL() && !IsFD())
+        return 0.0;
+    uint32_t length = m_Data.GetHeldLength();
+    if (length == 4)
+        return ReadValue<float>(m_Data.m_pValue);
+    if (length == 8)
+        return ReadValue<double>(m_Data.m_pValue);
+    return 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display text
+
+QString CDicomTag::FormatTagValue(const QString& characterSet) const
+{
+    uint32_t length = GetLength();
+    if (length == 0)
+        return QString();
+    QString vr = GetTagVR();
+    if (vr.isEmpty()) {
+        uint32_t held = m_Data.GetHeldLength();
+        if (held == 1 || held == 2 || held == 4 || held == 8) {
+            const uint8_t* bytes = m_Data.m_pValue;
+            if (std::any_of(bytes, bytes + held, [](uint8_t c) { return c < 32 || c > 200; }))
+                return QString::number(GetIntValue());
+        }
+        return FormatAsText(characterSet);
+    }
+    if (IsTextVR(m_VR.m_strVR)) {
+        if (vr == QLatin1String("OB") || vr == QLatin1String("OW") || vr == QLatin1String("SQ")) {
+            return (m_nGroup == 0x7FE0 && m_nElement == 0x0010) ? QStringLiteral("(Frame Data)")
+                                                                 : QStringLiteral("(Sequence Data)");
+        }
+        return FormatAsText(characterSet);
+    }
+    return FormatBinaryValues();
+}
+
+QString CDicomTag::FormatBinaryValues() const
+{
+    const uint8_t* bytes = m_Data.m_pValue;
+    uint32_t length = m_Data.GetHeldLength();
+    if (!bytes)
+        return QString();
+    QString vr = GetTagVR();
+    auto join = [&](uint32_t width, auto formatOne) {
+        QString text;
+        for (uint32_t offset = 0; offset + width <= length; offset += width) {
+            if (offset != 0)
+                text += QLatin1Char('\\');
+            text += formatOne(bytes + offset);
+            text += QLatin1Char(' ');
+        }
+        return text;
+    };
+    if (vr == QLatin1String("US"))
+        return join(2, [](const uint8_t* p) { return QString::number(ReadValue<uint16_t>(p)); });
+    if (vr == QLatin1String("SS"))
+        return join(2, [](const uint8_t* p) { return QString::number(ReadValue<int16_t>(p)); });
+    if (vr == QLatin1String("UL") || vr == QLatin1String("SL"))
+        return join(4, [](const uint8_t* p) { return QString::number(ReadValue<int32_t>(p)); });
+    if (vr == QLatin1String("FL"))
+        return join(4, [](const uint8_t* p) {
+            return QString::asprintf("%f", double(ReadValue<float>(p)));
+        });
+    if (vr == QLatin1String("FD"))
+        return join(8, [](const uint8_t* p) { return QString::asprintf("%f", ReadValue<double>(p)); });
+    if (vr == QLatin1String("AT")) {
+        // Only a whole tag is shown; a shorter value shows nothing.
+        if (length < 4)
+            return QString();
+        uint32_t n = ReadValue<uint32_t>(bytes);
+        return QString::asprintf("%04X, %04X", n & 0xFFFF, n >> 16);
+    }
+    if (vr == QLatin1String("SQ"))
+        return QStringLiteral("(Sequence Data)");
+    return QString::number(GetIntValue());
+}
+
+QString CDicomTag::FormatAsText(const QString& characterSet) const
+{
+    if (GetLength() > kLongestTextShown)
+        return QStringLiteral("(Long Size Data)");
+    MallocBuffer copy(GetValueCopy());
+    if (!copy.pointer)
+        return QString();
+    return DecodeCharacterSetText(copy.pointer, characterSet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Children
+
+bool CDicomTag::AppendChild(CDicomTag* child)
+{
+    if (!child)
+        return false;
+    if (child->GetTagVR().isEmpty())
+        child->m_VR.m_strVR = child->GuessVR();
+    child->m_pParent = this;
+    m_Children.push_back(child);
+    return true;
+}
+
+bool CDicomTag::InsertChildTag(const CDicomTag* tag)
+{
+    if (!tag)
+        return false;
+    for (CDicomTag* child : m_Children) {
+        if (child && child->m_nGroup == tag->m_nGroup && child->m_nElement == tag->m_nElement) {
+            child->CopyFrom(*tag);
+            child->m_pParent = this;
+            return true;
+        }
+    }
+    auto* inserted = new CDicomTag(tag->m_nGroup, tag->m_nElement);
+    inserted->CopyFrom(*tag);
+    inserted->m_pParent = this;
+    auto position = std::find_if(m_Children.begin(), m_Children.end(), [tag](const CDicomTag* c) {
+        return c && (c->m_nGroup > tag->m_nGroup
+                     || (c->m_nGroup == tag->m_nGroup && c->m_nElement >= tag->m_nElement));
+    });
+    m_Children.insert(position, inserted);
+    return true;
+}
+
+CDicomTag* CDicomTag::GetChild(uint32_t index) const
+{
+    return index < m_Children.size() ? m_Children[index] : nullptr;
+}
+
+CDicomTag* CDicomTag::FindChildInGroup0018(uint16_t element) const
+{
+    for (CDicomTag* child : m_Children)
+        if (child && child->m_nGroup == 0x0018 && child->m_nElement == element)
+            return child;
+    return nullptr;
+}
+
+CDicomTag* CDicomTag::FindTagInItem(uint32_t itemIndex, uint16_t group, uint16_t element) const
+{
+    CDicomTag* item = GetChild(itemIndex);
+    if (!item)
+        return nullptr;
+    if (item->m_Children.empty())
+        return (item->m_nGroup == group && item->m_nElement == element) ? item : nullptr;
+    for (CDicomTag* child : item->m_Children)
+        if (child && child->m_nGroup == group && child->m_nElement == element)
+            return child;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparison and classification
+
+bool CDicomTag::IsEqual(const CDicomTag* a, const CDicomTag* b)
+{
+    if (!a || !b)
+        return false;
+    if (a->m_nGroup != b->m_nGroup || a->m_nElement != b->m_nElement)
+        return false;
+    if (a->GetTagVR() != b->GetTagVR())
+        return false;
+    uint32_t length = a->GetLength();
+    if (length != b->GetLength() || a->m_Children.size() != b->m_Children.size())
+        return false;
+    for (size_t i = 0; i < a->m_Children.size(); ++i)
+        if (!IsEqual(a->m_Children[i], b->m_Children[i]))
+            return false;
+    uint32_t heldA = a->m_Data.GetHeldLength();
+    uint32_t heldB = b->m_Data.GetHeldLength();
+    if (heldA == 0 || heldB == 0)
+        return true;
+    return std::memcmp(a->m_Data.m_pValue, b->m_Data.m_pValue, length) == 0;
+}
+
+bool CDicomTag::IsAnnotationSource(uint16_t group, uint16_t element)
+{
+    if (group == 0x0028 || element == 0 || (group == 0x0002 && element == 0x0010))
+        return false;
+    QString vr = LookupTagVR(group, element).toUpper();
+    if (vr.isEmpty())
+        return false;
+    return vr != QLatin1String("OB") && vr != QLatin1String("OW") && vr != QLatin1String("SQ")
+           && vr != QLatin1String("UN");
+}
+
+bool CDicomTag::IsStudyLevelTag(uint16_t group, uint16_t element)
+{
+    if (element == 0x0000 || element == 0x0001)
+        return false;
+    switch (group) {
+    case 0x0008:
+        return element == 0x0020 || element == 0x0021 || element == 0x0030 || element == 0x1030
+               || element == 0x103E;
+    case 0x0020:
+        return element == 0x000D || element == 0x000E || element == 0x0010 || element == 0x1070;
+    case 0x0032: {
+        static const uint16_t elements[] = {0x000A, 0x000C, 0x0012, 0x0032, 0x0033, 0x0034,
+                                            0x0035, 0x1000, 0x1001, 0x1010, 0x1011, 0x1020,
+                                            0x1021, 0x1030, 0x1040, 0x1041, 0x1050, 0x1051,
+                                            0x1055, 0x4000};
+        return std::find(std::begin(elements), std::end(elements), element) != std::end(elements);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDicomTag::IsStudyLevelTag() const
+{
+    return IsStudyLevelTag(m_nGroup, m_nElement);
+}
+
+bool CDicomTag::IsPhysicianTag(uint16_t group, uint16_t element)
+{
+    if (group == 0x0032)
+        return element == 0x1032;
+    if (group != 0x0008)
+        return false;
+    return element == 0x0090 || element == 0x0092 || element == 0x0094 || element == 0x1048
+           || element == 0x1050 || element == 0x1060 || element == 0x1070;
+}
+
+bool CDicomTag::IsPhysicianTag() const
+{
+    return IsPhysicianTag(m_nGroup, m_nElement);
+}
