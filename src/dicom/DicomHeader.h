@@ -199,7 +199,9 @@ public:
     void EstimateMemorySize();
 
     // Header text dump of one element and its children.
-    void WriteTagText(QTextStream& stream, CDicomTag* element, int level,
+    // The stream writes UTF-16 (the caller has written the byte-order mark); lines end in
+    // "\r\n". Top-level elements take level -1 and the data set's Specific Character Set.
+    void WriteTagText(QTextStream& stream, const CDicomTag* element, int level,
                       const QString& characterSet) const;
 
     // Geometry.
@@ -270,28 +272,38 @@ protected:
 
 private:
     enum class ReadMode { Header, DicomDir, File, FirstFrame };
-    bool ReadWithMode(std::FILE* file, ReadMode mode, bool holdBytes);
+    // How the bytes of the file are held during a parse: all of it read at once, or a window
+    // that grows on demand (File: the same window, started without a read-ahead wish).
+    enum class StreamHolding { WholeFile, Window, File };
+
     bool OpenAndRead(const QString& path, bool (CDicomHeader::*read)(std::FILE*, bool), bool flag);
-    bool AttachStream(std::FILE* file, bool wholeFile, uint32_t window);
+    bool ReadDicomDirWithFlag(std::FILE* file, bool unused);
+    bool ReadRawDataSetWithFlag(std::FILE* file, bool unused);
+    bool ReadWithMode(std::FILE* file, ReadMode mode, StreamHolding holding);
+    bool AttachStream(std::FILE* file, StreamHolding holding);
     void ReleaseStream();
-    void RunFileFollowUp();
     bool RunImageFollowUp();
     void CopyFrom(const CDicomHeader& source);
 
-    bool ReadElementBody(CDicomTag* element, bool topLevel);
-    bool ReadNativePixelData(CDicomTag7FE0* pixelData, uint32_t length);
-    bool ReadPlainValue(CDicomTag* element, uint32_t length);
-    bool ReadItemElement(CDicomTag* item, uint64_t end);
+    // Reader steps.
+    bool ReadItemElement(CDicomTag* item, bool& endOfStream);
+    bool ReadNativePixelData(CDicomTag7FE0* pixelData);
+    bool ReadPlainValue(CDicomTag* element);
+    bool ReadFragmentValue(CDicomTag* fragment, uint32_t length);
+    bool IsSequenceStart(const CDicomTag* element) const;
     bool InflateDataSet();
     bool TakeTrailingBytes();
-    void RetryDataSetFrom(uint64_t offset, size_t elementCount);
+    void RewindTo(uint64_t offset, uint32_t elementCount);
+    bool RetryOtherVRForm(uint64_t offset, uint32_t elementCount);
     void InsertSyntaxAfterRetry(const char* uid);
+
+    // Element list steps.
     uint32_t InsertPosition(uint16_t group, uint16_t element) const;
     int FindIndex(uint16_t group, uint16_t element) const;
-    void RunInsertUpkeep(const QString& oldCharacterSet, uint16_t group, uint16_t element);
-    uint32_t ComputeSequenceEncodedLength(CDicomTag* sequence);
-    uint32_t ComputeChildrenEncodedLength(CDicomTag* parent);
-    void SetGroupLengthValue(CDicomTag* groupLength, uint32_t sum);
+    CDicomTag* ReplaceOrInsertCopy(const CDicomTag* element, bool plain);
+    void RunListUpkeep(const QString& oldCharacterSet, uint16_t group, uint16_t element);
     void InsertShortValue(uint16_t group, uint16_t element, uint16_t value);
-    void InsertTextValue(uint16_t group, uint16_t element, const char* text);
+    void InsertTextValue(uint16_t group, uint16_t element, const QByteArray& text);
+
+    uint32_t m_nNestingDepth = 0;  // sequences being read, against hostile nesting
 };

@@ -1,0 +1,770 @@
+// The stream reader: the bytes of a Part 10 file, a bare data set or a DICOMDIR into the element
+// tree of the data set. Files come from discs and strangers: every length is checked against the
+// bytes that are there (in 64 bits) before anything is allocated or read, every loop consumes
+// bytes, and nesting is bounded.
+#include "dicom/DicomHeader.h"
+
+#include "dicom/DicomTag.h"
+#include "dicom/DicomTag7FE0.h"
+#include "dicom/DicomVR.h"
+#include "dicom/StreamReaderVR.h"
+
+#include <zlib.h>
+
+#include <QLatin1String>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
+constexpr uint16_t kItemGroup = 0xFFFE;
+constexpr uint16_t kItem = 0xE000;
+constexpr uint16_t kItemDelimiter = 0xE00D;
+constexpr uint16_t kSequenceDelimiter = 0xE0DD;
+// Real data sets nest a handful of sequences deep; a file nesting deeper is hostile and would
+// otherwise exhaust the stack.
+constexpr uint32_t kMaxNesting = 64;
+// Values up to this size are copied straight from the held bytes by the element.
+constexpr uint32_t kViewedValueSize = 64u << 10;
+// The largest stream the reader takes on (offsets and lengths are 32-bit in the elements).
+constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
+
+const char* const kDeflatedSyntax = "1.2.840.10008.1.2.1.99";
+
+uint16_t Read16(const uint8_t* bytes, bool littleEndian)
+{
+    return littleEndian ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8)
+                        : static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+uint32_t Read32(const uint8_t* bytes, bool littleEndian)
+{
+    return littleEndian ? uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16
+                              | uint32_t{bytes[3]} << 24
+                        : uint32_t{bytes[3]} | uint32_t{bytes[2]} << 8 | uint32_t{bytes[1]} << 16
+                              | uint32_t{bytes[0]} << 24;
+}
+
+bool IsPixelDataTag(uint16_t group, uint16_t element)
+{
+    return group == 0x7FE0 && element == 0x0010;
+}
+
+// Frees a malloc'd block on every path unless released.
+struct MallocBlock {
+    explicit MallocBlock(size_t size) : bytes(static_cast<uint8_t*>(std::malloc(size ? size : 1))) {}
+    ~MallocBlock() { std::free(bytes); }
+    MallocBlock(const MallocBlock&) = delete;
+    MallocBlock& operator=(const MallocBlock&) = delete;
+    uint8_t* release()
+    {
+        uint8_t* taken = bytes;
+        bytes = nullptr;
+        return taken;
+    }
+    uint8_t* bytes;
+};
+
+// Counts the sequences being read; fails past the nesting limit.
+class NestingGuard {
+public:
+    explicit NestingGuard(uint32_t& depth) : m_depth(depth) { ++m_depth; }
+    ~NestingGuard() { --m_depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool TooDeep() const { return m_depth > kMaxNesting; }
+
+private:
+    uint32_t& m_depth;
+};
+
+// Holds the explicit-VR flag at a value for the reading of one item.
+class ExplicitVRScope {
+public:
+    ExplicitVRScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+    ~ExplicitVRScope() { m_flag = m_saved; }
+    ExplicitVRScope(const ExplicitVRScope&) = delete;
+    ExplicitVRScope& operator=(const ExplicitVRScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Stream detection and retries
+
+bool CDicomHeader::ParseStream()
+{
+    m_nReadOffset = 0;
+    m_nFileSize = m_Source.Size();
+    if (m_nFileSize > kLargestStream)
+        return false;
+    if (m_nFileSize < 132) {
+        m_bHasMeta = false;
+        m_bExplicitVR = false;
+        if (GuessLittleEndian())
+            m_bLittleEndian = true;
+        else if (GuessBigEndian())
+            m_bLittleEndian = false;
+        else
+            return false;
+    } else {
+        const uint8_t* head = m_Source.View(0, 132);
+        if (!head)
+            return false;
+        std::memcpy(m_Preamble, head, sizeof m_Preamble);
+        std::memcpy(m_Magic, head + 128, 4);
+        m_Magic[4] = 0;
+        if (IsPapyrusFile())
+            return false;
+        if (std::memcmp(m_Magic, "DICM", 4) == 0) {
+            m_bHasMeta = true;
+            m_nReadOffset = 132;
+            if (!GuessLittleEndian() && !GuessBigEndian())
+                return false;
+            if (!ReadMetaGroup())
+                return false;
+            DetectTransferSyntax();
+            if (!InflateDataSet())
+                return false;
+        } else {
+            m_bHasMeta = false;
+            std::memset(m_Preamble, 0, sizeof m_Preamble);
+            std::memset(m_Magic, 0, sizeof m_Magic);
+            const uint8_t* vr = m_Source.View(4, 2);
+            m_bExplicitVR = vr && ((std::toupper(vr[0]) == 'A' && std::toupper(vr[1]) == 'E')
+                                   || IsKnownVRCode(vr));
+            if (GuessLittleEndian())
+                m_bLittleEndian = true;
+            else if (GuessBigEndian() || m_bStopAtPixelData)
+                m_bLittleEndian = false;
+            else
+                return false;
+        }
+    }
+
+    const uint64_t start = m_nReadOffset;
+    const auto count = static_cast<uint32_t>(m_Tags.size());
+    if (ReadDataSet())
+        return true;
+    return RetryOtherVRForm(start, count);
+}
+
+bool CDicomHeader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
+{
+    RewindTo(offset, elementCount);
+    if (m_bExplicitVR) {
+        m_bExplicitVR = false;
+        if (ReadDataSet()) {
+            InsertSyntaxAfterRetry("1.2.840.10008.1.2");
+            return true;
+        }
+        RewindTo(offset, elementCount);
+        m_bExplicitVR = true;
+        return ReadDataSet();
+    }
+    m_bExplicitVR = true;
+    if (ReadDataSet()) {
+        InsertSyntaxAfterRetry("1.2.840.10008.1.2.1");
+        return true;
+    }
+    return false;
+}
+
+void CDicomHeader::RewindTo(uint64_t offset, uint32_t elementCount)
+{
+    m_nReadOffset = offset;
+    DeleteTagsFrom(elementCount);
+    // The module mirrors the elements: what the failed attempt read must not outlive them.
+    Clear();
+    m_dRescaleSlope = 1.0;
+}
+
+void CDicomHeader::InsertSyntaxAfterRetry(const char* uid)
+{
+    CDicomTag syntax(0x0002, 0x0010, static_cast<uint32_t>(std::strlen(uid)),
+                     reinterpret_cast<const uint8_t*>(uid));
+    InsertTag(&syntax);
+    ReadPixelModuleElement(FindTag(0x0002, 0x0010));
+}
+
+bool CDicomHeader::GuessLittleEndian()
+{
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    return bytes && Read16(bytes, true) <= 0x28 && Read16(bytes + 2, true) <= 0x28;
+}
+
+bool CDicomHeader::GuessBigEndian()
+{
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    return bytes && Read16(bytes, false) <= 0x28 && Read16(bytes + 2, false) <= 0x28;
+}
+
+bool CDicomHeader::IsPapyrusFile()
+{
+    const uint8_t* bytes = m_Source.View(0, 7);
+    return bytes && strncasecmp(reinterpret_cast<const char*>(bytes), "PAPYRUS", 7) == 0;
+}
+
+// A deflated data set is inflated in memory after the meta group; from then on the parse reads
+// the inflated bytes as explicit VR little endian.
+bool CDicomHeader::InflateDataSet()
+{
+    const CDicomTag* syntax = FindTag(0x0002, 0x0010);
+    if (!syntax)
+        return true;
+    const QString uid = syntax->FormatTagValue(QString()).trimmed();
+    if (uid != QLatin1String(kDeflatedSyntax))
+        return true;
+
+    const uint64_t start = m_nReadOffset;
+    const uint64_t compressedSize = m_nFileSize - start;
+    MallocBlock compressed(compressedSize);
+    if (!compressed.bytes || !m_Source.Copy(start, compressed.bytes, compressedSize))
+        return false;
+
+    // Raw deflate as the standard has it; some writers wrap it in a zlib header.
+    for (const int windowBits : {-MAX_WBITS, MAX_WBITS + 32}) {
+        z_stream stream{};
+        if (inflateInit2(&stream, windowBits) != Z_OK)
+            return false;
+        const uint64_t room = kLargestStream - start;
+        uint64_t capacity = std::min<uint64_t>(std::max<uint64_t>(compressedSize * 4, 4096), room);
+        auto* out = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+        uint64_t produced = 0;
+        uint64_t consumed = 0;
+        int status = Z_OK;
+        while (out && status == Z_OK) {
+            if (produced == capacity) {
+                if (capacity == room)
+                    break;  // the inflated data set would not fit in a stream we can read
+                const uint64_t grown = std::min(capacity * 2, room);
+                auto* bigger = static_cast<uint8_t*>(std::realloc(out, grown));
+                if (!bigger)
+                    break;
+                out = bigger;
+                capacity = grown;
+            }
+            const uint64_t inputLeft = compressedSize - consumed;
+            stream.next_in = compressed.bytes + consumed;
+            stream.avail_in = static_cast<uInt>(std::min<uint64_t>(inputLeft, 1u << 30));
+            stream.next_out = out + produced;
+            stream.avail_out = static_cast<uInt>(std::min<uint64_t>(capacity - produced, 1u << 30));
+            const uInt inBefore = stream.avail_in;
+            const uInt outBefore = stream.avail_out;
+            status = inflate(&stream, Z_NO_FLUSH);
+            consumed += inBefore - stream.avail_in;
+            produced += outBefore - stream.avail_out;
+            if (status == Z_BUF_ERROR && stream.avail_out != 0)
+                break;  // the input ended before the deflated stream did
+            if (status == Z_BUF_ERROR)
+                status = Z_OK;
+        }
+        inflateEnd(&stream);
+        if (out && status == Z_STREAM_END) {
+            if (!m_Source.ReplaceTail(start, out, produced))
+                return false;
+            m_nFileSize = m_Source.Size();
+            return true;
+        }
+        std::free(out);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meta group and data set
+
+bool CDicomHeader::ReadMetaGroup()
+{
+    for (;;) {
+        uint16_t group = 0;
+        uint16_t number = 0;
+        if (!ReadTagHeader(group, number))
+            return false;
+        if (group != 0x0002) {
+            m_nReadOffset -= 4;
+            m_bExplicitVR = false;
+            return true;
+        }
+        auto element = std::make_unique<CDicomTag>(group, number);
+        if (!ReadVRAndLength(element.get()))
+            return false;
+        const uint32_t length = element->GetLength();
+        if (!EnsureBuffered(length))
+            return false;
+        if (length != 0 && !ReadValue(element.get()))
+            return false;
+        if (!AppendTag(element.release()))
+            return false;
+        m_nReadOffset += length;
+    }
+}
+
+bool CDicomHeader::IsSequenceStart(const CDicomTag* element) const
+{
+    const bool undefined = element->m_Data.m_nLongLength == kUndefinedLength;
+    const QString vr = element->GetTagVR();
+    return vr == QLatin1String("SQ") || (!m_bExplicitVR && undefined)
+           || (undefined && vr == QLatin1String("UN"));
+}
+
+bool CDicomHeader::ReadDataSet()
+{
+    m_bGroupLength = false;
+    for (;;) {
+        uint16_t group = 0;
+        uint16_t number = 0;
+        if (!ReadTagHeader(group, number))
+            return false;
+        if (number == 0x0000)
+            m_bGroupLength = true;
+        const bool isPixelData = IsPixelDataTag(group, number);
+        if (m_bStopAtPixelData && isPixelData)
+            return true;
+        if (m_Tags.size() > 50 && group == 0x0000)
+            return false;
+        if (group == 0x8000)
+            return false;
+
+        std::unique_ptr<CDicomTag> element;
+        if (isPixelData) {
+            ReadPixelModule(m_Tags);
+            element = std::make_unique<CDicomTag7FE0>(group, number);
+        } else {
+            element = std::make_unique<CDicomTag>(group, number);
+        }
+        if (!ReadVRAndLength(element.get()))
+            return false;
+
+        if (IsSequenceStart(element.get())) {
+            if (!ReadSequence(element.get()) || !AppendTag(element.release()))
+                return false;
+            if (m_nReadOffset == m_nFileSize)
+                return true;
+            continue;
+        }
+        if (isPixelData
+            && (!IsUncompressedSyntax() || element->m_Data.m_nLongLength == kUndefinedLength)) {
+            if (!ReadEncapsulatedPixelData(element.get()) || !AppendTag(element.release()))
+                return false;
+            if (m_nReadOffset == m_nFileSize)
+                return true;
+            continue;
+        }
+
+        const uint32_t length = element->GetLength();
+        if (!EnsureBuffered(length))
+            return false;
+        if (length != 0 && !ReadValue(element.get()))
+            return false;
+        if (isPixelData && !m_bExplicitVR) {
+            const CDicomTag* bitsAllocated = FindTag(0x0028, 0x0100);
+            if (bitsAllocated && static_cast<int16_t>(bitsAllocated->GetIntValue()) > 8)
+                element->SetVR(QStringLiteral("OW"));
+        }
+        const bool isSyntax = group == 0x0002 && number == 0x0010;
+        if (!AppendTag(element.release()))
+            return false;
+        if (!m_bHasMeta && isSyntax)
+            DetectTransferSyntax();
+        m_nReadOffset += length;
+        if (m_nReadOffset == m_nFileSize)
+            return true;
+        if (group > 0x7FE1)
+            return TakeTrailingBytes();
+    }
+}
+
+bool CDicomHeader::TakeTrailingBytes()
+{
+    if (m_nReadOffset >= m_nFileSize)
+        return true;
+    const uint64_t count = m_nFileSize - m_nReadOffset;
+    MallocBlock bytes(count);
+    if (!bytes.bytes || !m_Source.Copy(m_nReadOffset, bytes.bytes, count))
+        return false;
+    std::free(m_pTrailingBytes);
+    m_pTrailingBytes = bytes.release();
+    m_nTrailingLength = static_cast<uint32_t>(count);
+    m_nReadOffset = m_nFileSize;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequences and items
+
+bool CDicomHeader::ReadSequence(CDicomTag* sequence)
+{
+    NestingGuard nesting(m_nNestingDepth);
+    if (nesting.TooDeep())
+        return false;
+    const uint64_t start = m_nReadOffset;
+    sequence->m_nValueOffset = static_cast<uint32_t>(start);
+    const bool readItemsImplicit = sequence->GetTagVR() == QLatin1String("UN");
+
+    if (sequence->m_Data.m_nLongLength == kUndefinedLength) {
+        for (;;) {
+            if (PeekDelimiter(kSequenceDelimiter))
+                return SkipDelimiter();
+            uint16_t group = 0;
+            uint16_t number = 0;
+            if (!ReadItemTag(group, number))
+                return false;
+            auto item = std::make_unique<CDicomTag>(group, number);
+            if (!ReadLength32(item->m_Data.m_nLongLength))
+                return false;
+            item->m_Data.m_nShortLength = 0;
+            item->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+            item->m_pParent = sequence;
+            bool itemRead = false;
+            {
+                ExplicitVRScope vrForm(m_bExplicitVR, readItemsImplicit ? false : m_bExplicitVR);
+                itemRead = ReadItem(item.get());
+            }
+            if (!itemRead || !sequence->AppendChild(item.release()))
+                return false;
+        }
+    }
+
+    const uint32_t length = sequence->GetLength();
+    if (length == 0)
+        return true;
+    for (;;) {
+        uint16_t group = 0;
+        uint16_t number = 0;
+        if (!ReadItemTag(group, number))
+            return false;
+        if (group == kItemGroup && number == kItem) {
+            auto item = std::make_unique<CDicomTag>(group, number);
+            if (!ReadLength32(item->m_Data.m_nLongLength))
+                return false;
+            item->m_Data.m_nShortLength = 0;
+            item->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+            item->m_pParent = sequence;
+            if (item->m_Data.m_nLongLength != 0 && !ReadItem(item.get()))
+                return false;
+            if (!sequence->AppendChild(item.release()))
+                return false;
+            // The bytes actually read count, not the items' sizes as stored: padding added to
+            // odd values must not end the sequence early.
+            if (m_nReadOffset - start >= length)
+                return true;
+            continue;
+        }
+        uint32_t delimiterLength = 0;
+        if (length == 8 && group == kItemGroup
+            && (number == kItemDelimiter || number == kSequenceDelimiter)
+            && ReadLength32(delimiterLength) && delimiterLength == 0) {
+            sequence->m_Data.m_nShortLength = 0;
+            sequence->m_Data.m_nLongLength = 0;
+            return true;
+        }
+        return false;
+    }
+}
+
+bool CDicomHeader::ReadItem(CDicomTag* item)
+{
+    const uint32_t length = item->m_Data.m_nLongLength;
+    if (length == 0)
+        return true;
+    bool endOfStream = false;
+    if (length == kUndefinedLength) {
+        for (;;) {
+            if (PeekDelimiter(kItemDelimiter))
+                return SkipDelimiter();
+            if (!ReadItemElement(item, endOfStream))
+                return false;
+            if (endOfStream)
+                return true;
+        }
+    }
+    const uint64_t end = m_nReadOffset + length;
+    while (m_nReadOffset < end) {
+        if (!ReadItemElement(item, endOfStream))
+            return false;
+        if (endOfStream)
+            return true;
+    }
+    return true;
+}
+
+// One element of an item; endOfStream is set when a sequence or encapsulated pixel data ended
+// the stream (which ends the item too).
+bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
+{
+    uint16_t group = 0;
+    uint16_t number = 0;
+    if (!ReadTagHeader(group, number))
+        return false;
+    auto element = std::make_unique<CDicomTag>(group, number);
+    element->m_pParent = item;
+    if (!ReadVRAndLength(element.get()))
+        return false;
+    if (element->m_Data.m_nLongLength == kUndefinedLength && IsPixelDataTag(group, number)) {
+        if (!ReadEncapsulatedPixelData(element.get()) || !item->AppendChild(element.release()))
+            return false;
+        endOfStream = m_nReadOffset == m_nFileSize;
+        return true;
+    }
+    if (IsSequenceStart(element.get())) {
+        if (!ReadSequence(element.get()) || !item->AppendChild(element.release()))
+            return false;
+        endOfStream = m_nReadOffset == m_nFileSize;
+        return true;
+    }
+    const uint32_t length = element->GetLength();
+    if (!EnsureBuffered(length))
+        return false;
+    if (length != 0 && !ReadValue(element.get()))
+        return false;
+    if (!item->AppendChild(element.release()))
+        return false;
+    m_nReadOffset += length;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encapsulated pixel data
+
+bool CDicomHeader::ReadEncapsulatedPixelData(CDicomTag* pixelData)
+{
+    pixelData->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+    return ReadFragmentItem(pixelData) && ReadFragmentItems(pixelData);
+}
+
+bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData)
+{
+    uint16_t group = 0;
+    uint16_t number = 0;
+    if (!ReadItemTag(group, number) || group != kItemGroup || number != kItem)
+        return false;
+    uint32_t length = 0;
+    if (!ReadLength32(length))
+        return false;
+    auto fragment = std::make_unique<CDicomTag>(group, number);
+    if (!ReadFragmentValue(fragment.get(), length))
+        return false;
+    return pixelData->AppendChild(fragment.release());
+}
+
+// The fragment's bytes exactly as stored (a fragment is never padded or re-encoded).
+bool CDicomHeader::ReadFragmentValue(CDicomTag* fragment, uint32_t length)
+{
+    fragment->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+    if (!EnsureBuffered(length))
+        return false;
+    uint8_t* bytes = nullptr;
+    if (length != 0) {
+        MallocBlock block(length);
+        if (!block.bytes || !m_Source.Copy(m_nReadOffset, block.bytes, length))
+            return false;
+        bytes = block.release();
+    }
+    fragment->AttachValue(0, length, bytes);
+    m_nReadOffset += length;
+    return true;
+}
+
+bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
+{
+    if (pixelData->m_Data.m_nLongLength == kUndefinedLength) {
+        for (;;) {
+            uint16_t group = 0;
+            uint16_t number = 0;
+            if (!ReadTagHeader(group, number) || group != kItemGroup)
+                return false;
+            uint32_t length = 0;
+            if (number == kSequenceDelimiter)
+                return ReadLength32(length);
+            if (number != kItem || !ReadLength32(length))
+                return false;
+            auto fragment = std::make_unique<CDicomTag>(group, number);
+            if (!ReadFragmentValue(fragment.get(), length)
+                || !pixelData->AppendChild(fragment.release()))
+                return false;
+            if (m_nReadOffset == m_nFileSize)
+                return true;
+        }
+    }
+
+    const uint64_t length = pixelData->GetLength();
+    uint64_t consumed = 0;
+    for (const CDicomTag* fragment : pixelData->m_Children)
+        consumed += uint64_t{fragment->m_Data.m_nLongLength} + 8;
+    while (consumed < length) {
+        uint16_t group = 0;
+        uint16_t number = 0;
+        uint32_t fragmentLength = 0;
+        if (!ReadItemTag(group, number) || !ReadLength32(fragmentLength))
+            return false;
+        consumed += uint64_t{fragmentLength} + 8;
+        auto fragment = std::make_unique<CDicomTag>(group, number);
+        if (!ReadFragmentValue(fragment.get(), fragmentLength)
+            || !pixelData->AppendChild(fragment.release()))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tags, lengths and values
+
+bool CDicomHeader::EnsureBuffered(uint64_t count)
+{
+    return m_Source.Contains(m_nReadOffset, count);
+}
+
+bool CDicomHeader::ReadTagHeader(uint16_t& group, uint16_t& element)
+{
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    if (!bytes)
+        return false;
+    group = Read16(bytes, m_bLittleEndian);
+    element = Read16(bytes + 2, m_bLittleEndian);
+    m_nReadOffset += 4;
+    return true;
+}
+
+bool CDicomHeader::ReadItemTag(uint16_t& group, uint16_t& element)
+{
+    return ReadTagHeader(group, element);
+}
+
+bool CDicomHeader::ReadLength32(uint32_t& value)
+{
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    if (!bytes)
+        return false;
+    value = Read32(bytes, m_bLittleEndian);
+    m_nReadOffset += 4;
+    return true;
+}
+
+bool CDicomHeader::PeekDelimiter(uint16_t element)
+{
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    return bytes && Read16(bytes, m_bLittleEndian) == kItemGroup
+           && Read16(bytes + 2, m_bLittleEndian) == element;
+}
+
+bool CDicomHeader::SkipDelimiter()
+{
+    if (!EnsureBuffered(8))
+        return false;
+    m_nReadOffset += 8;
+    return true;
+}
+
+bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
+{
+    if (!m_bExplicitVR) {
+        uint32_t length = 0;
+        if (!ReadLength32(length))
+            return false;
+        element->m_Data.m_nShortLength = 0;
+        element->m_Data.m_nLongLength = length;
+        element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+        return true;
+    }
+    const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
+    if (!bytes)
+        return false;
+    const char first = static_cast<char>(bytes[0]);
+    const char second = static_cast<char>(bytes[1]);
+    const uint16_t shortLength = Read16(bytes + 2, m_bLittleEndian);
+    streamvr::AssignVR(element->m_VR, first, second);
+    m_nReadOffset += 4;
+    if (shortLength == 0 && streamvr::HasLongLengthForm(first, second)) {
+        uint32_t length = 0;
+        if (!ReadLength32(length))
+            return false;
+        element->m_Data.m_nShortLength = 0;
+        element->m_Data.m_nLongLength = length;
+    } else {
+        element->m_Data.m_nShortLength = shortLength;
+        element->m_Data.m_nLongLength = 0;
+    }
+    element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+    return true;
+}
+
+bool CDicomHeader::ReadValue(CDicomTag* element)
+{
+    element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+    if (!element->m_pParent && IsPixelDataTag(element->m_nGroup, element->m_nElement)) {
+        if (auto* pixelData = dynamic_cast<CDicomTag7FE0*>(element))
+            return ReadNativePixelData(pixelData);
+    }
+    return ReadPlainValue(element);
+}
+
+bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
+{
+    const uint64_t length = pixelData->GetLength();
+    if (!EnsureBuffered(length))
+        return false;
+    const auto nonNegative = [](int value) { return static_cast<uint64_t>(std::max(value, 0)); };
+    uint64_t frameSize = uint64_t{m_nRows} * m_nColumns * nonNegative(m_nBitsAllocated)
+                         * nonNegative(GetSamplesPerPixel()) / 8;
+    if (IsYbrFull422())
+        frameSize = 2 * frameSize / 3;
+    const uint64_t frames = m_bFirstFrameOnly ? 1 : m_nFrames;
+    if (frameSize == 0)
+        return true;  // nothing describes the frames: there is nothing to cut
+    // Every frame must lie inside the value, and the value inside the stream.
+    if (frameSize > 0xFFFFFFFFu || frames * frameSize > length)
+        return false;
+    const bool swapWords = !m_bLittleEndian && pixelData->GetTagVR() == QLatin1String("OW");
+    pixelData->ClearFrames();
+    for (uint64_t i = 0; i < frames; ++i) {
+        MallocBlock frame(frameSize);
+        if (!frame.bytes || !m_Source.Copy(m_nReadOffset + i * frameSize, frame.bytes, frameSize))
+            return false;
+        if (swapWords)
+            streamvr::SwapUnits(frame.bytes, frameSize, 2);
+        pixelData->SetFrame(static_cast<uint32_t>(i), frame.release(),
+                            static_cast<uint32_t>(frameSize));
+    }
+    return true;
+}
+
+bool CDicomHeader::ReadPlainValue(CDicomTag* element)
+{
+    const uint32_t length = element->GetLength();
+    if (length == 0)
+        return true;
+    if (!EnsureBuffered(length))
+        return false;
+    const unsigned unit = m_bLittleEndian ? 0 : streamvr::SwapUnitSize(element->GetTagVR());
+    if (unit == 0 && length <= kViewedValueSize) {
+        const uint8_t* bytes = m_Source.View(m_nReadOffset, length);
+        if (!bytes || !element->SetValueBytes(bytes, length))
+            return false;
+    } else {
+        MallocBlock block(length);
+        if (!block.bytes || !m_Source.Copy(m_nReadOffset, block.bytes, length))
+            return false;
+        if (unit != 0 && length >= unit)
+            streamvr::SwapUnits(block.bytes, length, unit);
+        if (length > 0xFFFF) {
+            // Long values go in the 32-bit field anyway: hand the block over instead of
+            // copying it once more.
+            element->AttachValue(0, length, block.release());
+            element->NormalizeTagValue();
+        } else if (!element->SetValueBytes(block.bytes, length)) {
+            return false;
+        }
+    }
+    streamvr::KeepLongLengthForm(*element);
+    return true;
+}

@@ -1,0 +1,169 @@
+#include "dicom/StreamReaderSource.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/types.h>
+
+namespace {
+
+// The window grows geometrically up to this size; beyond it, it slides instead of growing, so a
+// header load of a long file never holds more than this much.
+constexpr uint64_t kLargestWindow = 4u << 20;
+// Reads at least this large bypass the window and go straight into the destination.
+constexpr uint64_t kDirectReadSize = 256u << 10;
+
+} // namespace
+
+CStreamSource::~CStreamSource()
+{
+    Release();
+}
+
+void CStreamSource::AttachMemory(uint8_t* bytes, uint64_t size)
+{
+    Release();
+    m_pBuffer = bytes;
+    m_nCapacity = size;
+    m_nSize = size;
+    m_nBase = 0;
+    m_nHeld = size;
+}
+
+void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialWindow)
+{
+    Release();
+    m_pFile = file;
+    m_nSize = size;
+    m_nFilePosition = UINT64_MAX;  // unknown: the first read seeks
+    m_nNextGrowth = std::max<uint64_t>(initialWindow, 4096);
+}
+
+void CStreamSource::Release()
+{
+    std::free(m_pBuffer);
+    m_pBuffer = nullptr;
+    m_nCapacity = 0;
+    m_nBase = 0;
+    m_nHeld = 0;
+    m_pFile = nullptr;
+    m_nSize = 0;
+    m_nNextGrowth = 4096;
+}
+
+const uint8_t* CStreamSource::View(uint64_t offset, uint32_t count)
+{
+    if (!Contains(offset, count))
+        return nullptr;
+    if (offset < m_nBase || offset + count > m_nBase + m_nHeld) {
+        if (!Fill(offset, count))
+            return nullptr;
+    }
+    return m_pBuffer + (offset - m_nBase);
+}
+
+bool CStreamSource::Copy(uint64_t offset, void* dst, uint64_t count)
+{
+    if (!Contains(offset, count))
+        return false;
+    if (count == 0)
+        return true;
+    auto* out = static_cast<uint8_t*>(dst);
+    // What the window already holds at the start of the range.
+    if (offset >= m_nBase && offset < m_nBase + m_nHeld) {
+        const uint64_t held = std::min(count, m_nBase + m_nHeld - offset);
+        std::memcpy(out, m_pBuffer + (offset - m_nBase), held);
+        out += held;
+        offset += held;
+        count -= held;
+        if (count == 0)
+            return true;
+    }
+    if (!m_pFile)
+        return false;
+    if (count >= kDirectReadSize)
+        return ReadFileAt(offset, out, count);
+    if (!Fill(offset, count))
+        return false;
+    std::memcpy(out, m_pBuffer + (offset - m_nBase), count);
+    return true;
+}
+
+bool CStreamSource::ReplaceTail(uint64_t offset, uint8_t* tail, uint64_t tailSize)
+{
+    if (offset > m_nSize || tailSize > UINT64_MAX - offset) {
+        std::free(tail);
+        return false;
+    }
+    auto* whole = static_cast<uint8_t*>(std::malloc(std::max<uint64_t>(offset + tailSize, 1)));
+    if (!whole || !Copy(0, whole, offset)) {
+        std::free(whole);
+        std::free(tail);
+        return false;
+    }
+    if (tailSize)
+        std::memcpy(whole + offset, tail, tailSize);
+    std::free(tail);
+    AttachMemory(whole, offset + tailSize);
+    return true;
+}
+
+bool CStreamSource::Fill(uint64_t offset, uint64_t count)
+{
+    if (!m_pFile || !Contains(offset, count))
+        return false;
+    const uint64_t end = m_nBase + m_nHeld;
+    const bool extends = m_pBuffer && offset >= m_nBase && offset <= end;
+    uint64_t want = std::max(count, m_nNextGrowth);
+    if (extends && (offset + count) - m_nBase <= kLargestWindow) {
+        // Grow the window at its end: the bytes before stay held for the peeks and rewinds of
+        // the parse.
+        const uint64_t newEnd = std::min(m_nSize, std::max(offset + count, end + want));
+        if (!Reserve(newEnd - m_nBase) || !ReadFileAt(end, m_pBuffer + m_nHeld, newEnd - end))
+            return false;
+        m_nHeld = newEnd - m_nBase;
+    } else {
+        // Slide: start a fresh window at the request.
+        want = std::min(want, m_nSize - offset);
+        if (!Reserve(want))
+            return false;
+        m_nBase = offset;
+        m_nHeld = 0;
+        if (!ReadFileAt(offset, m_pBuffer, want))
+            return false;
+        m_nHeld = want;
+    }
+    m_nNextGrowth = std::min(m_nNextGrowth * 2, kLargestWindow);
+    return true;
+}
+
+bool CStreamSource::Reserve(uint64_t capacity)
+{
+    if (capacity <= m_nCapacity)
+        return true;
+    if (capacity > SIZE_MAX)
+        return false;
+    auto* grown = static_cast<uint8_t*>(std::realloc(m_pBuffer, static_cast<size_t>(capacity)));
+    if (!grown)
+        return false;
+    m_pBuffer = grown;
+    m_nCapacity = capacity;
+    return true;
+}
+
+bool CStreamSource::ReadFileAt(uint64_t offset, void* dst, uint64_t count)
+{
+    if (!m_pFile)
+        return false;
+    if (m_nFilePosition != offset) {
+        if (offset > static_cast<uint64_t>(INT64_MAX)
+            || fseeko(m_pFile, static_cast<off_t>(offset), SEEK_SET) != 0) {
+            m_nFilePosition = UINT64_MAX;
+            return false;
+        }
+        m_nFilePosition = offset;
+    }
+    const size_t got = std::fread(dst, 1, static_cast<size_t>(count), m_pFile);
+    m_nFilePosition += got;
+    return got == count;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the stream reader needs to know of VRs beyond the element's own rules: which explicit
+// VRs carry the 32-bit length form, the unit in which big-endian values are swapped, and a
+// cheap way to give an element the VR read from the stream.
+#include <QString>
+#include <cstdint>
+
+class CDicomVR;
+class CDicomTag;
+
+namespace streamvr {
+
+// Whether an explicit VR has two reserved bytes and a 32-bit length: OB, OW, SQ, UN, UT and the
+// later OF, OD, OL, UC, UR, UV, OV, SV (compared without regard to case).
+bool HasLongLengthForm(char first, char second);
+bool HasLongLengthForm(const QString& vr);
+
+// The unit in which a value of the VR is byte-swapped in big endian: 2 for OW, SS, US, AT; 4 for
+// SL, UL, FL, OF, OL; 8 for FD, OD, SV, UV, OV; 0 for values taken as stored.
+unsigned SwapUnitSize(const QString& vr);
+// Reverses the bytes of every whole unit of the block.
+void SwapUnits(uint8_t* bytes, uint64_t length, unsigned unit);
+
+// Sets the own VR from two stream characters, upper-cased (shared texts for letter pairs).
+void AssignVR(CDicomVR& vr, char first, char second);
+
+// Keeps the length of an element with a long-form VR in the 32-bit field, where the writer
+// expects it.
+void KeepLongLengthForm(CDicomTag& element);
+
+} // namespace streamvr
