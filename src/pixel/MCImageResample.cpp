@@ -7,15 +7,16 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using imagebuffer::BytesPerPixel;
-using imagebuffer::ReadSample16;
 using imagebuffer::WriteSample16;
 
 constexpr int kThumbnailSide = 128;
@@ -28,6 +29,15 @@ void ForEachRow(int rows, const Body& body)
         for (int y = range.begin(); y != range.end(); ++y)
             body(y);
     });
+}
+
+// Truncation toward zero of an interpolated value. The weights of both filters sum to 1 only up
+// to rounding, so a flat area would come out one level low in places (99.99999999 -> 99); a
+// guard far below one level but far above the rounding error keeps such values whole.
+inline double TruncateInterpolated(double v)
+{
+    constexpr double kRoundingGuard = 1e-6;
+    return std::trunc(v + std::copysign(kRoundingGuard, v));
 }
 
 // A clamp that tolerates lo > hi (hostile headers): the lower bound then wins.
@@ -64,39 +74,46 @@ SampleBounds BoundsOf(const ImageBuffer* source)
     return {lo, hi};
 }
 
-// Accessors of one channel of a pixel as a number, for 16-bit samples and colour bytes alike.
-struct ChannelReader {
+// Typed access to pixel rows: Channels values of type Sample per pixel (16-bit samples are
+// little-endian words, as on every platform this program runs on).
+static_assert(std::endian::native == std::endian::little);
+
+template <typename Sample, int Channels>
+struct PixelRows {
     const uint8_t* pixels;
     int64_t rowBytes;
-    int bytesPerPixel;
-    bool wide;      // one 16-bit sample per pixel
-    bool isSigned;
 
-    double At(int x, int y, int channel) const
+    const uint8_t* Row(int y) const { return pixels + y * rowBytes; }
+
+    static double At(const uint8_t* row, int x, int channel)
     {
-        const uint8_t* p = pixels + y * rowBytes + int64_t(x) * bytesPerPixel;
-        return wide ? double(ReadSample16(p, isSigned)) : double(p[channel]);
+        Sample value;
+        std::memcpy(&value, row + (int64_t(x) * Channels + channel) * int64_t(sizeof(Sample)), sizeof value);
+        return double(value);
+    }
+
+    // value is whole and inside the sample's range (the callers clamp it).
+    static void Store(uint8_t* pixel, int channel, double value)
+    {
+        const Sample sample = Sample(value);
+        std::memcpy(pixel + channel * int64_t(sizeof(Sample)), &sample, sizeof sample);
     }
 };
 
-ChannelReader ReaderOf(const ImageBuffer* source)
+// Runs Kernel<Sample, Channels> for the source's depth: one 16-bit sample (signed or not), or
+// every byte of a 24- or 32-bit pixel interpolated separately.
+template <template <typename, int> class Kernel, typename... Args>
+ImageBuffer* DispatchByDepth(const ImageBuffer* source, Args&&... args)
 {
-    return {MCImage::GetBufferPixels(source), MCImage::GetRowBytes(source), source->bits / 8,
-            source->bits == 16, source->isSigned != 0};
-}
-
-// Channels interpolated separately: one 16-bit sample, or every byte of a colour pixel.
-int ChannelsOf(const ImageBuffer* source)
-{
-    return source->bits == 16 ? 1 : source->bits / 8;
-}
-
-inline void StoreChannel(uint8_t* pixel, int channel, bool wide, double value)
-{
-    if (wide)
-        WriteSample16(pixel, int(value));
-    else
-        pixel[channel] = uint8_t(value);
+    switch (source->bits) {
+    case 16:
+        if (source->isSigned)
+            return Kernel<int16_t, 1>::Run(source, args...);
+        return Kernel<uint16_t, 1>::Run(source, args...);
+    case 24: return Kernel<uint8_t, 3>::Run(source, args...);
+    case 32: return Kernel<uint8_t, 4>::Run(source, args...);
+    default: return nullptr;
+    }
 }
 
 ImageBuffer* FinishResult(ImageBuffer* result, const ImageBuffer* source)
@@ -160,51 +177,62 @@ inline double CubicBSpline(double t)
     return (cube(t + 2) - 4 * cube(t + 1) + 6 * cube(t) - 4 * cube(t - 1)) / 6;
 }
 
-ImageBuffer* BilinearColour(const ImageBuffer* source, int width, int height)
-{
-    ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
-    if (!result)
-        return nullptr;
-    const int W = source->width;
-    const int H = source->height;
-    const double scaleX = double(unsigned(W)) / double(unsigned(width));
-    const double scaleY = double(unsigned(H)) / double(unsigned(height));
-    const std::vector<Tap> columns = TapsOf(width, scaleX, W);
-    const std::vector<Tap> rows = TapsOf(height, scaleY, H);
-    const ChannelReader in = ReaderOf(source);
-    const SampleBounds bounds = BoundsOf(source);
-    const int channels = ChannelsOf(source);
-    const int bytesPerPixel = source->bits / 8;
-    uint8_t* out = MCImage::GetBufferPixels(result);
-    const int64_t outRowBytes = MCImage::GetRowBytes(result);
+template <typename Sample, int Channels>
+struct BilinearKernel {
+    static ImageBuffer* Run(const ImageBuffer* source, int width, int height)
+    {
+        ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
+        if (!result)
+            return nullptr;
+        using Rows = PixelRows<Sample, Channels>;
+        const int W = source->width;
+        const int H = source->height;
+        const double scaleX = double(unsigned(W)) / double(unsigned(width));
+        const double scaleY = double(unsigned(H)) / double(unsigned(height));
+        const std::vector<Tap> columns = TapsOf(width, scaleX, W);
+        const std::vector<Tap> rows = TapsOf(height, scaleY, H);
+        const Rows in{MCImage::GetBufferPixels(source), MCImage::GetRowBytes(source)};
+        const SampleBounds bounds = BoundsOf(source);
+        uint8_t* out = MCImage::GetBufferPixels(result);
+        const int64_t outRowBytes = MCImage::GetRowBytes(result);
+        constexpr int kPixelBytes = int(sizeof(Sample)) * Channels;
 
-    ForEachRow(height, [&](int y) {
-        const int y0 = rows[size_t(y)].index;
-        const int y1 = std::min(y0 + 1, H - 1);
-        const double fy = rows[size_t(y)].fraction;
-        uint8_t* pixel = out + y * outRowBytes;
-        for (int x = 0; x < width; ++x, pixel += bytesPerPixel) {
-            const int x0 = columns[size_t(x)].index;
-            const int x1 = std::min(x0 + 1, W - 1);
-            const double fx = columns[size_t(x)].fraction;
-            for (int c = 0; c < channels; ++c) {
-                const double value = in.At(x1, y0, c) * ((1 - fy) * fx) +
-                                     in.At(x0, y0, c) * ((1 - fy) * (1 - fx)) +
-                                     (1 - fx) * fy * in.At(x0, y1, c) +
-                                     fx * fy * in.At(x1, y1, c);
-                StoreChannel(pixel, c, in.wide, ClampTo(std::trunc(value), bounds.lo, bounds.hi));
+        ForEachRow(height, [&](int y) {
+            const int y0 = rows[size_t(y)].index;
+            const double fy = rows[size_t(y)].fraction;
+            const uint8_t* row0 = in.Row(y0);
+            const uint8_t* row1 = in.Row(std::min(y0 + 1, H - 1));
+            uint8_t* pixel = out + y * outRowBytes;
+            for (int x = 0; x < width; ++x, pixel += kPixelBytes) {
+                const int x0 = columns[size_t(x)].index;
+                const int x1 = std::min(x0 + 1, W - 1);
+                const double fx = columns[size_t(x)].fraction;
+                const double w10 = (1 - fy) * fx;
+                const double w00 = (1 - fy) * (1 - fx);
+                const double w01 = (1 - fx) * fy;
+                const double w11 = fx * fy;
+                for (int c = 0; c < Channels; ++c) {
+                    const double value = Rows::At(row0, x1, c) * w10 + Rows::At(row0, x0, c) * w00 +
+                                         w01 * Rows::At(row1, x0, c) + w11 * Rows::At(row1, x1, c);
+                    Rows::Store(pixel, c, ClampTo(TruncateInterpolated(value), bounds.lo, bounds.hi));
+                }
             }
-        }
-    });
-    return FinishResult(result, source);
+        });
+        return FinishResult(result, source);
+    }
+};
+
+ImageBuffer* BilinearSamples(const ImageBuffer* source, int width, int height)
+{
+    return DispatchByDepth<BilinearKernel>(source, width, height);
 }
 
-// One axis of the bicubic filter: for each destination index, the first tap's source index
-// and the four weights; taps outside the source carry weight 0 and are skipped.
+// One axis of the bicubic filter: for each destination index the four source indexes and
+// weights. A tap outside the source is skipped: its weight is 0 (and its index is clamped only
+// so that reading it stays inside), which adds exactly nothing to the sum.
 struct CubicTaps {
-    int first;        // source index of tap -1
+    int index[4];
     double weight[4];
-    bool inside[4];
 };
 
 // Column weights are R(k - f), row weights R(f - j), as the filter multiplies them.
@@ -216,55 +244,64 @@ std::vector<CubicTaps> CubicTapsOf(int destination, double scale, int sourceSize
         const int base = int(std::trunc(s));
         const double f = s - base;
         CubicTaps& t = taps[size_t(i)];
-        t.first = base - 1;
         for (int k = -1; k <= 2; ++k) {
             const int index = base + k;
-            t.inside[k + 1] = index >= 0 && index < sourceSize;
-            t.weight[k + 1] = rows ? CubicBSpline(f - k) : CubicBSpline(k - f);
+            const bool inside = index >= 0 && index < sourceSize;
+            t.index[k + 1] = std::clamp(index, 0, sourceSize - 1);
+            t.weight[k + 1] = inside ? (rows ? CubicBSpline(f - k) : CubicBSpline(k - f)) : 0.0;
         }
     }
     return taps;
 }
 
-ImageBuffer* BicubicSamples(const ImageBuffer* source, int width, int height)
-{
-    ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
-    if (!result)
-        return nullptr;
-    const int W = source->width;
-    const int H = source->height;
-    const double scaleX = double(unsigned(W)) / double(unsigned(width));
-    const double scaleY = double(unsigned(H)) / double(unsigned(height));
-    const std::vector<CubicTaps> columns = CubicTapsOf(width, scaleX, W, false);
-    const std::vector<CubicTaps> rows = CubicTapsOf(height, scaleY, H, true);
-    const ChannelReader in = ReaderOf(source);
-    const SampleBounds bounds = BoundsOf(source);
-    const int channels = ChannelsOf(source);
-    const int bytesPerPixel = source->bits / 8;
-    uint8_t* out = MCImage::GetBufferPixels(result);
-    const int64_t outRowBytes = MCImage::GetRowBytes(result);
+template <typename Sample, int Channels>
+struct BicubicKernel {
+    static ImageBuffer* Run(const ImageBuffer* source, int width, int height)
+    {
+        ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
+        if (!result)
+            return nullptr;
+        using Rows = PixelRows<Sample, Channels>;
+        const int W = source->width;
+        const int H = source->height;
+        const double scaleX = double(unsigned(W)) / double(unsigned(width));
+        const double scaleY = double(unsigned(H)) / double(unsigned(height));
+        const std::vector<CubicTaps> columns = CubicTapsOf(width, scaleX, W, false);
+        const std::vector<CubicTaps> rows = CubicTapsOf(height, scaleY, H, true);
+        const Rows in{MCImage::GetBufferPixels(source), MCImage::GetRowBytes(source)};
+        const SampleBounds bounds = BoundsOf(source);
+        uint8_t* out = MCImage::GetBufferPixels(result);
+        const int64_t outRowBytes = MCImage::GetRowBytes(result);
+        constexpr int kPixelBytes = int(sizeof(Sample)) * Channels;
 
-    ForEachRow(height, [&](int y) {
-        const CubicTaps& ry = rows[size_t(y)];
-        uint8_t* pixel = out + y * outRowBytes;
-        for (int x = 0; x < width; ++x, pixel += bytesPerPixel) {
-            const CubicTaps& rx = columns[size_t(x)];
-            for (int c = 0; c < channels; ++c) {
-                double sum = 0;
+        ForEachRow(height, [&](int y) {
+            const CubicTaps& ry = rows[size_t(y)];
+            const uint8_t* sourceRows[4] = {in.Row(ry.index[0]), in.Row(ry.index[1]),
+                                            in.Row(ry.index[2]), in.Row(ry.index[3])};
+            uint8_t* pixel = out + y * outRowBytes;
+            for (int x = 0; x < width; ++x, pixel += kPixelBytes) {
+                const CubicTaps& rx = columns[size_t(x)];
+                double sum[Channels] = {};
+                // Rows outer, columns inner, each term weight x sample x weight added to the sum.
                 for (int j = 0; j < 4; ++j) {
-                    if (!ry.inside[j])
-                        continue;
-                    const int sy = ry.first + j;
                     for (int k = 0; k < 4; ++k) {
-                        if (rx.inside[k])
-                            sum = rx.weight[k] * in.At(rx.first + k, sy, c) * ry.weight[j] + sum;
+                        for (int c = 0; c < Channels; ++c) {
+                            sum[c] = rx.weight[k] * Rows::At(sourceRows[j], rx.index[k], c) * ry.weight[j] +
+                                     sum[c];
+                        }
                     }
                 }
-                StoreChannel(pixel, c, in.wide, std::trunc(ClampTo(sum, bounds.lo, bounds.hi)));
+                for (int c = 0; c < Channels; ++c)
+                    Rows::Store(pixel, c, TruncateInterpolated(ClampTo(sum[c], bounds.lo, bounds.hi)));
             }
-        }
-    });
-    return FinishResult(result, source);
+        });
+        return FinishResult(result, source);
+    }
+};
+
+ImageBuffer* BicubicSamples(const ImageBuffer* source, int width, int height)
+{
+    return DispatchByDepth<BicubicKernel>(source, width, height);
 }
 
 } // namespace
@@ -301,13 +338,23 @@ ImageBuffer* MCImage::ResizeNearestBuffer(const ImageBuffer* buffer, int width, 
     const int64_t inRowBytes = GetRowBytes(buffer);
     const int64_t outRowBytes = GetRowBytes(result);
 
-    ForEachRow(height, [&](int y) {
-        const int row = std::min(int(std::trunc(y * scaleY + 0.5)), H - 1);
-        const uint8_t* source = in + row * inRowBytes;
-        uint8_t* destination = out + y * outRowBytes;
-        for (int x = 0; x < width; ++x, destination += bytesPerPixel)
-            std::memcpy(destination, source + columnOffsets[size_t(x)], size_t(bytesPerPixel));
-    });
+    // The pixel size as a constant lets each copy compile to a plain load and store.
+    auto copyRows = [&](auto pixelBytes) {
+        constexpr size_t kBytes = decltype(pixelBytes)::value;
+        ForEachRow(height, [&](int y) {
+            const int row = std::min(int(std::trunc(y * scaleY + 0.5)), H - 1);
+            const uint8_t* source = in + row * inRowBytes;
+            uint8_t* destination = out + y * outRowBytes;
+            for (int x = 0; x < width; ++x, destination += kBytes)
+                std::memcpy(destination, source + columnOffsets[size_t(x)], kBytes);
+        });
+    };
+    switch (bytesPerPixel) {
+    case 1: copyRows(std::integral_constant<size_t, 1>()); break;
+    case 2: copyRows(std::integral_constant<size_t, 2>()); break;
+    case 3: copyRows(std::integral_constant<size_t, 3>()); break;
+    default: copyRows(std::integral_constant<size_t, 4>()); break;
+    }
     return FinishResult(result, buffer);
 }
 
@@ -318,8 +365,8 @@ ImageBuffer* MCImage::ResizeBilinearBuffer(const ImageBuffer* buffer, int width,
     if (HasIndexedTable(buffer))
         return ResizeNearestBuffer(buffer, width, height);
     if (buffer->bits == 8)
-        return ResampleGrey8Through24(buffer, width, height, BilinearColour);
-    return BilinearColour(buffer, width, height);
+        return ResampleGrey8Through24(buffer, width, height, BilinearSamples);
+    return BilinearSamples(buffer, width, height);
 }
 
 ImageBuffer* MCImage::ResizeBicubicBuffer(const ImageBuffer* buffer, int width, int height)
