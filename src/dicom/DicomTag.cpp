@@ -428,8 +428,11 @@ bool CDicomTag::SetValueBytes(const uint8_t* bytes, uint32_t length)
 {
     if (!bytes || length == 0 || length == kUndefinedLength)
         return false;
+    // The copy is made before the old value goes, since the bytes may be the old value's.
+    if (StoreValueCopy(bytes, length))
+        return true;
     m_Data.Release();
-    return StoreValueCopy(bytes, length);
+    return false;
 }
 
 bool CDicomTag::SetValueSameLength(const uint8_t* bytes)
@@ -439,7 +442,8 @@ bool CDicomTag::SetValueSameLength(const uint8_t* bytes)
 
 void CDicomTag::AttachValue(uint16_t shortLength, uint32_t longLength, uint8_t* buffer)
 {
-    m_Data.FreeValue();
+    if (buffer != m_Data.m_pValue)
+        m_Data.FreeValue();
     m_Data.m_pValue = buffer;
     m_Data.m_nShortLength = shortLength;
     m_Data.m_nLongLength = longLength;

@@ -230,6 +230,14 @@ TEST(DicomTag, ValueOperations)
     tag->AttachValue(3, 0, MallocCopy("xyz"));
     EXPECT_EQ(HeldBytes(*tag), "xyz");
 
+    // The element's own bytes may be handed back to it.
+    tag->AttachValue(3, 0, tag->m_Data.m_pValue);
+    EXPECT_EQ(HeldBytes(*tag), "xyz");
+    EXPECT_TRUE(tag->SetValueSameLength(tag->m_Data.m_pValue));
+    EXPECT_EQ(HeldBytes(*tag), "xyz ");
+    tag->SetValue(2, tag->m_Data.m_pValue);
+    EXPECT_EQ(HeldBytes(*tag), "xy");
+
     tag->SetValue(0, Data(""));
     EXPECT_EQ(tag->GetLength(), 0u);
     EXPECT_EQ(tag->m_Data.m_pValue, nullptr);
