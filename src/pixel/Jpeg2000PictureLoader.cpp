@@ -1,0 +1,158 @@
+#include "pixel/Jpeg2000PictureLoader.h"
+
+#include "pixel/Jpeg2000MemoryStream.h"
+#include "pixel/MCImage.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <openjpeg.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Largest picture decoded: the library holds every component as 32-bit samples, so this also
+// bounds what a hostile header can make it allocate per component (1 GiB).
+constexpr int64_t kMaxJpeg2000Pixels = kMaxImagePixelBytes / 4;
+
+void IgnoreMessage(const char*, void*) {}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+enum class PictureFormat { None, Jp2, J2k };
+
+PictureFormat FormatFromExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return PictureFormat::None;
+    const QString extension = path.mid(dot);
+    if (extension.compare(QLatin1String(".jp2"), Qt::CaseInsensitive) == 0)
+        return PictureFormat::Jp2;
+    if (extension.compare(QLatin1String(".j2k"), Qt::CaseInsensitive) == 0)
+        return PictureFormat::J2k;
+    return PictureFormat::None;
+}
+
+bool HasPlane(const opj_image_comp_t& component, uint32_t width, uint32_t height)
+{
+    return component.data && component.w == width && component.h == height;
+}
+
+// The image the picture's components make, or null when they make none.
+MCImage* ImageFromComponents(const opj_image_t& picture)
+{
+    if (picture.numcomps != 1 && picture.numcomps < 3)
+        return nullptr;
+    const opj_image_comp_t& first = picture.comps[0];
+    const uint32_t width = first.w;
+    const uint32_t height = first.h;
+    if (width == 0 || height == 0 || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX))
+        return nullptr;
+    const int64_t count = int64_t(width) * int64_t(height);
+    if (count > kMaxJpeg2000Pixels)
+        return nullptr;
+    // Every component read must cover the same pixels as the first.
+    const uint32_t used = picture.numcomps == 1 ? 1 : 3;
+    for (uint32_t c = 0; c < used; ++c) {
+        if (!HasPlane(picture.comps[c], width, height))
+            return nullptr;
+    }
+
+    const uint8_t bits = used == 3 ? 24 : (first.prec == 8 ? 8 : 16);
+    const bool isSigned = bits == 16 && first.sgnd != 0;
+    // Range and window as the constructor's rules make them from an empty range.
+    const int maximum = bits == 16 ? 0 : 255;
+    auto* image = new (std::nothrow)
+        MCImage(nullptr, int(width), int(height), bits, isSigned, 0, maximum, 0, 0);
+    if (!image || !image->m_pBuffer) {
+        delete image;
+        return nullptr;
+    }
+    uint8_t* pixels = image->GetPixels();
+    if (bits == 24) {
+        const OPJ_INT32* red = picture.comps[0].data;
+        const OPJ_INT32* green = picture.comps[1].data;
+        const OPJ_INT32* blue = picture.comps[2].data;
+        for (int64_t i = 0; i < count; ++i) {
+            pixels[i * 3 + 0] = uint8_t(red[i]);
+            pixels[i * 3 + 1] = uint8_t(green[i]);
+            pixels[i * 3 + 2] = uint8_t(blue[i]);
+        }
+    } else if (bits == 8) {
+        for (int64_t i = 0; i < count; ++i)
+            pixels[i] = uint8_t(first.data[i]);
+    } else {
+        for (int64_t i = 0; i < count; ++i) {
+            const uint16_t sample = uint16_t(first.data[i]);
+            pixels[i * 2 + 0] = uint8_t(sample & 0xFF);
+            pixels[i * 2 + 1] = uint8_t(sample >> 8);
+        }
+    }
+    return image;
+}
+
+MCImage* DecodePicture(const QByteArray& bytes, PictureFormat format)
+{
+    std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateReader(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()));
+    if (!stream)
+        return nullptr;
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
+        opj_create_decompress(format == PictureFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!codec)
+        return nullptr;
+    opj_set_info_handler(codec.get(), IgnoreMessage, nullptr);
+    opj_set_warning_handler(codec.get(), IgnoreMessage, nullptr);
+    opj_set_error_handler(codec.get(), IgnoreMessage, nullptr);
+
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters))
+        return nullptr;
+
+    opj_image_t* header = nullptr;
+    const bool headerRead = opj_read_header(stream->Stream(), codec.get(), &header);
+    std::unique_ptr<opj_image_t, ImageDeleter> picture(header);
+    if (!headerRead || !picture)
+        return nullptr;
+    // Refuse a size the picture cannot sensibly have before the library allocates for it.
+    if (picture->x1 <= picture->x0 || picture->y1 <= picture->y0)
+        return nullptr;
+    const int64_t declared = int64_t(picture->x1 - picture->x0) * int64_t(picture->y1 - picture->y0);
+    if (declared > kMaxJpeg2000Pixels)
+        return nullptr;
+
+    if (!opj_decode(codec.get(), stream->Stream(), picture.get()))
+        return nullptr;
+    opj_end_decompress(codec.get(), stream->Stream());
+    return ImageFromComponents(*picture);
+}
+
+} // namespace
+
+MCImage* LoadJpeg2000Image(const QString& path)
+{
+    const PictureFormat format = FormatFromExtension(path);
+    if (format == PictureFormat::None)
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = file.size();
+    if (size <= 0 || size > kMaxImagePixelBytes)
+        return nullptr;
+    QByteArray bytes = file.read(size);
+    file.close();
+    if (bytes.size() != size)
+        return nullptr;
+    return DecodePicture(bytes, format);
+}
