@@ -56,6 +56,17 @@ void SetDefaultWindowAndRange(ImageBuffer* header)
     header->maximum = 255;
 }
 
+// A blank 24- or 32-bit buffer: window 128/256, range 0..255.
+ImageBuffer* CreateColourBuffer(int width, int height, int bits, int32_t kind)
+{
+    ImageBuffer* buffer = imagebuffer::Allocate(width, height, bits, 0);
+    if (!buffer)
+        return nullptr;
+    buffer->kind = kind;
+    SetDefaultWindowAndRange(buffer);
+    return buffer;
+}
+
 } // namespace
 
 void BuildRgbToGreyTable()
@@ -64,6 +75,17 @@ void BuildRgbToGreyTable()
 }
 
 namespace imagebuffer {
+
+int64_t PixelAreaBytes(int width, int height, int bytesPerPixel)
+{
+    if (width < 0 || height < 0 || bytesPerPixel < 0)
+        return -1;
+    // Both factors are below 2^31, so the pixel count fits; compare it before multiplying.
+    const int64_t count = int64_t(width) * int64_t(height);
+    if (bytesPerPixel > 0 && count > kMaxImagePixelBytes / bytesPerPixel)
+        return -1;
+    return count * bytesPerPixel;
+}
 
 ImageBuffer* Allocate(int width, int height, int bits, int64_t tableEntries)
 {
@@ -76,8 +98,8 @@ ImageBuffer* Allocate(int width, int height, int bits, int64_t tableEntries)
         tableEntries = 0;
     if (tableEntries < 0 || tableEntries > int64_t(kMaxPaletteEntries))
         return nullptr;
-    const int64_t pixelBytes = int64_t(width) * int64_t(height) * bytesPerPixel;
-    if (pixelBytes > kMaxImagePixelBytes)
+    const int64_t pixelBytes = PixelAreaBytes(width, height, bytesPerPixel);
+    if (pixelBytes < 0)
         return nullptr;
     const int64_t total = int64_t(sizeof(ImageBuffer)) + tableEntries * 4 + pixelBytes;
     auto* buffer = static_cast<ImageBuffer*>(std::calloc(1, size_t(total)));
@@ -100,7 +122,8 @@ bool HasConsistentSize(const ImageBuffer* buffer)
         return false;
     if (buffer->bits == 16 && buffer->paletteEntries > kMaxPaletteEntries)
         return false;
-    return PixelCount(buffer) * bytesPerPixel <= int64_t(buffer->pixelBytes);
+    // The count of pixels is compared before it is multiplied, so no product can overflow.
+    return PixelCount(buffer) <= int64_t(buffer->pixelBytes) / bytesPerPixel;
 }
 
 void FillGreyRamp(uint8_t* table)
@@ -151,12 +174,9 @@ MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool i
     BuildRgbToGreyTable();
     // Depths the operations do not support still get a block (1 byte per bits / 8), as the
     // header describes it; every operation then refuses it.
-    const int64_t bytesPerPixel = bits / 8;
-    if (width < 0 || height < 0)
-        return;
-    const int64_t pixelBytes = bytesPerPixel * width * height;
+    const int64_t pixelBytes = imagebuffer::PixelAreaBytes(width, height, bits / 8);
     const int64_t tableBytes = bits == 8 ? kPaletteTableBytes : 0;
-    if (pixelBytes > kMaxImagePixelBytes)
+    if (pixelBytes < 0)
         return;
     const int64_t total = int64_t(sizeof(ImageBuffer)) + tableBytes + pixelBytes;
     auto* header = static_cast<ImageBuffer*>(std::calloc(1, size_t(total)));
@@ -504,22 +524,12 @@ ImageBuffer* MCImage::CreateGrey16Buffer(int width, int height)
 
 ImageBuffer* MCImage::CreateRgb24Buffer(int width, int height)
 {
-    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 24);
-    if (!buffer)
-        return nullptr;
-    buffer->kind = kImageKindRgb24;
-    SetDefaultWindowAndRange(buffer);
-    return buffer;
+    return CreateColourBuffer(width, height, 24, kImageKindRgb24);
 }
 
 ImageBuffer* MCImage::CreateRgb32Buffer(int width, int height)
 {
-    ImageBuffer* buffer = imagebuffer::Allocate(width, height, 32);
-    if (!buffer)
-        return nullptr;
-    buffer->kind = kImageKindRgb32;
-    SetDefaultWindowAndRange(buffer);
-    return buffer;
+    return CreateColourBuffer(width, height, 32, kImageKindRgb32);
 }
 
 ImageBuffer* MCImage::CreateBufferLike(const ImageBuffer* source, int width, int height)

@@ -181,6 +181,25 @@ ImageBuffer* Grey16FromTableGrey(const ImageBuffer* buffer, int bits)
     return result;
 }
 
+// 24 <-> 32 bits: red, green and blue copied; a fourth byte is dropped or added as 0.
+ImageBuffer* RepackRgb(const ImageBuffer* buffer, int fromBits, int toBits)
+{
+    if (!HasDepth(buffer, fromBits))
+        return nullptr;
+    ImageBuffer* result = toBits == 24 ? MCImage::CreateRgb24Buffer(buffer->width, buffer->height)
+                                       : MCImage::CreateRgb32Buffer(buffer->width, buffer->height);
+    if (!result)
+        return nullptr;
+    const int64_t count = PixelCount(buffer);
+    const int inStride = fromBits / 8;
+    const int outStride = toBits / 8;
+    const uint8_t* in = MCImage::GetBufferPixels(buffer);
+    uint8_t* out = MCImage::GetBufferPixels(result);
+    for (int64_t i = 0; i < count; ++i)
+        std::memcpy(out + i * outStride, in + i * inStride, 3);
+    return Finish(result);
+}
+
 // Quantisation of a 24- or 32-bit picture into 256 table entries and one index per pixel.
 class ColourQuantizer {
 public:
@@ -445,32 +464,12 @@ ImageBuffer* MCImage::Rgb32From16Buffer(const ImageBuffer* buffer)
 
 ImageBuffer* MCImage::Rgb24FromRgb32Buffer(const ImageBuffer* buffer)
 {
-    if (!HasDepth(buffer, 32))
-        return nullptr;
-    ImageBuffer* result = CreateRgb24Buffer(buffer->width, buffer->height);
-    if (!result)
-        return nullptr;
-    const int64_t count = PixelCount(buffer);
-    const uint8_t* in = GetBufferPixels(buffer);
-    uint8_t* out = GetBufferPixels(result);
-    for (int64_t i = 0; i < count; ++i)
-        std::memcpy(out + i * 3, in + i * 4, 3);
-    return Finish(result);
+    return RepackRgb(buffer, 32, 24);
 }
 
 ImageBuffer* MCImage::Rgb32FromRgb24Buffer(const ImageBuffer* buffer)
 {
-    if (!HasDepth(buffer, 24))
-        return nullptr;
-    ImageBuffer* result = CreateRgb32Buffer(buffer->width, buffer->height);
-    if (!result)
-        return nullptr;
-    const int64_t count = PixelCount(buffer);
-    const uint8_t* in = GetBufferPixels(buffer);
-    uint8_t* out = GetBufferPixels(result);
-    for (int64_t i = 0; i < count; ++i)
-        std::memcpy(out + i * 4, in + i * 3, 3);
-    return Finish(result);
+    return RepackRgb(buffer, 24, 32);
 }
 
 ImageBuffer* MCImage::ToIndexed16Buffer(const ImageBuffer* buffer)

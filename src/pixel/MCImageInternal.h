@@ -12,6 +12,9 @@ inline int BytesPerPixel(int bits)
     return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? bits / 8 : 0;
 }
 
+// Bytes of a pixel area, or -1 for negative sizes or an area beyond kMaxImagePixelBytes.
+int64_t PixelAreaBytes(int width, int height, int bytesPerPixel);
+
 // A zeroed block with the header's size fields set (width, height, bits, pixel bytes and, for
 // 16 bits, tableEntries colour-table entries; 8 bits always get 256). Null for negative sizes,
 // a pixel area beyond kMaxImagePixelBytes, a table beyond kMaxPaletteEntries or when calloc

@@ -170,6 +170,34 @@ std::vector<Tap> TapsOf(int destination, double scale, int sourceSize)
     return taps;
 }
 
+// What every resampling method starts from: the result block (the common rules of
+// CreateBufferLike), the scale factors and the bounds values are clamped to.
+struct ResampleJob {
+    ImageBuffer* result = nullptr;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    double scaleX = 0;
+    double scaleY = 0;
+    SampleBounds bounds{};
+    uint8_t* out = nullptr;
+    int64_t outRowBytes = 0;
+
+    bool Prepare(const ImageBuffer* source, int width, int height)
+    {
+        result = MCImage::CreateBufferLike(source, width, height);
+        if (!result)
+            return false;
+        sourceWidth = source->width;
+        sourceHeight = source->height;
+        scaleX = double(unsigned(sourceWidth)) / double(unsigned(width));
+        scaleY = double(unsigned(sourceHeight)) / double(unsigned(height));
+        bounds = BoundsOf(source);
+        out = MCImage::GetBufferPixels(result);
+        outRowBytes = MCImage::GetRowBytes(result);
+        return true;
+    }
+};
+
 // The cubic B-spline: smooths and does not pass through the samples.
 inline double CubicBSpline(double t)
 {
@@ -181,20 +209,16 @@ template <typename Sample, int Channels>
 struct BilinearKernel {
     static ImageBuffer* Run(const ImageBuffer* source, int width, int height)
     {
-        ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
-        if (!result)
+        ResampleJob job;
+        if (!job.Prepare(source, width, height))
             return nullptr;
         using Rows = PixelRows<Sample, Channels>;
-        const int W = source->width;
-        const int H = source->height;
-        const double scaleX = double(unsigned(W)) / double(unsigned(width));
-        const double scaleY = double(unsigned(H)) / double(unsigned(height));
-        const std::vector<Tap> columns = TapsOf(width, scaleX, W);
-        const std::vector<Tap> rows = TapsOf(height, scaleY, H);
+        const int W = job.sourceWidth;
+        const int H = job.sourceHeight;
+        const std::vector<Tap> columns = TapsOf(width, job.scaleX, W);
+        const std::vector<Tap> rows = TapsOf(height, job.scaleY, H);
         const Rows in{MCImage::GetBufferPixels(source), MCImage::GetRowBytes(source)};
-        const SampleBounds bounds = BoundsOf(source);
-        uint8_t* out = MCImage::GetBufferPixels(result);
-        const int64_t outRowBytes = MCImage::GetRowBytes(result);
+        const SampleBounds bounds = job.bounds;
         constexpr int kPixelBytes = int(sizeof(Sample)) * Channels;
 
         ForEachRow(height, [&](int y) {
@@ -202,7 +226,7 @@ struct BilinearKernel {
             const double fy = rows[size_t(y)].fraction;
             const uint8_t* row0 = in.Row(y0);
             const uint8_t* row1 = in.Row(std::min(y0 + 1, H - 1));
-            uint8_t* pixel = out + y * outRowBytes;
+            uint8_t* pixel = job.out + y * job.outRowBytes;
             for (int x = 0; x < width; ++x, pixel += kPixelBytes) {
                 const int x0 = columns[size_t(x)].index;
                 const int x1 = std::min(x0 + 1, W - 1);
@@ -218,7 +242,7 @@ struct BilinearKernel {
                 }
             }
         });
-        return FinishResult(result, source);
+        return FinishResult(job.result, source);
     }
 };
 
@@ -258,27 +282,21 @@ template <typename Sample, int Channels>
 struct BicubicKernel {
     static ImageBuffer* Run(const ImageBuffer* source, int width, int height)
     {
-        ImageBuffer* result = MCImage::CreateBufferLike(source, width, height);
-        if (!result)
+        ResampleJob job;
+        if (!job.Prepare(source, width, height))
             return nullptr;
         using Rows = PixelRows<Sample, Channels>;
-        const int W = source->width;
-        const int H = source->height;
-        const double scaleX = double(unsigned(W)) / double(unsigned(width));
-        const double scaleY = double(unsigned(H)) / double(unsigned(height));
-        const std::vector<CubicTaps> columns = CubicTapsOf(width, scaleX, W, false);
-        const std::vector<CubicTaps> rows = CubicTapsOf(height, scaleY, H, true);
+        const std::vector<CubicTaps> columns = CubicTapsOf(width, job.scaleX, job.sourceWidth, false);
+        const std::vector<CubicTaps> rows = CubicTapsOf(height, job.scaleY, job.sourceHeight, true);
         const Rows in{MCImage::GetBufferPixels(source), MCImage::GetRowBytes(source)};
-        const SampleBounds bounds = BoundsOf(source);
-        uint8_t* out = MCImage::GetBufferPixels(result);
-        const int64_t outRowBytes = MCImage::GetRowBytes(result);
+        const SampleBounds bounds = job.bounds;
         constexpr int kPixelBytes = int(sizeof(Sample)) * Channels;
 
         ForEachRow(height, [&](int y) {
             const CubicTaps& ry = rows[size_t(y)];
             const uint8_t* sourceRows[4] = {in.Row(ry.index[0]), in.Row(ry.index[1]),
                                             in.Row(ry.index[2]), in.Row(ry.index[3])};
-            uint8_t* pixel = out + y * outRowBytes;
+            uint8_t* pixel = job.out + y * job.outRowBytes;
             for (int x = 0; x < width; ++x, pixel += kPixelBytes) {
                 const CubicTaps& rx = columns[size_t(x)];
                 double sum[Channels] = {};
@@ -295,7 +313,7 @@ struct BicubicKernel {
                     Rows::Store(pixel, c, TruncateInterpolated(ClampTo(sum[c], bounds.lo, bounds.hi)));
             }
         });
-        return FinishResult(result, source);
+        return FinishResult(job.result, source);
     }
 };
 
@@ -320,31 +338,25 @@ ImageBuffer* MCImage::ResizeNearestBuffer(const ImageBuffer* buffer, int width, 
 {
     if (!IsResamplable(buffer) || width <= 0 || height <= 0)
         return nullptr;
-    ImageBuffer* result = CreateBufferLike(buffer, width, height);
-    if (!result)
+    ResampleJob job;
+    if (!job.Prepare(buffer, width, height))
         return nullptr;
-    const int W = buffer->width;
-    const int H = buffer->height;
-    const double scaleX = double(unsigned(W)) / double(unsigned(width));
-    const double scaleY = double(unsigned(H)) / double(unsigned(height));
     const int bytesPerPixel = BytesPerPixel(buffer->bits);
     std::vector<int64_t> columnOffsets(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {
-        const int column = std::min(int(std::trunc(x * scaleX + 0.5)), W - 1);
+        const int column = std::min(int(std::trunc(x * job.scaleX + 0.5)), job.sourceWidth - 1);
         columnOffsets[size_t(x)] = int64_t(column) * bytesPerPixel;
     }
     const uint8_t* in = GetBufferPixels(buffer);
-    uint8_t* out = GetBufferPixels(result);
     const int64_t inRowBytes = GetRowBytes(buffer);
-    const int64_t outRowBytes = GetRowBytes(result);
 
     // The pixel size as a constant lets each copy compile to a plain load and store.
     auto copyRows = [&](auto pixelBytes) {
         constexpr size_t kBytes = decltype(pixelBytes)::value;
         ForEachRow(height, [&](int y) {
-            const int row = std::min(int(std::trunc(y * scaleY + 0.5)), H - 1);
+            const int row = std::min(int(std::trunc(y * job.scaleY + 0.5)), job.sourceHeight - 1);
             const uint8_t* source = in + row * inRowBytes;
-            uint8_t* destination = out + y * outRowBytes;
+            uint8_t* destination = job.out + y * job.outRowBytes;
             for (int x = 0; x < width; ++x, destination += kBytes)
                 std::memcpy(destination, source + columnOffsets[size_t(x)], kBytes);
         });
@@ -355,7 +367,7 @@ ImageBuffer* MCImage::ResizeNearestBuffer(const ImageBuffer* buffer, int width, 
     case 3: copyRows(std::integral_constant<size_t, 3>()); break;
     default: copyRows(std::integral_constant<size_t, 4>()); break;
     }
-    return FinishResult(result, buffer);
+    return FinishResult(job.result, buffer);
 }
 
 ImageBuffer* MCImage::ResizeBilinearBuffer(const ImageBuffer* buffer, int width, int height)

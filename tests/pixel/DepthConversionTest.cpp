@@ -115,7 +115,7 @@ struct MemberCase {
     const char* name;
     MCImage (*source)();
     int64_t (MCImage::*convert)();
-    int wantBits, wantKind, wantCentre, wantWidth, wantMinimum, wantMaximum;
+    HeaderWant want;
     std::vector<int> wantValues;  // samples or bytes, row-major, channels interleaved
 };
 
@@ -149,45 +149,39 @@ TEST_P(ConversionMemberTest, ConvertsPixelsAndHeader)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(size, image.m_nBufferSize);
     EXPECT_EQ(size, MCImage::GetBufferSize(h));
-    EXPECT_EQ(h->bits, c.wantBits);
-    EXPECT_EQ(h->kind, c.wantKind);
-    EXPECT_EQ(h->windowCentre, c.wantCentre);
-    EXPECT_EQ(h->windowWidth, c.wantWidth);
-    EXPECT_EQ(h->minimum, c.wantMinimum);
-    EXPECT_EQ(h->maximum, c.wantMaximum);
-    EXPECT_EQ(h->isSigned, 0);
+    ExpectHeader(h, c.want);
     EXPECT_EQ(ValuesOf(h), c.wantValues);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConversionMemberTest,
     testing::Values(
-        MemberCase{"GreyOf16", Grey16Ramp, &MCImage::ConvertToGrey, 8, 0, 128, 256, 0, 255, {0, 127, 255}},
-        MemberCase{"GreyOf24Desaturates", Rgb24Primaries, &MCImage::ConvertToGrey, 24, 4, 128, 256, 0, 255,
+        MemberCase{"GreyOf16", Grey16Ramp, &MCImage::ConvertToGrey, {8, 0, 128, 256, 0, 255}, {0, 127, 255}},
+        MemberCase{"GreyOf24Desaturates", Rgb24Primaries, &MCImage::ConvertToGrey, {24, 4, 128, 256, 0, 255},
                    {76, 76, 76, 150, 150, 150, 29, 29, 29}},
-        MemberCase{"GreyOf32KeepsFourthByte", Rgb32Primaries, &MCImage::ConvertToGrey, 32, 5, 128, 256, 0, 255,
+        MemberCase{"GreyOf32KeepsFourthByte", Rgb32Primaries, &MCImage::ConvertToGrey, {32, 5, 128, 256, 0, 255},
                    {76, 76, 76, 40, 150, 150, 150, 50, 29, 29, 29, 60}},
-        MemberCase{"SixteenOf8", ColourTable8, &MCImage::ConvertTo16Bit, 16, 2, 127, 256, 0, 255, {76, 150, 29}},
-        MemberCase{"SixteenOf24", Rgb24Primaries, &MCImage::ConvertTo16Bit, 16, 2, 127, 256, 0, 255, {76, 150, 29}},
-        MemberCase{"SixteenOf32", Rgb32Primaries, &MCImage::ConvertTo16Bit, 16, 2, 127, 256, 0, 255, {76, 150, 29}},
-        MemberCase{"Rgb24Of8", ColourTable8, &MCImage::ConvertToRgb24, 24, 4, 128, 256, 0, 255,
+        MemberCase{"SixteenOf8", ColourTable8, &MCImage::ConvertTo16Bit, {16, 2, 127, 256, 0, 255}, {76, 150, 29}},
+        MemberCase{"SixteenOf24", Rgb24Primaries, &MCImage::ConvertTo16Bit, {16, 2, 127, 256, 0, 255}, {76, 150, 29}},
+        MemberCase{"SixteenOf32", Rgb32Primaries, &MCImage::ConvertTo16Bit, {16, 2, 127, 256, 0, 255}, {76, 150, 29}},
+        MemberCase{"Rgb24Of8", ColourTable8, &MCImage::ConvertToRgb24, {24, 4, 128, 256, 0, 255},
                    {255, 0, 0, 0, 255, 0, 0, 0, 255}},
-        MemberCase{"Rgb24Of16", Grey16Ramp, &MCImage::ConvertToRgb24, 24, 4, 128, 256, 0, 255,
+        MemberCase{"Rgb24Of16", Grey16Ramp, &MCImage::ConvertToRgb24, {24, 4, 128, 256, 0, 255},
                    {0, 0, 0, 127, 127, 127, 255, 255, 255}},
-        MemberCase{"Rgb24Of32", Rgb32Primaries, &MCImage::ConvertToRgb24, 24, 4, 128, 256, 0, 255,
+        MemberCase{"Rgb24Of32", Rgb32Primaries, &MCImage::ConvertToRgb24, {24, 4, 128, 256, 0, 255},
                    {255, 0, 0, 0, 255, 0, 0, 0, 255}},
-        MemberCase{"Rgb32Of8CarriesTheEntryFourthByte", ColourTable8, &MCImage::ConvertToRgb32, 32, 5, 128, 256, 0,
-                   255, {255, 0, 0, 9, 0, 255, 0, 9, 0, 0, 255, 9}},
-        MemberCase{"Rgb32Of16", Grey16Ramp, &MCImage::ConvertToRgb32, 32, 5, 128, 256, 0, 255,
+        MemberCase{"Rgb32Of8CarriesTheEntryFourthByte", ColourTable8, &MCImage::ConvertToRgb32, {32, 5, 128, 256, 0,
+                   255}, {255, 0, 0, 9, 0, 255, 0, 9, 0, 0, 255, 9}},
+        MemberCase{"Rgb32Of16", Grey16Ramp, &MCImage::ConvertToRgb32, {32, 5, 128, 256, 0, 255},
                    {0, 0, 0, 0, 127, 127, 127, 0, 255, 255, 255, 0}},
-        MemberCase{"Rgb32Of24", Rgb24Primaries, &MCImage::ConvertToRgb32, 32, 5, 128, 256, 0, 255,
+        MemberCase{"Rgb32Of24", Rgb24Primaries, &MCImage::ConvertToRgb32, {32, 5, 128, 256, 0, 255},
                    {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0}},
-        MemberCase{"MonochromeOf24", Rgb24Primaries, &MCImage::ConvertToMonochrome, 8, 0, 128, 256, 0, 255,
+        MemberCase{"MonochromeOf24", Rgb24Primaries, &MCImage::ConvertToMonochrome, {8, 0, 128, 256, 0, 255},
                    {76, 150, 29}},
-        MemberCase{"MonochromeOf32", Rgb32Primaries, &MCImage::ConvertToMonochrome, 8, 0, 128, 256, 0, 255,
+        MemberCase{"MonochromeOf32", Rgb32Primaries, &MCImage::ConvertToMonochrome, {8, 0, 128, 256, 0, 255},
                    {76, 150, 29}},
-        MemberCase{"IndexedOf16", Grey16Ramp, &MCImage::ConvertToIndexed, 16, 3, 128, 256, 0, 255, {0, 127, 255}},
-        MemberCase{"IndexedOf24", Rgb24Primaries, &MCImage::ConvertToIndexed, 8, 1, 128, 256, 0, 255, {2, 1, 0}}),
+        MemberCase{"IndexedOf16", Grey16Ramp, &MCImage::ConvertToIndexed, {16, 3, 128, 256, 0, 255}, {0, 127, 255}},
+        MemberCase{"IndexedOf24", Rgb24Primaries, &MCImage::ConvertToIndexed, {8, 1, 128, 256, 0, 255}, {2, 1, 0}}),
     [](const testing::TestParamInfo<MemberCase>& info) { return std::string(info.param.name); });
 
 TEST(DepthConversionTest, UnchangedDepthsReturnTheirSize)

@@ -3,6 +3,8 @@
 #include "pixel/MCImage.h"
 #include "pixel/MCImageInternal.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,6 +61,23 @@ inline std::vector<uint8_t> TableEntry(const ImageBuffer* buffer, int index)
 {
     const uint8_t* entry = MCImage::GetBufferTable(buffer) + index * 4;
     return {entry[0], entry[1], entry[2], entry[3]};
+}
+
+// The header fields most results are checked by.
+struct HeaderWant {
+    int bits, kind, centre, width, minimum, maximum;
+};
+
+inline void ExpectHeader(const ImageBuffer* h, const HeaderWant& want)
+{
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->bits, want.bits);
+    EXPECT_EQ(h->kind, want.kind);
+    EXPECT_EQ(h->windowCentre, want.centre);
+    EXPECT_EQ(h->windowWidth, want.width);
+    EXPECT_EQ(h->minimum, want.minimum);
+    EXPECT_EQ(h->maximum, want.maximum);
+    EXPECT_EQ(h->isSigned, 0);
 }
 
 } // namespace imagefixtures

@@ -321,43 +321,37 @@ TEST(MCImageTest, UpdateMinMaxOfOtherDepthsIsTheByteRange)
 }
 
 struct BlankCase {
-    int bits;
     ImageBuffer* (*create)(int, int);
-    int kind, centre, width, minimum, maximum;
+    HeaderWant want;
     int64_t tableBytes;
 };
 
 TEST(MCImageTest, BlankBuffers)
 {
     const BlankCase cases[] = {
-        {8, MCImage::CreateGrey8Buffer, 0, 128, 256, 0, 255, 1024},
-        {16, MCImage::CreateGrey16Buffer, 2, 0, 0, 0, 0, 0},
-        {24, MCImage::CreateRgb24Buffer, 4, 128, 256, 0, 255, 0},
-        {32, MCImage::CreateRgb32Buffer, 5, 128, 256, 0, 255, 0},
+        {MCImage::CreateGrey8Buffer, {8, 0, 128, 256, 0, 255}, 1024},
+        {MCImage::CreateGrey16Buffer, {16, 2, 0, 0, 0, 0}, 0},
+        {MCImage::CreateRgb24Buffer, {24, 4, 128, 256, 0, 255}, 0},
+        {MCImage::CreateRgb32Buffer, {32, 5, 128, 256, 0, 255}, 0},
     };
     for (const BlankCase& c : cases) {
-        SCOPED_TRACE(c.bits);
+        const int bits = c.want.bits;
+        SCOPED_TRACE(bits);
         BufferPtr buffer(c.create(7, 3));
         ASSERT_TRUE(buffer);
         EXPECT_EQ(buffer->width, 7);
         EXPECT_EQ(buffer->height, 3);
-        EXPECT_EQ(buffer->bits, c.bits);
-        EXPECT_EQ(buffer->kind, c.kind);
-        EXPECT_EQ(buffer->windowCentre, c.centre);
-        EXPECT_EQ(buffer->windowWidth, c.width);
-        EXPECT_EQ(buffer->minimum, c.minimum);
-        EXPECT_EQ(buffer->maximum, c.maximum);
-        EXPECT_EQ(buffer->pixelBytes, uint32_t(7 * 3 * c.bits / 8));
-        EXPECT_EQ(buffer->isSigned, 0);
+        ExpectHeader(buffer.get(), c.want);
+        EXPECT_EQ(buffer->pixelBytes, uint32_t(7 * 3 * bits / 8));
         EXPECT_EQ(buffer->pixelAspectRatio, 0.0);
         EXPECT_EQ(MCImage::GetPaletteTableBytes(buffer.get()), c.tableBytes);
         const uint8_t* pixels = MCImage::GetBufferPixels(buffer.get());
         for (uint32_t i = 0; i < buffer->pixelBytes; ++i)
             ASSERT_EQ(pixels[i], 0);
 
-        std::unique_ptr<MCImage> image(CreateBlankImage(7, 3, c.bits));
+        std::unique_ptr<MCImage> image(CreateBlankImage(7, 3, bits));
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->m_pBuffer->bits, c.bits);
+        EXPECT_EQ(image->m_pBuffer->bits, bits);
         EXPECT_EQ(image->m_nBufferSize, MCImage::GetBufferSize(buffer.get()));
     }
     BufferPtr grey(MCImage::CreateGrey8Buffer(1, 1));
