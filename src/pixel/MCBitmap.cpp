@@ -128,17 +128,15 @@ void DecodeRow(const uint8_t* dib, const DibLayout& layout, const uint8_t* row, 
             break;
         }
         case 24:
-            out[0] = row[x * 3];
-            out[1] = row[x * 3 + 1];
-            out[2] = row[x * 3 + 2];
+        case 32: {
+            // A 32-bit pixel's fourth byte is not carried over (the masks are not interpreted).
+            const uint8_t* pixel = row + x * (layout.bits / 8);
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
             out[3] = 0;
             break;
-        case 32:
-            out[0] = row[x * 4];
-            out[1] = row[x * 4 + 1];
-            out[2] = row[x * 4 + 2];
-            out[3] = 0;
-            break;
+        }
         default: std::memset(out, 0, 4); break;
         }
     }
@@ -261,28 +259,47 @@ bool IsRenderable(const ImageBuffer* image)
     return int64_t(image->width) * image->height * (image->bits / 8) <= int64_t(image->pixelBytes);
 }
 
-// Writes a display palette as the DIB's 256 entries (blue, green, red, 0).
-void WritePalette(uint8_t* dibTable, const uint8_t* redFirst)
+// Writes a red-first table of 256 entries as the DIB's table (blue first); the fourth byte is
+// copied or set to 0.
+void WriteTable(uint8_t* dib, const uint8_t* redFirst, bool keepFourthByte)
 {
+    uint8_t* dibTable = dib + kInfoHeaderBytes;
     for (int i = 0; i < 256; ++i) {
         dibTable[i * 4 + 0] = redFirst[i * 4 + 2];
         dibTable[i * 4 + 1] = redFirst[i * 4 + 1];
         dibTable[i * 4 + 2] = redFirst[i * 4 + 0];
-        dibTable[i * 4 + 3] = 0;
+        dibTable[i * 4 + 3] = keepFourthByte ? redFirst[i * 4 + 3] : 0;
     }
 }
 
-bool IsBuiltinPalette(int palette)
+// Installs the image's display palette when it selects a built-in one.
+void WriteDisplayPalette(uint8_t* dib, int palette)
 {
-    return palette >= 0 && palette < kBuiltinPaletteCount;
+    if (palette >= 0 && palette < kBuiltinPaletteCount)
+        WriteTable(dib, g_BuiltinPalettes[size_t(palette)].table, false);
+}
+
+// Hands every top-down row of `pixels` (rowBytes each) with the bottom-up DIB row it becomes
+// to `fill(in, out)`.
+template <typename FillRow>
+void ForEachRowBottomUp(const uint8_t* pixels, int64_t rowBytes, int height, uint8_t* dib, FillRow fill)
+{
+    const int64_t stride = GetDibStride(dib);
+    uint8_t* rows = GetDibBits(dib);
+    for (int y = 0; y < height; ++y)
+        fill(pixels + int64_t(y) * rowBytes, rows + int64_t(height - 1 - y) * stride);
+}
+
+template <typename FillRow>
+void ForEachImageRow(const MCImage& image, uint8_t* dib, FillRow fill)
+{
+    ForEachRowBottomUp(image.GetPixels(), MCImage::GetRowBytes(image.m_pBuffer), image.GetHeight(), dib, fill);
 }
 
 uint8_t* RenderGrey8(const MCImage& image, bool invert)
 {
-    const ImageBuffer& header = *image.m_pBuffer;
-    const int width = header.width;
-    const int height = header.height;
-    uint8_t* dib = CreateDib8(width, height);
+    const int width = image.GetWidth();
+    uint8_t* dib = CreateDib8(width, image.GetHeight());
     if (!dib)
         return nullptr;
     uint8_t lookup[256];
@@ -290,28 +307,14 @@ uint8_t* RenderGrey8(const MCImage& image, bool invert)
         for (int v = 0; v < 256; ++v)
             lookup[v] = uint8_t(v);
     } else {
-        FillLevels(lookup, WindowOf(header), invert);
+        FillLevels(lookup, WindowOf(*image.m_pBuffer), invert);
     }
-    uint8_t* dibTable = dib + kInfoHeaderBytes;
-    const uint8_t* table = MCImage::GetBufferTable(image.m_pBuffer);
-    for (int i = 0; i < 256; ++i) {
-        dibTable[i * 4 + 0] = table[i * 4 + 2];
-        dibTable[i * 4 + 1] = table[i * 4 + 1];
-        dibTable[i * 4 + 2] = table[i * 4 + 0];
-        dibTable[i * 4 + 3] = table[i * 4 + 3];
-    }
-    if (IsBuiltinPalette(image.m_nPalette))
-        WritePalette(dibTable, g_BuiltinPalettes[size_t(image.m_nPalette)].table);
-
-    const int64_t stride = StrideFor(8, width);
-    uint8_t* rows = GetDibBits(dib);
-    const uint8_t* pixels = image.GetPixels();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixels + int64_t(y) * width;
-        uint8_t* out = rows + int64_t(height - 1 - y) * stride;
+    WriteTable(dib, MCImage::GetBufferTable(image.m_pBuffer), true);
+    WriteDisplayPalette(dib, image.m_nPalette);
+    ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x)
             out[x] = lookup[in[x]];
-    }
+    });
     return dib;
 }
 
@@ -319,31 +322,25 @@ uint8_t* RenderIndexed16(const MCImage& image)
 {
     const ImageBuffer& header = *image.m_pBuffer;
     const int width = header.width;
-    const int height = header.height;
-    uint8_t* dib = CreateDib24(width, height);
+    uint8_t* dib = CreateDib24(width, header.height);
     if (!dib)
         return nullptr;
     uint8_t lookup[256];
     FillLevels(lookup, WindowOf(header), false);
     const uint8_t* table = MCImage::GetBufferTable(image.m_pBuffer);
+    // A table without entries has no colour to show: such pixels stay black.
     const int64_t entries = table ? int64_t(header.paletteEntries) : 0;
-    const int64_t stride = StrideFor(24, width);
-    uint8_t* rows = GetDibBits(dib);
-    const uint8_t* pixels = image.GetPixels();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixels + int64_t(y) * width * 2;
-        uint8_t* out = rows + int64_t(height - 1 - y) * stride;
+    if (entries == 0)
+        return dib;
+    ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x, out += 3) {
-            // A table without entries has no colour to show: such pixels stay black.
-            if (entries == 0)
-                continue;
             const int64_t value = in[x * 2] | (in[x * 2 + 1] << 8);
             const uint8_t* entry = table + std::min(value, entries - 1) * 4;
             out[0] = lookup[entry[2]];
             out[1] = lookup[entry[1]];
             out[2] = lookup[entry[0]];
         }
-    }
+    });
     return dib;
 }
 
@@ -351,8 +348,7 @@ uint8_t* RenderGrey16(const MCImage& image, bool invert)
 {
     const ImageBuffer& header = *image.m_pBuffer;
     const int width = header.width;
-    const int height = header.height;
-    uint8_t* dib = CreateDib8(width, height);
+    uint8_t* dib = CreateDib8(width, header.height);
     if (!dib)
         return nullptr;
     const DisplayWindow window = WindowOf(header);
@@ -369,22 +365,14 @@ uint8_t* RenderGrey16(const MCImage& image, bool invert)
     static thread_local uint8_t lookup[65536];
     for (int64_t s = 0; s < 65536; ++s)
         lookup[s] = Level16(std::clamp(s + lowest, minimum, maximum), window, invert);
-
-    if (IsBuiltinPalette(image.m_nPalette))
-        WritePalette(dib + kInfoHeaderBytes, g_BuiltinPalettes[size_t(image.m_nPalette)].table);
-
-    const int64_t stride = StrideFor(8, width);
-    uint8_t* rows = GetDibBits(dib);
-    const uint8_t* pixels = image.GetPixels();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixels + int64_t(y) * width * 2;
-        uint8_t* out = rows + int64_t(height - 1 - y) * stride;
+    WriteDisplayPalette(dib, image.m_nPalette);
+    ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x) {
             const uint16_t word = uint16_t(in[x * 2] | (in[x * 2 + 1] << 8));
             const int64_t sample = isSigned ? int64_t(int16_t(word)) : int64_t(word);
             out[x] = lookup[sample - lowest];
         }
-    }
+    });
     return dib;
 }
 
@@ -392,19 +380,13 @@ uint8_t* RenderRgb(const MCImage& image, bool invert)
 {
     const ImageBuffer& header = *image.m_pBuffer;
     const int width = header.width;
-    const int height = header.height;
     const int bytesPerPixel = header.bits / 8;
-    uint8_t* dib = bytesPerPixel == 3 ? CreateDib24(width, height) : CreateDib32(width, height);
+    uint8_t* dib = bytesPerPixel == 3 ? CreateDib24(width, header.height) : CreateDib32(width, header.height);
     if (!dib)
         return nullptr;
     uint8_t lookup[256];
     FillLevels(lookup, WindowOf(header), invert);
-    const int64_t stride = StrideFor(header.bits, width);
-    uint8_t* rows = GetDibBits(dib);
-    const uint8_t* pixels = image.GetPixels();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixels + int64_t(y) * width * bytesPerPixel;
-        uint8_t* out = rows + int64_t(height - 1 - y) * stride;
+    ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
             out[0] = lookup[in[2]];
             out[1] = lookup[in[1]];
@@ -412,7 +394,7 @@ uint8_t* RenderRgb(const MCImage& image, bool invert)
             if (bytesPerPixel == 4)
                 out[3] = in[3];
         }
-    }
+    });
     return dib;
 }
 
@@ -451,21 +433,17 @@ MCBitmap::MCBitmap(const QImage* bitmap)
     if (argb.isNull())
         return;
     const int width = argb.width();
-    const int height = argb.height();
-    uint8_t* dib = CreateDib24(width, height);
+    uint8_t* dib = CreateDib24(width, argb.height());
     if (!dib)
         return;
-    const int64_t stride = StrideFor(24, width);
-    uint8_t* rows = GetDibBits(dib);
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* out = rows + int64_t(height - 1 - y) * stride;
+    ForEachRowBottomUp(argb.constBits(), argb.bytesPerLine(), argb.height(), dib, [&](const uint8_t* line, uint8_t* out) {
+        const auto* in = reinterpret_cast<const QRgb*>(line);
         for (int x = 0; x < width; ++x, out += 3) {
             out[0] = uint8_t(qBlue(in[x]));
             out[1] = uint8_t(qGreen(in[x]));
             out[2] = uint8_t(qRed(in[x]));
         }
-    }
+    });
     m_pDib = dib;
     m_nDibSize = GetDibSize(dib);
 }
