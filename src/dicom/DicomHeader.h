@@ -15,6 +15,7 @@
 
 class CDicomTag;
 class CDicomTag7FE0;
+class CWriteSink;
 class QTextStream;
 
 class CDicomHeader : public CTagArray {
@@ -218,6 +219,70 @@ public:
     UltrasoundRegion* GetCurrentUltrasoundRegion() const;
     UltrasoundRegion* GetUltrasoundRegion(uint32_t index) const;
     UltrasoundRegion* FindUltrasoundRegionInCm() const;
+    // --- end ---
+
+    // --- Writing (DicomHeaderWriter.cpp and friends) ---
+    // Every write first makes the encoding flags follow (0002,0010) and puts the lengths into
+    // the form of that encoding (recomputed sequence, item and group lengths); a size computed
+    // just before a write is therefore the size of that write.
+    // The whole stream into a sink; false when a write fails or the data set cannot be
+    // encoded in its syntax (a value too long for its length field, fragments in implicit VR,
+    // a value whose bytes are missing).
+    bool WriteToSink(CWriteSink& sink);
+    // One element with everything below it in the data set's current form (the DICOMDIR
+    // writer); no normalisation.
+    bool WriteElement(CWriteSink& sink, CDicomTag* element);
+    // Lengths into the form that explicit or implicit VR writes, recursively; on the top-level
+    // list the group lengths are recomputed too. False when a defined length cannot be held
+    // in 32 bits.
+    bool NormalizeLengthsExplicit(std::vector<CDicomTag*>& list);
+    bool NormalizeLengthsImplicit(std::vector<CDicomTag*>& list);
+    // Into the caller's malloc'd block of capacity bytes, enlarged (and *buffer updated) when
+    // the stream does not fit; used, when given, receives the bytes written.
+    bool WriteToMemory(uint8_t** buffer, uint64_t capacity, uint64_t* used = nullptr);
+    // The whole file in a new malloc'd block of exactly GetEncodedFileSize bytes (the caller
+    // frees it); no block and size 0 on failure. Native pixel data is written as the frames
+    // are held: a data set whose frames live in decoded images rebuilds its pixel data first.
+    bool SaveToMemory(uint8_t*& buffer, uint64_t& size);
+
+    // Encoded sizes: the bytes the writer produces now.
+    uint64_t GetEncodedFileSize();
+    uint32_t GetEncodedMetaGroupSize();
+    uint32_t GetEncodedElementSize(CDicomTag* element);
+    uint32_t GetEncodedFragmentsSize(CDicomTag* pixelData);
+    uint32_t GetEncodedSequenceSize(CDicomTag* sequence);
+    // The element's size where it stands (items as GetEncodedItemLength); native top-level
+    // pixel data takes the written length as its 32-bit length. 0 for null.
+    uint32_t GetEncodedTagLength(CDicomTag* element);
+    // 8 + the item's elements + 8 when undefined; a defined-length item takes the size of its
+    // elements as its length. Other elements as GetEncodedTagLength; 0 for null.
+    uint32_t GetEncodedItemLength(CDicomTag* item);
+    uint32_t GetEncodedItemsLength(CDicomTag* sequence);
+
+    // Item editing (the sequence editors). itemIndex must name an existing item.
+    // Places the element into the item in (group, element) order, replacing (and deleting) an
+    // element of the same tag; ownership passes only when it returns true. A new Specific
+    // Character Set re-encodes the item's texts from the one in force before (the item's own,
+    // else characterSet).
+    bool AttachTagToItem(CDicomTag* sequence, uint32_t itemIndex, CDicomTag* element,
+                         const QString& characterSet);
+    // AttachTagToItem with a deep copy; the caller keeps its element.
+    bool InsertTagInItem(CDicomTag* sequence, uint32_t itemIndex, const CDicomTag* element,
+                         const QString& characterSet);
+    // Deletes the element with the tag from the item (or the item itself when it has no
+    // children and carries the tag); removing the item's Specific Character Set re-encodes its
+    // texts into characterSet. Lengths are recomputed whenever the item exists.
+    bool RemoveTagFromItem(CDicomTag* sequence, uint32_t itemIndex, uint16_t group,
+                           uint16_t element, const QString& characterSet);
+
+private:
+    bool PrepareForWriting();
+    uint64_t GetEncodedStreamSize();
+    // Re-encodes the texts of one item of the sequence (nested sequences too) and rewrites the
+    // group lengths inside the sequence's items that the new values change.
+    void ReEncodeItem(CDicomTag* sequence, CDicomTag* item, const QString& from, const QString& to);
+
+public:
     // --- end ---
 
     // --- File state.

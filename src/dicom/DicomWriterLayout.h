@@ -1,0 +1,46 @@
+#pragma once
+// The encoding choices that the writer and the encoded-size computations must share, so that a
+// size computed for an element is the number of bytes the writer produces for it.
+#include <QString>
+#include <cstdint>
+
+class CDicomHeader;
+class CDicomTag;
+
+namespace dicomlayout {
+
+constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
+// The largest defined length: anything above would read as undefined.
+constexpr uint64_t kLargestDefinedLength = 0xFFFFFFFE;
+
+// The VR written for the element: its effective VR, or its guessed VR when it has none (never
+// empty: SQ for an element with children).
+QString WrittenVR(CDicomTag& element);
+
+// A data set with meta information whose syntax is deflated explicit VR little endian: what
+// follows the meta group is written through raw deflate.
+bool IsDeflatedStream(const CDicomHeader& header);
+
+// Item (FFFE,E000).
+bool IsItem(const CDicomTag& element);
+// (7FE0,0010) held as fragment items.
+bool IsEncapsulatedPixelData(const CDicomTag& element);
+// Written as a sequence: VR SQ; or undefined length and VR UN, or no VR (which becomes SQ), or
+// any VR in an implicit-VR data set.
+bool IsWrittenAsSequence(CDicomTag& element, bool explicitVR);
+// A sequence child written with an item header and its children below it.
+bool IsWrittenAsItem(const CDicomTag& child);
+// The top-level pixel data of an uncompressed syntax held frame by frame (a pixel-data element
+// without frames but with value bytes of its own is written as a plain element).
+bool IsNativePixelData(const CDicomHeader& header, const CDicomTag& element);
+// Sum of the frame sizes, plus the pad byte when the sum is odd.
+uint64_t NativePixelDataLength(const CDicomTag& pixelData);
+
+// Whether explicit VR writes the VR with two reserved bytes and a 32-bit length: the same
+// list of VRs that the reader reads in that form.
+bool HasLongLengthForm(const QString& vr);
+// Bytes after the tag: explicit VR: 2 VR bytes and 2 length bytes, plus the 32-bit length for
+// the long-length VRs; implicit VR: the 32-bit length.
+uint32_t HeaderSize(const QString& vr, bool explicitVR);
+
+} // namespace dicomlayout

@@ -1,0 +1,207 @@
+#include "dicom/EncodedSize.h"
+
+#include "dicom/DicomHeader.h"
+#include "dicom/DicomTag.h"
+#include "dicom/DicomTag7FE0.h"
+#include "dicom/DicomWriter.h"
+#include "dicom/DicomWriterLayout.h"
+#include "dicom/DicomWriterSink.h"
+
+#include <algorithm>
+
+using namespace dicomlayout;
+
+namespace {
+
+constexpr uint64_t kTagSize = 4;
+constexpr uint64_t kItemHeaderSize = 8;
+constexpr uint64_t kDelimiterSize = 8;
+
+uint32_t ClampToLength(uint64_t size)
+{
+    return uint32_t(std::min<uint64_t>(size, kUndefinedLength));
+}
+
+bool IsUnknownVRSequence(const CDicomTag& sequence)
+{
+    return sequence.GetTagVR() == QLatin1String("UN");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CEncodedSizer
+
+uint64_t CEncodedSizer::Element(CDicomTag& element, bool explicitVR) const
+{
+    if (IsItem(element))
+        return Item(element, explicitVR, false);
+    if (IsEncapsulatedPixelData(element))
+        return Fragments(element, explicitVR);
+    if (IsWrittenAsSequence(element, explicitVR))
+        return Sequence(element, explicitVR);
+    const QString vr = WrittenVR(element);
+    if (IsNativePixelData(m_Header, element))
+        return kTagSize + HeaderSize(vr, explicitVR) + NativePixelDataLength(element);
+    return kTagSize + HeaderSize(vr, explicitVR) + element.GetLength();
+}
+
+uint64_t CEncodedSizer::Item(CDicomTag& item, bool explicitVR, bool store) const
+{
+    uint64_t contents = 0;
+    for (CDicomTag* element : item.m_Children)
+        if (element)
+            contents += Element(*element, explicitVR);
+    const bool undefined = item.m_Data.m_nLongLength == kUndefinedLength;
+    if (store && !undefined) {
+        item.m_Data.m_nShortLength = 0;
+        item.m_Data.m_nLongLength = uint32_t(std::min(contents, kLargestDefinedLength));
+    }
+    return kItemHeaderSize + contents + (undefined ? kDelimiterSize : 0);
+}
+
+uint64_t CEncodedSizer::Sequence(CDicomTag& sequence, bool explicitVR) const
+{
+    const uint64_t header = kTagSize + HeaderSize(QStringLiteral("SQ"), explicitVR);
+    const bool undefined = sequence.GetLength() == kUndefinedLength;
+    return header + SequenceContents(sequence, explicitVR) + (undefined ? kDelimiterSize : 0);
+}
+
+uint64_t CEncodedSizer::SequenceContents(CDicomTag& sequence, bool explicitVR) const
+{
+    const bool itemsExplicit = explicitVR && !IsUnknownVRSequence(sequence);
+    uint64_t contents = 0;
+    for (CDicomTag* child : sequence.m_Children) {
+        if (!child)
+            continue;
+        contents += IsWrittenAsItem(*child) ? Item(*child, itemsExplicit, false)
+                                            : Element(*child, explicitVR);
+    }
+    return contents;
+}
+
+uint64_t CEncodedSizer::Fragments(const CDicomTag& pixelData, bool explicitVR) const
+{
+    uint64_t size = kTagSize + HeaderSize(QStringLiteral("OB"), explicitVR) + kDelimiterSize;
+    for (const CDicomTag* fragment : pixelData.m_Children)
+        if (fragment)
+            size += kItemHeaderSize + fragment->GetLength();
+    return size;
+}
+
+bool CEncodedSizer::IsExplicitWhereItStands(const CDicomTag& element) const
+{
+    if (!element.m_pParent && element.m_nGroup == 0x0002)
+        return true;
+    for (const CDicomTag* above = element.m_pParent; above; above = above->m_pParent)
+        if (!IsItem(*above) && IsUnknownVRSequence(*above))
+            return false;
+    return m_Header.m_bExplicitVR;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDicomHeader: encoded sizes
+
+uint64_t CDicomHeader::GetEncodedFileSize()
+{
+    PrepareForWriting();
+    return GetEncodedStreamSize();
+}
+
+uint64_t CDicomHeader::GetEncodedStreamSize()
+{
+    const CEncodedSizer sizer(*this);
+    uint64_t size = m_bHasMeta ? sizeof m_Preamble + 4 : 0;
+    auto counts = [this](const CDicomTag* element) { return element->m_nElement != 0 || m_bGroupLength; };
+    for (CDicomTag* element : m_Tags) {
+        if (!element)
+            continue;
+        if (element->m_nGroup > 0x0001)
+            break;
+        if (counts(element))
+            size += sizer.Element(*element, m_bExplicitVR);
+    }
+    size += GetEncodedMetaGroupSize();
+    if (IsDeflatedStream(*this)) {
+        // Only deflating tells how many bytes deflating makes.
+        CCountingSink counter;
+        CDicomWriter writer(*this, counter);
+        writer.WriteDeflatedDataSet();
+        return size + counter.GetCount();
+    }
+    for (CDicomTag* element : m_Tags)
+        if (element && element->m_nGroup > 0x0002 && counts(element))
+            size += sizer.Element(*element, m_bExplicitVR);
+    if (m_pTrailingBytes)
+        size += m_nTrailingLength;
+    return size;
+}
+
+uint32_t CDicomHeader::GetEncodedMetaGroupSize()
+{
+    uint64_t size = 0;
+    for (CDicomTag* element : m_Tags)
+        if (element && element->m_nGroup == 0x0002)
+            size += kTagSize + HeaderSize(WrittenVR(*element), true) + element->GetLength();
+    return ClampToLength(size);
+}
+
+uint32_t CDicomHeader::GetEncodedElementSize(CDicomTag* element)
+{
+    if (!element)
+        return 0;
+    const CEncodedSizer sizer(*this);
+    return ClampToLength(sizer.Element(*element, sizer.IsExplicitWhereItStands(*element)));
+}
+
+uint32_t CDicomHeader::GetEncodedFragmentsSize(CDicomTag* pixelData)
+{
+    if (!pixelData)
+        return 0;
+    const CEncodedSizer sizer(*this);
+    return ClampToLength(sizer.Fragments(*pixelData, sizer.IsExplicitWhereItStands(*pixelData)));
+}
+
+uint32_t CDicomHeader::GetEncodedSequenceSize(CDicomTag* sequence)
+{
+    if (!sequence)
+        return 0;
+    const CEncodedSizer sizer(*this);
+    return ClampToLength(sizer.Sequence(*sequence, sizer.IsExplicitWhereItStands(*sequence)));
+}
+
+uint32_t CDicomHeader::GetEncodedTagLength(CDicomTag* element)
+{
+    if (!element)
+        return 0;
+    if (IsItem(*element))
+        return GetEncodedItemLength(element);
+    if (element->m_Children.empty() && IsNativePixelData(*this, *element)) {
+        const uint64_t total = NativePixelDataLength(*element);
+        if (total <= kLargestDefinedLength) {
+            element->m_Data.m_nShortLength = 0;
+            element->m_Data.m_nLongLength = uint32_t(total);
+        }
+    }
+    return GetEncodedElementSize(element);
+}
+
+uint32_t CDicomHeader::GetEncodedItemLength(CDicomTag* item)
+{
+    if (!item)
+        return 0;
+    if (!IsItem(*item))
+        return GetEncodedTagLength(item);
+    const CEncodedSizer sizer(*this);
+    return ClampToLength(sizer.Item(*item, sizer.IsExplicitWhereItStands(*item), true));
+}
+
+uint32_t CDicomHeader::GetEncodedItemsLength(CDicomTag* sequence)
+{
+    if (!sequence)
+        return 0;
+    uint64_t sum = 0;
+    for (CDicomTag* child : sequence->m_Children)
+        sum += GetEncodedItemLength(child);
+    return ClampToLength(sum);
+}
