@@ -1,6 +1,10 @@
 #pragma once
 // The calibrated areas of an ultrasound picture, decoded from the items of the Sequence of
-// Ultrasound Regions (0018,6011). Each region stays linked to (but does not own) its item.
+// Ultrasound Regions (0018,6011). Each region stays linked to (but does not own) its item: when
+// the picture is turned, mirrored or cropped the item's coordinates are rewritten to follow the
+// pixels, and the region reads its item again.
+#include "pixel/MCRegion.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,8 +17,23 @@ public:
     UltrasoundRegion(CDicomTag* item, double aspectRatio);
     virtual ~UltrasoundRegion();
 
+    // (Re)reads every value from the item, then corrects the copies for non-square pixels
+    // (the item keeps its values).
+    void Read();
+    // Region Location X0, Y0, X1, Y1; true when the region is at least one pixel wide and high.
+    bool GetRect(RegionRect& rect) const;
+    // Rewrite the item for a turn of the picture by 90 degrees (the width, or the height, before
+    // the turn), or for a crop to the inclusive rectangle; then Read.
+    void RotateLeft(uint32_t width);
+    void RotateRight(uint32_t height);
+    void Crop(const RegionRect& rect);
+    // Rewrite the item for a half turn or a mirror of the picture (its size before); then Read.
+    void Rotate180(uint32_t width, uint32_t height);
+    void FlipHorizontal(uint32_t width);
+    void FlipVertical(uint32_t height);
+
     CDicomTag* m_pItem = nullptr;  // not owned
-    double m_dAspectRatio = 0;
+    double m_dAspectRatio = 0;     // the data set's pixel aspect ratio; 0 when it gives none
 
     uint16_t m_nRegionSpatialFormat = 0;
     uint16_t m_nRegionDataType = 0;
@@ -25,7 +44,7 @@ public:
     uint32_t m_nRegionLocationMaxY1 = 0;
     int32_t m_nReferencePixelX0 = 0;
     int32_t m_nReferencePixelY0 = 0;
-    uint16_t m_nPhysicalUnitsXDirection = 0;
+    uint16_t m_nPhysicalUnitsXDirection = 0;  // 3: centimetres
     uint16_t m_nPhysicalUnitsYDirection = 0;
     double m_dReferencePixelPhysicalValueX = 0;
     double m_dReferencePixelPhysicalValueY = 0;
@@ -53,6 +72,12 @@ public:
     uint32_t m_nNumberOfTableEntries = 0;
     std::vector<uint32_t> m_TableOfPixelValues;
     std::vector<float> m_TableOfParameterValues;
+
+private:
+    void ClearValues();
+    void StoreValue(const CDicomTag& element);
+    void StoreTable(const CDicomTag& element);
+    void CorrectAspect();
 };
 
 class UltrasoundRegionList {
@@ -64,6 +89,22 @@ public:
 
     // Deletes every region.
     void Clear();
+
+    // For an ultrasound data set (Modality US, any case): Fill from its (0018,6011) with its
+    // pixel aspect ratio. Any other data set leaves the list as it is.
+    void Build(const CDicomHeader& header);
+    // Deletes every region, then one region per item of the sequence (null: none) that has
+    // elements, in item order.
+    void Fill(CDicomTag* sequence, double aspectRatio);
+
+    // Rewrite every region's item for a transform of the picture (its size before), then Read.
+    void Rotate180(uint32_t width, uint32_t height);
+    void FlipHorizontal(uint32_t width);
+    void FlipVertical(uint32_t height);
+
+    uint32_t GetCount() const { return static_cast<uint32_t>(m_Regions.size()); }
+    // The region at the index, null past the end.
+    UltrasoundRegion* GetAt(uint32_t index) const;
 
     std::vector<std::unique_ptr<UltrasoundRegion>> m_Regions;  // in item order
 };

@@ -1,0 +1,251 @@
+// The questions the rest of the program asks a data set instead of walking its elements: text
+// getters of patient, study and series attributes, and predicates on the transfer syntax, the
+// photometric interpretation and the modality. They read the top-level elements only (the
+// ultrasound volume test excepted) and change nothing, so parallel loops may share a data set.
+#include "dicom/DicomHeader.h"
+
+#include "dicom/DicomTag.h"
+#include "dicom/TagQueries.h"
+
+#include <initializer_list>
+
+namespace {
+
+// The element's display text under the character set, trimmed; empty when absent.
+QString TrimmedText(const CDicomTag* element, const QString& characterSet)
+{
+    return element ? element->FormatTagValue(characterSet).trimmed() : QString();
+}
+
+bool MatchesAnyUid(const QString& uid, std::initializer_list<const char*> candidates)
+{
+    for (const char* candidate : candidates)
+        if (uid.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- Text getters
+
+namespace {
+
+QString HeaderText(const CDicomHeader& header, uint16_t group, uint16_t element)
+{
+    const CDicomTag* tag = header.FindTag(group, element);
+    return tag ? TrimmedText(tag, header.GetSpecificCharacterSet()) : QString();
+}
+
+} // namespace
+
+QString CDicomHeader::GetPatientName() const { return HeaderText(*this, 0x0010, 0x0010); }
+QString CDicomHeader::GetPatientId() const { return HeaderText(*this, 0x0010, 0x0020); }
+QString CDicomHeader::GetPatientBirthDate() const { return HeaderText(*this, 0x0010, 0x0030); }
+QString CDicomHeader::GetModality() const { return HeaderText(*this, 0x0008, 0x0060); }
+QString CDicomHeader::GetStudyDate() const { return HeaderText(*this, 0x0008, 0x0020); }
+QString CDicomHeader::GetStudyId() const { return HeaderText(*this, 0x0020, 0x0010); }
+QString CDicomHeader::GetStudyInstanceUid() const { return HeaderText(*this, 0x0020, 0x000D); }
+QString CDicomHeader::GetStudyDescription() const { return HeaderText(*this, 0x0008, 0x1030); }
+QString CDicomHeader::GetStudyDescriptionText() const { return GetStudyDescription(); }
+QString CDicomHeader::GetSeriesInstanceUid() const { return HeaderText(*this, 0x0020, 0x000E); }
+QString CDicomHeader::GetSeriesDescription() const { return HeaderText(*this, 0x0008, 0x103E); }
+QString CDicomHeader::GetSeriesDescriptionText() const { return GetSeriesDescription(); }
+QString CDicomHeader::GetSeriesDate() const { return HeaderText(*this, 0x0008, 0x0021); }
+QString CDicomHeader::GetSeriesNumber() const { return HeaderText(*this, 0x0020, 0x0011); }
+QString CDicomHeader::GetFrameOfReferenceUid() const { return HeaderText(*this, 0x0020, 0x0052); }
+QString CDicomHeader::GetImageType() const { return HeaderText(*this, 0x0008, 0x0008); }
+
+QString CDicomHeader::GetPatientSex() const
+{
+    const CDicomTag* tag = FindTag(0x0010, 0x0040);
+    if (!tag)
+        return QString();
+    const QString text = tag->FormatTagValue(GetSpecificCharacterSet());
+    // Anything longer than a code and its pad ("MALE", "FEMALE") counts as other.
+    return text.size() >= 3 ? QStringLiteral("O") : text.trimmed();
+}
+
+QString CDicomHeader::GetAcquisitionDate() const
+{
+    return FindTag(0x0008, 0x0022) ? HeaderText(*this, 0x0008, 0x0022) : GetSeriesDate();
+}
+
+QString CDicomHeader::GetAcquisitionTime() const
+{
+    return FindTag(0x0008, 0x0032) ? HeaderText(*this, 0x0008, 0x0032) : HeaderText(*this, 0x0008, 0x0031);
+}
+
+QString CDicomHeader::GetPhotometricInterpretation() const
+{
+    return TrimmedText(FindTag(0x0028, 0x0004), QString());
+}
+
+// --- Transfer-syntax predicates
+
+namespace {
+
+// The transfer syntax UID as text, trimmed; empty when absent or empty.
+QString TransferSyntaxText(const CDicomHeader& header)
+{
+    return TrimmedText(header.FindTag(0x0002, 0x0010), QString());
+}
+
+bool SyntaxIsOneOf(const CDicomHeader& header, std::initializer_list<const char*> uids)
+{
+    const QString uid = TransferSyntaxText(header);
+    return !uid.isEmpty() && MatchesAnyUid(uid, uids);
+}
+
+} // namespace
+
+bool CDicomHeader::IsRleSyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.5"});
+}
+
+bool CDicomHeader::IsJpegLossySyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.52",
+                                 "1.2.840.10008.1.2.4.53", "1.2.840.10008.1.2.4.54", "1.2.840.10008.1.2.4.55",
+                                 "1.2.840.10008.1.2.4.56", "1.2.840.10008.1.2.4.60", "1.2.840.10008.1.2.4.61",
+                                 "1.2.840.10008.1.2.4.62", "1.2.840.10008.1.2.4.63", "1.2.840.10008.1.2.4.64"});
+}
+
+bool CDicomHeader::IsJpegLosslessSyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.58", "1.2.840.10008.1.2.4.59",
+                                 "1.2.840.10008.1.2.4.65", "1.2.840.10008.1.2.4.66", "1.2.840.10008.1.2.4.70"});
+}
+
+bool CDicomHeader::IsJpegLsLosslessSyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.80"});
+}
+
+bool CDicomHeader::IsJpegLsLossySyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.81"});
+}
+
+bool CDicomHeader::IsJpeg2000LosslessSyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.90"});
+}
+
+bool CDicomHeader::IsJpeg2000LossySyntax() const
+{
+    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.91"});
+}
+
+bool CDicomHeader::IsUncompressedSyntax() const
+{
+    if (m_Tags.empty() || !FindTag(0x0002, 0x0010) || !m_bLittleEndian)
+        return true;
+    return !(IsRleSyntax() || IsJpegLossySyntax() || IsJpegLosslessSyntax() || IsJpegLsLosslessSyntax() ||
+             IsJpegLsLossySyntax() || IsJpeg2000LosslessSyntax() || IsJpeg2000LossySyntax());
+}
+
+// --- Photometric predicates
+
+namespace {
+
+enum class Presence { Absent, Matches, Differs };
+
+// Exact comparison (case matters) of the trimmed photometric interpretation with the value.
+Presence PhotometricIs(const CDicomHeader& header, const char* value)
+{
+    const CDicomTag* tag = header.FindTag(0x0028, 0x0004);
+    if (!tag)
+        return Presence::Absent;
+    return TrimmedText(tag, QString()) == QLatin1String(value) ? Presence::Matches : Presence::Differs;
+}
+
+bool PhotometricIsOrFalse(const CDicomHeader& header, const char* value)
+{
+    return PhotometricIs(header, value) == Presence::Matches;
+}
+
+bool HoldsBluePalette(const CDicomHeader& header)
+{
+    return header.m_BlueLutData.m_pData != nullptr && header.m_BlueLutData.m_nLength > 0;
+}
+
+bool SingleSample(const CDicomHeader& header)
+{
+    return header.m_nSamplesPerPixel == 0 || header.m_nSamplesPerPixel == 1;
+}
+
+} // namespace
+
+bool CDicomHeader::IsRgb() const
+{
+    const Presence p = PhotometricIs(*this, "RGB");
+    return p == Presence::Absent ? m_nSamplesPerPixel == 3 : p == Presence::Matches;
+}
+
+bool CDicomHeader::IsArgb() const
+{
+    const Presence p = PhotometricIs(*this, "ARGB");
+    return p == Presence::Absent ? m_nSamplesPerPixel == 4 : p == Presence::Matches;
+}
+
+bool CDicomHeader::IsPaletteColor() const
+{
+    const Presence p = PhotometricIs(*this, "PALETTE COLOR");
+    return p == Presence::Absent ? SingleSample(*this) && HoldsBluePalette(*this) : p == Presence::Matches;
+}
+
+bool CDicomHeader::IsMonochrome2() const
+{
+    const Presence p = PhotometricIs(*this, "MONOCHROME2");
+    if (p != Presence::Absent)
+        return p == Presence::Matches;
+    return m_nBitsAllocated != 0 && (m_nBitsAllocated > 8 || (SingleSample(*this) && !HoldsBluePalette(*this)));
+}
+
+bool CDicomHeader::IsHsv() const { return PhotometricIsOrFalse(*this, "HSV"); }
+bool CDicomHeader::IsCmyk() const { return PhotometricIsOrFalse(*this, "CMYK"); }
+bool CDicomHeader::IsRgba() const { return PhotometricIsOrFalse(*this, "RGBA"); }
+bool CDicomHeader::IsYbrFull() const { return PhotometricIsOrFalse(*this, "YBR_FULL"); }
+bool CDicomHeader::IsYbrFull422() const { return PhotometricIsOrFalse(*this, "YBR_FULL_422"); }
+bool CDicomHeader::IsYbrPartial422() const { return PhotometricIsOrFalse(*this, "YBR_PARTIAL_422"); }
+bool CDicomHeader::IsYbrIct() const { return PhotometricIsOrFalse(*this, "YBR_ICT"); }
+bool CDicomHeader::IsYbrRct() const { return PhotometricIsOrFalse(*this, "YBR_RCT"); }
+bool CDicomHeader::IsMonochrome1() const { return PhotometricIsOrFalse(*this, "MONOCHROME1"); }
+bool CDicomHeader::IsMonochrome() const { return IsMonochrome1() || IsMonochrome2(); }
+
+// --- Modality predicates
+
+bool CDicomHeader::IsModalityUS() const
+{
+    return GetModality().compare(QLatin1String("US"), Qt::CaseInsensitive) == 0;
+}
+
+bool CDicomHeader::IsModalityCT() const
+{
+    return GetModality().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
+}
+
+bool CDicomHeader::IsModalityMR() const
+{
+    return GetModality().compare(QLatin1String("MR"), Qt::CaseInsensitive) == 0;
+}
+
+bool CDicomHeader::IsUltrasoundVolume() const
+{
+    double first = 0, second = 0;
+    if (!IsModalityUS() || !GetPixelSpacing(0, first, second))
+        return false;
+    const CDicomTag* perFrame = FindTag(0x5200, 0x9230);
+    if (!perFrame || perFrame->m_Children.empty() || !perFrame->m_Children[0])
+        return false;
+    for (const CDicomTag* child : perFrame->m_Children[0]->m_Children) {
+        if (!child || child->m_nGroup != 0x0020 || child->m_nElement != 0x930E)
+            continue;
+        for (const CDicomTag* item : child->m_Children)
+            if (HasValueBytes(FindChildTag(item, 0x0020, 0x9301)))
+                return true;
+    }
+    return false;
+}
