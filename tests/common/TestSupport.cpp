@@ -16,8 +16,10 @@ QString DataPath(const QString& relative)
 
 QString ProbePath()
 {
-    const char* path = std::getenv("DICOM_PROBE");
-    return path ? QString::fromLocal8Bit(path) : QString();
+    // CTest names the probe; a test binary started by hand finds it in the build tree.
+    if (const char* path = std::getenv("DICOM_PROBE"))
+        return QString::fromLocal8Bit(path);
+    return QDir(QStringLiteral(ORVEK_TEST_BINARY_DIR)).filePath(QStringLiteral("tools/dicom-probe"));
 }
 
 int RunProbe(const QStringList& args, QByteArray* out, QByteArray* err)
