@@ -28,7 +28,8 @@ bool IsItem(const CDicomTag& element)
 
 bool IsEncapsulatedPixelData(const CDicomTag& element)
 {
-    return element.m_nGroup == 0x7FE0 && element.m_nElement == 0x0010 && !element.m_Children.empty();
+    return element.m_nGroup == 0x7FE0 && element.m_nElement == 0x0010
+           && (!element.m_Children.empty() || element.m_Data.m_nLongLength == kUndefinedLength);
 }
 
 bool IsWrittenAsSequence(CDicomTag& element, bool explicitVR)

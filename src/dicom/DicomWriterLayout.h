@@ -23,7 +23,7 @@ bool IsDeflatedStream(const CDicomHeader& header);
 
 // Item (FFFE,E000).
 bool IsItem(const CDicomTag& element);
-// (7FE0,0010) held as fragment items.
+// (7FE0,0010) held as fragment items (or of undefined length without any).
 bool IsEncapsulatedPixelData(const CDicomTag& element);
 // Written as a sequence: VR SQ; or undefined length and VR UN, or no VR (which becomes SQ), or
 // any VR in an implicit-VR data set.

@@ -176,7 +176,7 @@ uint32_t CDicomHeader::GetEncodedTagLength(CDicomTag* element)
         return 0;
     if (IsItem(*element))
         return GetEncodedItemLength(element);
-    if (element->m_Children.empty() && IsNativePixelData(*this, *element)) {
+    if (!IsEncapsulatedPixelData(*element) && IsNativePixelData(*this, *element)) {
         const uint64_t total = NativePixelDataLength(*element);
         if (total <= kLargestDefinedLength) {
             element->m_Data.m_nShortLength = 0;
