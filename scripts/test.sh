@@ -18,3 +18,17 @@ ctest --test-dir build/release -j "$jobs" --timeout 900
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
+
+# The reader's fuzz target with libFuzzer, seeded with the reader fixtures: a short fixed run
+# that must end without a finding. Needs clang; skipped with a message when it is absent.
+if command -v clang++ >/dev/null 2>&1; then
+    cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build build/fuzz -j "$jobs" --target fuzz_reader
+    fuzz_work=$(mktemp -d)
+    mkdir -p "$fuzz_work/corpus"
+    bash tests/data/make_fixtures.sh "$fuzz_work/seeds"
+    build/fuzz/fuzz_reader -runs=20000 -seed=1 -rss_limit_mb=4096 "$fuzz_work/corpus" "$fuzz_work/seeds"
+    rm -rf "$fuzz_work"
+else
+    echo "clang++ is not installed: the reader fuzz run is skipped"
+fi

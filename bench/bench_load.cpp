@@ -1,0 +1,335 @@
+// Loads of a 300-file 512 x 512 16-bit CT series (made by make_ct_series.py) against the plain
+// file reads they are measured by, in the same run:
+//   full load (whole file in memory) >= half the throughput of open + read + close;
+//   header-only load <= 3 x the time of open + read of the first 4 KiB + close;
+//   peak heap of a full load <= file size + 16 MiB; a header-only load keeps no pixel data.
+// Each target is reported as counters: the measured ratio and target_met (1 or 0).
+//
+// The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use.
+#include "dicom/DicomHeader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// --- Heap accounting: every malloc family call of the process goes through these, so the peak
+// of the bytes in use during one load can be read off.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+std::atomic<int64_t> g_InUse{0};
+std::atomic<int64_t> g_Peak{0};
+
+void Count(void* p)
+{
+    if (!p)
+        return;
+    const int64_t now = g_InUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
+    int64_t peak = g_Peak.load();
+    while (now > peak && !g_Peak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void Uncount(void* p)
+{
+    if (p)
+        g_InUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+}
+
+} // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    void* p = __libc_malloc(size);
+    Count(p);
+    return p;
+}
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    Count(p);
+    return p;
+}
+void* realloc(void* old, size_t size)
+{
+    Uncount(old);
+    void* p = __libc_realloc(old, size);
+    Count(p ? p : (size ? old : nullptr));
+    return p;
+}
+void free(void* p)
+{
+    Uncount(p);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    Count(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    return memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    void* p = memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+
+namespace {
+
+constexpr int kSeriesFiles = 300;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct Series {
+    std::vector<std::string> files;
+    std::vector<int64_t> sizes;
+    uint64_t bytes = 0;
+    uint64_t largestFile = 0;
+    std::string error;
+};
+
+std::string SeriesFolder()
+{
+    if (const char* folder = std::getenv("ORVEK_BENCH_SERIES"))
+        return folder;
+    return (std::filesystem::temp_directory_path() / "orvek-bench-ct-series").string();
+}
+
+Series ListSeries(const std::string& folder)
+{
+    Series series;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".dcm") {
+            series.files.push_back(entry.path().string());
+            series.bytes += entry.file_size();
+            series.largestFile = std::max<uint64_t>(series.largestFile, entry.file_size());
+        }
+    std::sort(series.files.begin(), series.files.end());
+    for (const std::string& file : series.files)
+        series.sizes.push_back(static_cast<int64_t>(std::filesystem::file_size(file, ec)));
+    return series;
+}
+
+const Series& TheSeries()
+{
+    static const Series series = [] {
+        const std::string folder = SeriesFolder();
+        Series listed = ListSeries(folder);
+        if (static_cast<int>(listed.files.size()) == kSeriesFiles)
+            return listed;
+        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_ct_series.py").string();
+        const std::string command = "python3 '" + script + "' '" + folder + "' " + std::to_string(kSeriesFiles);
+        if (std::system(command.c_str()) != 0) {
+            listed.error = "could not make the series: " + command;
+            return listed;
+        }
+        listed = ListSeries(folder);
+        if (static_cast<int>(listed.files.size()) != kSeriesFiles)
+            listed.error = "the series folder " + folder + " does not hold " + std::to_string(kSeriesFiles) + " files";
+        return listed;
+    }();
+    return series;
+}
+
+// --- The baselines
+
+std::vector<char>& ReadBuffer()
+{
+    static std::vector<char> buffer;
+    return buffer;
+}
+
+uint64_t PlainRead(const std::string& path, size_t limit)
+{
+    std::vector<char>& buffer = ReadBuffer();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    uint64_t total = 0;
+    for (;;) {
+        const size_t want = std::min(buffer.size(), limit - total);
+        if (want == 0)
+            break;
+        const ssize_t got = ::read(fd, buffer.data(), want);
+        if (got <= 0)
+            break;
+        total += static_cast<uint64_t>(got);
+    }
+    ::close(fd);
+    return total;
+}
+
+// Seconds for one pass of plain reads over the series (whole files, or their first bytes).
+double PlainPassSeconds(const Series& series, size_t limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    for (const std::string& file : series.files)
+        total += PlainRead(file, limit);
+    benchmark::DoNotOptimize(total);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few passes: the baseline at its fastest, so the ratio is not flattered.
+double BestPlainPassSeconds(const Series& series, size_t limit)
+{
+    double best = 1e30;
+    for (int pass = 0; pass < 5; ++pass)
+        best = std::min(best, PlainPassSeconds(series, limit));
+    return best;
+}
+
+bool Prepare(benchmark::State& state, const Series& series)
+{
+    if (!series.error.empty()) {
+        state.SkipWithError(series.error.c_str());
+        return false;
+    }
+    ReadBuffer().resize(std::max<uint64_t>(series.largestFile, 4096));
+    PlainPassSeconds(series, SIZE_MAX); // into the page cache
+    return true;
+}
+
+QString PathOf(const std::string& file)
+{
+    return QString::fromStdString(file);
+}
+
+void ReportRates(benchmark::State& state, const Series& series)
+{
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.files.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.bytes));
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.files.size()), benchmark::Counter::kIsRate);
+    state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.bytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const Series& series = TheSeries();
+    if (!Prepare(state, series))
+        return;
+    for (auto _ : state)
+        for (const std::string& file : series.files)
+            benchmark::DoNotOptimize(PlainRead(file, SIZE_MAX));
+    ReportRates(state, series);
+}
+
+void BM_OpenRead4KiB(benchmark::State& state)
+{
+    const Series& series = TheSeries();
+    if (!Prepare(state, series))
+        return;
+    for (auto _ : state)
+        for (const std::string& file : series.files)
+            benchmark::DoNotOptimize(PlainRead(file, 4096));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.files.size()));
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.files.size()), benchmark::Counter::kIsRate);
+}
+
+// --- The loads
+
+void BM_FullLoad(benchmark::State& state)
+{
+    const Series& series = TheSeries();
+    if (!Prepare(state, series))
+        return;
+    const bool wholeFile = state.range(0) != 0;
+    int64_t worstPeakOverFile = INT64_MIN;
+    int failures = 0;
+    double loadSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < series.files.size(); ++i) {
+            const int64_t before = g_InUse.load();
+            g_Peak.store(before);
+            {
+                CDicomHeader header;
+                failures += header.LoadFile(PathOf(series.files[i]), wholeFile) ? 0 : 1;
+                benchmark::DoNotOptimize(header.m_Tags.size());
+            }
+            worstPeakOverFile = std::max(worstPeakOverFile, g_Peak.load() - before - series.sizes[i]);
+        }
+        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double plainSeconds = BestPlainPassSeconds(series, SIZE_MAX); // after the timed loop
+    ReportRates(state, series);
+    const double loadPass = loadSeconds / static_cast<double>(state.iterations());
+    const double ratio = plainSeconds / loadPass; // load throughput / plain read throughput
+    state.counters["plain_MB_per_s"] = static_cast<double>(series.bytes) / 1e6 / plainSeconds;
+    state.counters["throughput_vs_plain"] = ratio;
+    state.counters["throughput_target_met"] = ratio >= 0.5 ? 1 : 0;
+    state.counters["peak_over_file_MiB"] = static_cast<double>(worstPeakOverFile) / kMiB;
+    state.counters["memory_target_met"] = worstPeakOverFile <= 16 * 1024 * 1024 ? 1 : 0;
+    state.counters["failed_loads"] = failures;
+}
+
+void BM_HeaderLoad(benchmark::State& state)
+{
+    const Series& series = TheSeries();
+    if (!Prepare(state, series))
+        return;
+    int64_t worstRetained = 0;
+    int pixelDataKept = 0;
+    int failures = 0;
+    double loadSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& file : series.files) {
+            const int64_t before = g_InUse.load();
+            CDicomHeader header;
+            failures += header.LoadHeader(PathOf(file), true) ? 0 : 1;
+            worstRetained = std::max(worstRetained, g_InUse.load() - before);
+            pixelDataKept += header.FindTag(0x7FE0, 0x0010) ? 1 : 0;
+        }
+        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double openReadSeconds = BestPlainPassSeconds(series, 4096); // after the timed loop
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.files.size()));
+    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.files.size()), benchmark::Counter::kIsRate);
+    const double ratio = loadSeconds / static_cast<double>(state.iterations()) / openReadSeconds;
+    state.counters["time_vs_open_read_4KiB"] = ratio;
+    state.counters["time_target_met"] = ratio <= 3 ? 1 : 0;
+    state.counters["retained_KiB"] = static_cast<double>(worstRetained) / 1024;
+    state.counters["pixel_data_kept"] = pixelDataKept;
+    state.counters["no_pixel_data_target_met"] = pixelDataKept == 0 && worstRetained < 512 * 1024 ? 1 : 0;
+    state.counters["failed_loads"] = failures;
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRead4KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoad)->Arg(1)->ArgName("whole_file")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoad)->Arg(0)->ArgName("whole_file")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderLoad)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Writes a synthetic CT series for the load benchmark: FILES slices of 512 x 512 16-bit
+pixels (a textured sphere in textured air) as DICOM Part 10 files, explicit VR little endian,
+one file per slice, named IM0001.dcm and on.
+
+    make_ct_series.py OUT [FILES]
+
+The files are written byte by byte from a fixed layout (preamble, meta group, a CT image
+header of about forty elements, native pixel data); nothing here reads DICOM.
+"""
+import math
+import os
+import struct
+import sys
+from array import array
+
+SIZE = 512
+CT_IMAGE_STORAGE = "1.2.840.10008.5.1.4.1.1.2"
+EXPLICIT_LITTLE = "1.2.840.10008.1.2.1"
+ROOT = "1.2.3.4.77"
+LONG_VRS = {"OB", "OW", "SQ", "UN", "UT"}
+
+
+def element(group, elem, vr, value):
+    """One explicit VR little endian element; text values are padded to even length."""
+    if isinstance(value, str):
+        data = value.encode("ascii")
+        if len(data) % 2:
+            data += b"\0" if vr == "UI" else b" "
+    else:
+        data = value
+    tag = struct.pack("<HH", group, elem) + vr.encode("ascii")
+    if vr in LONG_VRS:
+        return tag + b"\0\0" + struct.pack("<I", len(data)) + data
+    return tag + struct.pack("<H", len(data)) + data
+
+
+def us(value):
+    return struct.pack("<H", value)
+
+
+def meta_group(instance_uid):
+    body = b"".join([
+        element(0x0002, 0x0001, "OB", b"\0\1"),
+        element(0x0002, 0x0002, "UI", CT_IMAGE_STORAGE),
+        element(0x0002, 0x0003, "UI", instance_uid),
+        element(0x0002, 0x0010, "UI", EXPLICIT_LITTLE),
+        element(0x0002, 0x0012, "UI", ROOT + ".0"),
+        element(0x0002, 0x0013, "SH", "ORVEK_BENCH"),
+    ])
+    return b"\0" * 128 + b"DICM" + element(0x0002, 0x0000, "UL", struct.pack("<I", len(body))) + body
+
+
+def header(index, count, instance_uid):
+    z = -0.5 * count + index
+    return b"".join([
+        element(0x0008, 0x0005, "CS", "ISO_IR 100"),
+        element(0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL"),
+        element(0x0008, 0x0016, "UI", CT_IMAGE_STORAGE),
+        element(0x0008, 0x0018, "UI", instance_uid),
+        element(0x0008, 0x0020, "DA", "20240115"),
+        element(0x0008, 0x0021, "DA", "20240115"),
+        element(0x0008, 0x0022, "DA", "20240115"),
+        element(0x0008, 0x0030, "TM", "101530"),
+        element(0x0008, 0x0031, "TM", "101530"),
+        element(0x0008, 0x0032, "TM", "101531"),
+        element(0x0008, 0x0050, "SH", "BENCH1"),
+        element(0x0008, 0x0060, "CS", "CT"),
+        element(0x0008, 0x0070, "LO", "Orvek Bench"),
+        element(0x0008, 0x1030, "LO", "Synthetic phantom"),
+        element(0x0008, 0x103E, "LO", "Sphere 512"),
+        element(0x0010, 0x0010, "PN", "Phantom^Sphere"),
+        element(0x0010, 0x0020, "LO", "BENCH-0001"),
+        element(0x0010, 0x0030, "DA", "19700101"),
+        element(0x0010, 0x0040, "CS", "O"),
+        element(0x0018, 0x0050, "DS", "1"),
+        element(0x0018, 0x0060, "DS", "120"),
+        element(0x0018, 0x0088, "DS", "1"),
+        element(0x0020, 0x000D, "UI", ROOT + ".1"),
+        element(0x0020, 0x000E, "UI", ROOT + ".1.1"),
+        element(0x0020, 0x0010, "SH", "1"),
+        element(0x0020, 0x0011, "IS", "1"),
+        element(0x0020, 0x0013, "IS", str(index + 1)),
+        element(0x0020, 0x0032, "DS", "-128\\-128\\%g" % z),
+        element(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0"),
+        element(0x0020, 0x0052, "UI", ROOT + ".2"),
+        element(0x0020, 0x1041, "DS", "%g" % z),
+        element(0x0028, 0x0002, "US", us(1)),
+        element(0x0028, 0x0004, "CS", "MONOCHROME2"),
+        element(0x0028, 0x0010, "US", us(SIZE)),
+        element(0x0028, 0x0011, "US", us(SIZE)),
+        element(0x0028, 0x0030, "DS", "0.5\\0.5"),
+        element(0x0028, 0x0100, "US", us(16)),
+        element(0x0028, 0x0101, "US", us(12)),
+        element(0x0028, 0x0102, "US", us(11)),
+        element(0x0028, 0x0103, "US", us(0)),
+        element(0x0028, 0x1050, "DS", "40"),
+        element(0x0028, 0x1051, "DS", "400"),
+        element(0x0028, 0x1052, "DS", "-1024"),
+        element(0x0028, 0x1053, "DS", "1"),
+    ])
+
+
+def row(values):
+    data = array("H", values)
+    if sys.byteorder != "little":
+        data.byteswap()
+    return data.tobytes()
+
+
+# Air and tissue rows with a texture; the tissue texture shifts from slice to slice.
+AIR = row([24 + (x * 7) % 50 for x in range(SIZE)])
+TISSUE = [row([1000 + ((x + shift) * 13) % 200 for x in range(SIZE)]) for shift in range(16)]
+
+
+def slice_pixels(index, count):
+    radius = 0.4 * SIZE
+    centre = SIZE / 2
+    dz = (index - count / 2) * (SIZE / count)
+    disc = radius * radius - dz * dz
+    tissue = TISSUE[index % 16]
+    rows = []
+    for y in range(SIZE):
+        inside = disc - (y - centre) ** 2
+        if inside <= 0:
+            rows.append(AIR)
+            continue
+        half = math.sqrt(inside)
+        x0 = max(0, int(centre - half))
+        x1 = min(SIZE, int(centre + half))
+        rows.append(AIR[: 2 * x0] + tissue[2 * x0 : 2 * x1] + AIR[2 * x1 :])
+    return b"".join(rows)
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) == 3 else 300
+    os.makedirs(out, exist_ok=True)
+    for index in range(count):
+        instance_uid = "%s.3.%d" % (ROOT, index + 1)
+        pixels = slice_pixels(index, count)
+        data = meta_group(instance_uid) + header(index, count, instance_uid) + element(0x7FE0, 0x0010, "OW", pixels)
+        path = os.path.join(out, "IM%04d.dcm" % (index + 1))
+        with open(path + ".part", "wb") as f:
+            f.write(data)
+        os.replace(path + ".part", path)
+
+
+if __name__ == "__main__":
+    main()
