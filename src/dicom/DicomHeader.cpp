@@ -16,10 +16,14 @@ namespace {
 // happens to parse as a handful of elements).
 constexpr size_t kMinimumElementCount = 6;
 constexpr uint32_t kReadAheadWindow = 4096;
+// A full load reads a file of up to this size in one call; larger files are read as far as the
+// parse needs, with native frames going straight from the file into their buffers (which keeps
+// a full load within about the file's size in memory).
+constexpr uint32_t kFullLoadWindow = 64u << 10;
 constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
 
-// The size of an open file, its position back at the start; false for anything that is not a
-// seekable regular file of at most 4 GiB.
+// The size of an open file; false for anything that is not a seekable regular file of at most
+// 4 GiB. (The reader reads at explicit offsets, so the file's position does not matter.)
 bool MeasureFile(std::FILE* file, uint64_t& size)
 {
     if (!file)
@@ -27,8 +31,10 @@ bool MeasureFile(std::FILE* file, uint64_t& size)
     const int descriptor = fileno(file);
     if (descriptor >= 0) {
         struct stat facts {};
-        if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode))
+        if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size < 0)
             return false;
+        size = static_cast<uint64_t>(facts.st_size);
+        return size <= kLargestStream;
     }
     if (fseeko(file, 0, SEEK_END) != 0)
         return false;
@@ -155,6 +161,8 @@ bool CDicomHeader::OpenAndRead(const QString& path, bool (CDicomHeader::*read)(s
         Reset();
         return false;
     }
+    // The reader holds its own window of the file: a second buffer in the stream is only cost.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const bool loaded = (this->*read)(file, flag);
     std::fclose(file);
     SetFilePath(path);
@@ -204,7 +212,8 @@ bool CDicomHeader::AttachStream(std::FILE* file, StreamHolding holding)
         // One read of the whole file; when the memory is not there, the parse reads the file.
         auto* bytes = static_cast<uint8_t*>(std::malloc(m_nFileSize ? m_nFileSize : 1));
         if (bytes) {
-            if (std::fread(bytes, 1, m_nFileSize, file) != m_nFileSize) {
+            if (fseeko(file, 0, SEEK_SET) != 0
+                || std::fread(bytes, 1, m_nFileSize, file) != m_nFileSize) {
                 std::free(bytes);
                 return false;
             }
@@ -212,7 +221,8 @@ bool CDicomHeader::AttachStream(std::FILE* file, StreamHolding holding)
             return true;
         }
     }
-    m_Source.AttachFile(file, m_nFileSize, kReadAheadWindow);
+    m_Source.AttachFile(file, m_nFileSize,
+                        holding == StreamHolding::Window ? kReadAheadWindow : kFullLoadWindow);
     return true;
 }
 
@@ -273,7 +283,8 @@ bool CDicomHeader::RunImageFollowUp()
 bool CDicomHeader::ReadHeader(std::FILE* file, bool readAhead)
 {
     // Either way the file is read through a small window that grows as far as the parse goes.
-    return ReadWithMode(file, ReadMode::Header, readAhead ? StreamHolding::Window : StreamHolding::File);
+    (void)readAhead;
+    return ReadWithMode(file, ReadMode::Header, StreamHolding::Window);
 }
 
 bool CDicomHeader::ReadDicomDirFile(std::FILE* file)
@@ -283,13 +294,14 @@ bool CDicomHeader::ReadDicomDirFile(std::FILE* file)
 
 bool CDicomHeader::ReadFile(std::FILE* file, bool wholeFile)
 {
-    return ReadWithMode(file, ReadMode::File, wholeFile ? StreamHolding::WholeFile : StreamHolding::File);
+    return ReadWithMode(file, ReadMode::File,
+                        wholeFile ? StreamHolding::FullLoad : StreamHolding::Window);
 }
 
 bool CDicomHeader::ReadFirstFrame(std::FILE* file, bool readAhead)
 {
-    return ReadWithMode(file, ReadMode::FirstFrame,
-                        readAhead ? StreamHolding::Window : StreamHolding::File);
+    (void)readAhead;
+    return ReadWithMode(file, ReadMode::FirstFrame, StreamHolding::Window);
 }
 
 bool CDicomHeader::ReadRawDataSet(std::FILE* file)

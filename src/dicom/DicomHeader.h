@@ -337,9 +337,10 @@ protected:
 
 private:
     enum class ReadMode { Header, DicomDir, File, FirstFrame };
-    // How the bytes of the file are held during a parse: all of it read at once, or a window
-    // that grows on demand (File: the same window, started without a read-ahead wish).
-    enum class StreamHolding { WholeFile, Window, File };
+    // How the bytes of the file are held during a parse: all of it read at once; a window that
+    // starts at 4 KiB and grows on demand; or, for full loads, a window that starts at 64 KiB
+    // (small files are read in one call) with large values read straight into their buffers.
+    enum class StreamHolding { WholeFile, Window, FullLoad };
 
     bool OpenAndRead(const QString& path, bool (CDicomHeader::*read)(std::FILE*, bool), bool flag);
     bool ReadDicomDirWithFlag(std::FILE* file, bool unused);

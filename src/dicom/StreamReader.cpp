@@ -745,26 +745,29 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
         return true;
     if (!EnsureBuffered(length))
         return false;
-    const unsigned unit = m_bLittleEndian ? 0 : streamvr::SwapUnitSize(element->GetTagVR());
-    if (unit == 0 && length <= kViewedValueSize) {
+    MallocBlock block(length);
+    if (!block.bytes)
+        return false;
+    if (length <= kViewedValueSize) {
         const uint8_t* bytes = m_Source.View(m_nReadOffset, length);
-        if (!bytes || !element->SetValueBytes(bytes, length))
+        if (!bytes)
             return false;
-    } else {
-        MallocBlock block(length);
-        if (!block.bytes || !m_Source.Copy(m_nReadOffset, block.bytes, length))
-            return false;
+        std::memcpy(block.bytes, bytes, length);
+    } else if (!m_Source.Copy(m_nReadOffset, block.bytes, length)) {
+        return false;
+    }
+    if (!m_bLittleEndian) {
+        const unsigned unit = streamvr::SwapUnitSize(element->GetTagVR());
         if (unit != 0 && length >= unit)
             streamvr::SwapUnits(block.bytes, length, unit);
-        if (length > 0xFFFF) {
-            // Long values go in the 32-bit field anyway: hand the block over instead of
-            // copying it once more.
-            element->AttachValue(0, length, block.release());
-            element->NormalizeTagValue();
-        } else if (!element->SetValueBytes(block.bytes, length)) {
-            return false;
-        }
     }
-    streamvr::KeepLongLengthForm(*element);
+    // Stored as the element's own value operations store it (the length in the 32-bit field
+    // for items, long values and the long-length VRs, the later ones included), then brought
+    // into the stored form of its VR.
+    const bool longField = element->m_nGroup == 0xFFFE || length > 0xFFFF
+                           || streamvr::HasLongLengthForm(element->m_VR.m_strVR);
+    element->AttachValue(longField ? 0 : static_cast<uint16_t>(length), longField ? length : 0,
+                         block.release());
+    element->NormalizeTagValue();
     return true;
 }

@@ -11,7 +11,7 @@ namespace {
 // header load of a long file never holds more than this much.
 constexpr uint64_t kLargestWindow = 4u << 20;
 // Reads at least this large bypass the window and go straight into the destination.
-constexpr uint64_t kDirectReadSize = 256u << 10;
+constexpr uint64_t kDirectReadSize = 64u << 10;
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "dicom/StreamReaderVR.h"
 
-#include "dicom/DicomTag.h"
 #include "dicom/DicomVR.h"
 
 #include <algorithm>
@@ -52,9 +51,8 @@ bool HasLongLengthForm(char first, char second)
 
 bool HasLongLengthForm(const QString& vr)
 {
-    return std::any_of(std::begin(kLongLengthVRs), std::end(kLongLengthVRs), [&](const char* code) {
-        return vr.compare(QLatin1String(code, 2), Qt::CaseInsensitive) == 0;
-    });
+    return vr.size() == 2 && vr[0].unicode() < 0x80 && vr[1].unicode() < 0x80
+           && HasLongLengthForm(static_cast<char>(vr[0].unicode()), static_cast<char>(vr[1].unicode()));
 }
 
 unsigned SwapUnitSize(const QString& vr)
@@ -90,16 +88,6 @@ void AssignVR(CDicomVR& vr, char first, char second)
     }
     const char pair[2] = {first, second};
     vr.SetVR(QString::fromLatin1(pair, 2));
-}
-
-void KeepLongLengthForm(CDicomTag& element)
-{
-    CTagData& data = element.m_Data;
-    if (data.m_nShortLength != 0 && data.m_nLongLength == 0
-        && HasLongLengthForm(element.m_VR.m_strVR)) {
-        data.m_nLongLength = data.m_nShortLength;
-        data.m_nShortLength = 0;
-    }
 }
 
 } // namespace streamvr

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class CDicomVR;
-class CDicomTag;
 
 namespace streamvr {
 
@@ -23,9 +22,5 @@ void SwapUnits(uint8_t* bytes, uint64_t length, unsigned unit);
 
 // Sets the own VR from two stream characters, upper-cased (shared texts for letter pairs).
 void AssignVR(CDicomVR& vr, char first, char second);
-
-// Keeps the length of an element with a long-form VR in the 32-bit field, where the writer
-// expects it.
-void KeepLongLengthForm(CDicomTag& element);
 
 } // namespace streamvr
