@@ -51,12 +51,21 @@ private:
 
     void NormalizeElement(CDicomTag& element, bool explicitVR)
     {
-        if (element.m_nGroup != 0xFFFE && element.GetTagVR().isEmpty()) {
-            // The VR the writer would write becomes the element's, so that sizes, group
-            // lengths and the bytes written all see the same VR.
-            if (element.m_Children.empty())
-                element.GuessVR();
-            else
+        if (element.m_nGroup != 0xFFFE) {
+            // The VR the writer writes becomes the element's, so that sizes, group lengths
+            // and the bytes written all see the same VR.
+            if (element.GetTagVR().isEmpty()) {
+                if (element.m_Children.empty())
+                    element.GuessVR();
+                else
+                    element.SetVR(QStringLiteral("SQ"));
+            }
+            if (explicitVR && HasGuessedVR(element))
+                element.SetVR(WrittenVR(element));
+            // The contents of a UN sequence are implicit VR little endian; in a big-endian
+            // data set readers disagree on them, so the sequence is written as what it is.
+            if (explicitVR && !m_Header.m_bLittleEndian && element.GetTagVR() == QLatin1String("UN")
+                && element.m_Data.m_nLongLength == kUndefinedLength)
                 element.SetVR(QStringLiteral("SQ"));
         }
         PlaceLengthField(element, explicitVR);

@@ -177,6 +177,9 @@ bool CDicomWriter::WriteSequence(CDicomTag* sequence)
     if (!WriteUInt32(length))
         return false;
     const bool unknownVR = vr == QLatin1String("UN");
+    // What a UN sequence holds is implicit VR little endian whatever the data set's syntax,
+    // its items and delimiters included.
+    const FlagScope valueOrder(m_bLittleEndian, m_bLittleEndian || unknownVR);
     for (CDicomTag* child : sequence->m_Children) {
         if (child && !WriteSequenceChild(child, unknownVR))
             return false;
@@ -191,7 +194,6 @@ bool CDicomWriter::WriteSequenceChild(CDicomTag* child, bool unknownVR)
     if (!WriteTagHeader(child->m_nGroup, child->m_nElement) || !WriteUInt32(child->m_Data.m_nLongLength))
         return false;
     {
-        // The items of a UN sequence are implicit VR whatever the data set's form.
         const FlagScope itemForm(m_bExplicitVR, m_bExplicitVR && !unknownVR);
         for (CDicomTag* element : child->m_Children) {
             if (element && !WriteElement(element))

@@ -7,10 +7,19 @@
 
 namespace dicomlayout {
 
+bool HasGuessedVR(const CDicomTag& element)
+{
+    const CDicomVR& vr = element.m_VR;
+    return vr.m_strVR.isEmpty() || vr.m_strVR == vr.m_strGuessedVR;
+}
+
 QString WrittenVR(CDicomTag& element)
 {
-    QString vr = element.GetTagVR();
-    return vr.isEmpty() ? element.GuessVR() : vr;
+    if (!HasGuessedVR(element))
+        return element.m_VR.m_strVR;
+    if (!element.m_Children.empty() || element.GuessVR() == QLatin1String("SQ"))
+        return QStringLiteral("SQ");
+    return QStringLiteral("UN");
 }
 
 bool IsDeflatedStream(const CDicomHeader& header)

@@ -13,8 +13,12 @@ constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
 // The largest defined length: anything above would read as undefined.
 constexpr uint64_t kLargestDefinedLength = 0xFFFFFFFE;
 
-// The VR written for the element: its effective VR, or its guessed VR when it has none (never
-// empty: SQ for an element with children).
+// Whether the element's VR is only a guess from its value (no stream or dictionary gave one):
+// private elements of implicit-VR data and elements built without a VR.
+bool HasGuessedVR(const CDicomTag& element);
+// The VR written for the element (never empty): its own VR; for a guessed VR, SQ when the
+// element holds items and UN otherwise, since a guess may not fit the value (a private text
+// guessed CS that holds lower-case letters) and UN is what the reader takes as stored.
 QString WrittenVR(CDicomTag& element);
 
 // A data set with meta information whose syntax is deflated explicit VR little endian: what

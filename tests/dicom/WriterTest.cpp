@@ -176,6 +176,24 @@ const LayoutCase kLayoutCases[] = {
          s.Tag(0x0009, 0x1002).Raw("UN").U16(0).U32(0xFFFFFFFF).Item();
          s.Tag(0x0010, 0x0020).U32(4).Raw("ID7 ").ItemEnd().SequenceEnd();
      }},
+    {"UnknownVRSequenceInBigEndianIsWrittenAsASequence",
+     [](CDicomHeader& h) {
+         CDicomTag* sequence = Sequence(0x0009, 0x1002, {Item({Text(0x0010, 0x0020, "LO", "ID7 ")})});
+         sequence->SetVR(QStringLiteral("UN"));
+         Fill(h, {sequence});
+     },
+     [](Stream& s) {
+         s.Tag(0x0009, 0x1002).Raw("SQ").U16(0).U32(0xFFFFFFFF).Item();
+         s.Text(0x0010, 0x0020, "LO", "ID7 ").ItemEnd().SequenceEnd();
+     },
+     true, false},
+    {"GuessedVRIsWrittenAsUnknown",
+     [](CDicomHeader& h) {
+         auto* element = new CDicomTag(0x0009, 0x1001);
+         element->SetValue(12, reinterpret_cast<const uint8_t*>("private text"));
+         Fill(h, {element});
+     },
+     [](Stream& s) { s.Tag(0x0009, 0x1001).Raw("UN").U16(0).U32(12).Raw("private text"); }},
     {"NativePixelDataIsPaddedToEvenLength",
      [](CDicomHeader& h) { Fill(h, {NativePixelData({QByteArray("123456789")})}); },
      [](Stream& s) { s.Tag(0x7FE0, 0x0010).Raw("OB").U16(0).U32(10).Raw("123456789").Raw(QByteArray(1, '\0')); }},

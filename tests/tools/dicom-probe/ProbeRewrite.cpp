@@ -28,14 +28,12 @@ bool Load(CDicomHeader& header, const std::string& path)
     return header.LoadFile(QString::fromStdString(path), true);
 }
 
-// The transfer syntax is changed the way the header editor changes it: a new (0002,0010), or
-// new meta information for a data set that has none.
+// The transfer syntax is changed the way the header editor changes it: a new (0002,0010), after
+// giving a data set without meta information a meta group.
 void ChangeSyntax(CDicomHeader& header, const char* uid)
 {
-    if (!header.m_bHasMeta && !header.FindTag(0x0002, 0x0010)) {
+    if (!header.m_bHasMeta && !header.FindTag(0x0002, 0x0010))
         header.AddMetaInformation(QString::fromLatin1(uid));
-        return;
-    }
     const CDicomTag syntax(0x0002, 0x0010, uint32_t(std::strlen(uid)), reinterpret_cast<const uint8_t*>(uid));
     header.InsertTag(&syntax);
 }
