@@ -322,33 +322,33 @@ void UltrasoundRegion::RotateRight(uint32_t height)
     Read();
 }
 
+void UltrasoundRegion::MirrorAxis(bool horizontal, uint32_t extent)
+{
+    const int64_t e = extent;
+    for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)}) {
+        CDicomTag* first = horizontal ? box.x0 : box.y0;
+        CDicomTag* second = horizontal ? box.x1 : box.y1;
+        if (first && second)
+            RewritePair(first, second, box.isSigned, [e](int64_t a, int64_t b) { return Pair64{e - b, e - a}; });
+    }
+}
+
 void UltrasoundRegion::Rotate180(uint32_t width, uint32_t height)
 {
-    const int64_t w = width, h = height;
-    for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)}) {
-        if (box.HasX())
-            RewritePair(box.x0, box.x1, box.isSigned, [w](int64_t x0, int64_t x1) { return Pair64{w - x1, w - x0}; });
-        if (box.HasY())
-            RewritePair(box.y0, box.y1, box.isSigned, [h](int64_t y0, int64_t y1) { return Pair64{h - y1, h - y0}; });
-    }
+    MirrorAxis(true, width);
+    MirrorAxis(false, height);
     Read();
 }
 
 void UltrasoundRegion::FlipHorizontal(uint32_t width)
 {
-    const int64_t w = width;
-    for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)})
-        if (box.HasX())
-            RewritePair(box.x0, box.x1, box.isSigned, [w](int64_t x0, int64_t x1) { return Pair64{w - x1, w - x0}; });
+    MirrorAxis(true, width);
     Read();
 }
 
 void UltrasoundRegion::FlipVertical(uint32_t height)
 {
-    const int64_t h = height;
-    for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)})
-        if (box.HasY())
-            RewritePair(box.y0, box.y1, box.isSigned, [h](int64_t y0, int64_t y1) { return Pair64{h - y1, h - y0}; });
+    MirrorAxis(false, height);
     Read();
 }
 

@@ -75,6 +75,8 @@ public:
 
 private:
     void ClearValues();
+    // Mirrors the X pairs (horizontal) or the Y pairs of the item across the extent.
+    void MirrorAxis(bool horizontal, uint32_t extent);
     void StoreValue(const CDicomTag& element);
     void StoreTable(const CDicomTag& element);
     void CorrectAspect();

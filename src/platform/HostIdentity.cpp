@@ -17,14 +17,16 @@
 
 namespace {
 
-bool IsLoopback(const in_addr& address)
+// Copies an IPv4 address that is neither a loopback (127/8) nor unspecified; false otherwise.
+bool TakeUsableAddress(const sockaddr* address, uint8_t out[4])
 {
-    return (ntohl(address.s_addr) >> 24) == 127;
-}
-
-bool IsUnspecified(const in_addr& address)
-{
-    return address.s_addr == 0;
+    if (!address || address->sa_family != AF_INET)
+        return false;
+    const in_addr& ipv4 = reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+    if ((ntohl(ipv4.s_addr) >> 24) == 127 || ipv4.s_addr == 0)
+        return false;
+    std::memcpy(out, &ipv4.s_addr, 4);
+    return true;
 }
 
 bool FirstInterfaceAddress(uint8_t out[4])
@@ -33,17 +35,8 @@ bool FirstInterfaceAddress(uint8_t out[4])
     if (getifaddrs(&list) != 0)
         return false;
     bool found = false;
-    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
-            continue;
-        if ((entry->ifa_flags & IFF_LOOPBACK) || !(entry->ifa_flags & IFF_UP))
-            continue;
-        const in_addr& address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
-        if (IsLoopback(address) || IsUnspecified(address))
-            continue;
-        std::memcpy(out, &address.s_addr, 4);
-        found = true;
-    }
+    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next)
+        found = !(entry->ifa_flags & IFF_LOOPBACK) && (entry->ifa_flags & IFF_UP) && TakeUsableAddress(entry->ifa_addr, out);
     freeifaddrs(list);
     return found;
 }
@@ -59,15 +52,8 @@ bool FirstResolvedAddress(uint8_t out[4])
     if (getaddrinfo(name, nullptr, &hints, &result) != 0)
         return false;
     bool found = false;
-    for (addrinfo* entry = result; entry && !found; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || !entry->ai_addr)
-            continue;
-        const in_addr& address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
-        if (IsLoopback(address) || IsUnspecified(address))
-            continue;
-        std::memcpy(out, &address.s_addr, 4);
-        found = true;
-    }
+    for (addrinfo* entry = result; entry && !found; entry = entry->ai_next)
+        found = TakeUsableAddress(entry->ai_addr, out);
     freeaddrinfo(result);
     return found;
 }

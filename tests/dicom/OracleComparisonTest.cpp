@@ -57,6 +57,15 @@ void SetOracleValue(Entry& e, const QString& field)
     }
 }
 
+// Keeps the element unless it is a delimiter (the reader keeps no delimiters).
+void AddOracleEntry(QList<Entry>& entries, Entry e, const QString& valueField)
+{
+    if (IsDelimiter(e))
+        return;
+    SetOracleValue(e, valueField);
+    entries.append(e);
+}
+
 qint64 OracleLength(const QString& text)
 {
     return text == QLatin1String("u/l") ? kUndefined : text.toLongLong();
@@ -82,10 +91,7 @@ QList<Entry> ParseDcmdump(const QString& text)
             e.vr = QStringLiteral("UL");
         e.length = OracleLength(m.captured(6));
         e.line = line;
-        if (!IsDelimiter(e)) {
-            SetOracleValue(e, m.captured(5));
-            entries.append(e);
-        }
+        AddOracleEntry(entries, e, m.captured(5));
     }
     return entries;
 }
@@ -108,10 +114,7 @@ QList<Entry> ParseGdcmdump(const QString& text)
         e.vr = m.captured(4) == QLatin1String("??") ? m.captured(5) : m.captured(4);
         e.length = m.captured(7).isEmpty() ? kUnknown : OracleLength(m.captured(7));
         e.line = line;
-        if (!IsDelimiter(e)) {
-            SetOracleValue(e, m.captured(6));
-            entries.append(e);
-        }
+        AddOracleEntry(entries, e, m.captured(6));
     }
     return entries;
 }
