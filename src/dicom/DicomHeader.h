@@ -278,6 +278,7 @@ public:
 private:
     bool PrepareForWriting();
     uint64_t GetEncodedStreamSize();
+    bool WritePreparedToMemory(uint8_t** buffer, uint64_t capacity, uint64_t& used);
     // Re-encodes the texts of one item of the sequence (nested sequences too) and rewrites the
     // group lengths inside the sequence's items that the new values change.
     void ReEncodeItem(CDicomTag* sequence, CDicomTag* item, const QString& from, const QString& to);
@@ -353,6 +354,7 @@ private:
 
     // Reader steps.
     bool ReadItemElement(CDicomTag* item, bool& endOfStream);
+    bool ReadElementValue(CDicomTag* element);
     bool ReadNativePixelData(CDicomTag7FE0* pixelData);
     bool ReadPlainValue(CDicomTag* element);
     bool ReadFragmentValue(CDicomTag* fragment, uint32_t length);

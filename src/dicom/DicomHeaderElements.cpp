@@ -467,8 +467,8 @@ bool CDicomHeader::CompareTags(CDicomHeader* setA, CDicomTag* a, CDicomHeader* s
         return length == kUndefinedLength || std::memcmp(bytesA, bytesB, length) == 0;
     }
     if (IsPixelDataTag(a->m_nGroup, a->m_nElement) && bytesA && bytesB) {
-        const uint32_t encodedA = setA->ComputeEncodedLength(a);
-        const uint32_t encodedB = setB->ComputeEncodedLength(b);
+        const uint32_t encodedA = setA->GetEncodedTagLength(a);
+        const uint32_t encodedB = setB->GetEncodedTagLength(b);
         if (encodedA != encodedB)
             return false;
         // Compare only bytes both elements hold.

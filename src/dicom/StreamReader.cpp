@@ -299,11 +299,7 @@ bool CDicomHeader::ReadMetaGroup()
         if (!ReadVRAndLength(element.get()))
             return false;
         const uint32_t length = element->GetLength();
-        if (!EnsureBuffered(length))
-            return false;
-        if (length != 0 && !ReadValue(element.get()))
-            return false;
-        if (!AppendTag(element.release()))
+        if (!ReadElementValue(element.get()) || !AppendTag(element.release()))
             return false;
         m_nReadOffset += length;
     }
@@ -362,9 +358,7 @@ bool CDicomHeader::ReadDataSet()
         }
 
         const uint32_t length = element->GetLength();
-        if (!EnsureBuffered(length))
-            return false;
-        if (length != 0 && !ReadValue(element.get()))
+        if (!ReadElementValue(element.get()))
             return false;
         if (isPixelData && !m_bExplicitVR) {
             const CDicomTag* bitsAllocated = FindTag(0x0028, 0x0100);
@@ -523,11 +517,7 @@ bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
         return true;
     }
     const uint32_t length = element->GetLength();
-    if (!EnsureBuffered(length))
-        return false;
-    if (length != 0 && !ReadValue(element.get()))
-        return false;
-    if (!item->AppendChild(element.release()))
+    if (!ReadElementValue(element.get()) || !item->AppendChild(element.release()))
         return false;
     m_nReadOffset += length;
     return true;
@@ -696,6 +686,14 @@ bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
     }
     element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
     return true;
+}
+
+// The value of a plain element, which must lie inside the stream; the read offset stays at
+// its start.
+bool CDicomHeader::ReadElementValue(CDicomTag* element)
+{
+    const uint32_t length = element->GetLength();
+    return EnsureBuffered(length) && (length == 0 || ReadValue(element));
 }
 
 bool CDicomHeader::ReadValue(CDicomTag* element)

@@ -178,8 +178,9 @@ TEST(TransferSyntaxTest, SyntaxAgreesWithTheEncoding)
         header.m_bLittleEndian = c.littleEndian;
         header.AddMetaInformation(QString::fromLatin1(c.asked));
         EXPECT_EQ(TextOf(header.FindTag(0x0002, 0x0010)), QByteArray(c.recorded)) << c.name;
-        if (!c.littleEndian)
+        if (!c.littleEndian) {
             EXPECT_TRUE(header.m_bExplicitVR) << c.name;
+        }
     }
 }
 
