@@ -1,5 +1,6 @@
 #include "dicom/PathText.h"
 
+#include "dicom/UidGenerator.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -28,4 +29,10 @@ QString GetPathFileName(const QString& path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = slash < 0 ? QString() : path.mid(slash + 1);
     return name.isEmpty() ? path : name;
+}
+
+void GenerateUidFromRoot(const QString& root, char* buffer)
+{
+    if (buffer)
+        GenerateUid(buffer, root);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Small text helpers shared by the whole program: the ANSI code page form of wide text and the
-// folder and name parts of paths. Folders end in '/'.
+// Small text helpers shared by the whole program: the ANSI code page form of wide text, the
+// folder and name parts of paths (folders end in '/'), and a UID into a caller's buffer.
 #include <QByteArray>
 #include <QString>
 
@@ -14,3 +14,7 @@ QString GetCurrentDirectoryPath();
 QString GetPathDirectory(const QString& path);
 // Everything after the last '/'; the whole path when that part is empty.
 QString GetPathFileName(const QString& path);
+
+// A new UID under the root (an empty root: the configured instance root) written with its
+// terminating NUL into the caller's buffer of at least 65 bytes.
+void GenerateUidFromRoot(const QString& root, char* buffer);

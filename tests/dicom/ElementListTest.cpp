@@ -298,6 +298,37 @@ TEST(ElementListTest, InsertAllGroupLengths)
     EXPECT_EQ(GroupLengthValue(item->m_Children[0]), 16u);
 }
 
+TEST(ElementListTest, SpecificCharacterSetChangeReencodesTexts)
+{
+    CDicomHeader header;
+    header.m_bGroupLength = false;
+    Insert(header, 0x0008, 0x0060, "OT");
+    Insert(header, 0x0010, 0x0010, "M\xFCller^Hans");  // Windows-1252 under the default set
+    Insert(header, 0x0010, 0x0020, "ID\xFC");
+    header.FindTag(0x0010, 0x0020)->m_VR.m_strVR = QStringLiteral("CS");
+    Insert(header, 0x0008, 0x0005, "ISO_IR 192");
+    EXPECT_EQ(ValueOf(header.FindTag(0x0010, 0x0010)), QByteArray("M\xC3\xBCller^Hans"));
+    EXPECT_EQ(ValueOf(header.FindTag(0x0010, 0x0020)), QByteArray("ID\xFC "));
+}
+
+TEST(ElementListTest, InsertingUltrasoundRegionsRebuildsThem)
+{
+    for (const char* modality : {"US", "CT"}) {
+        CDicomHeader header;
+        header.m_bGroupLength = false;
+        Insert(header, 0x0008, 0x0060, modality);
+        auto sequence = std::make_unique<CDicomTag>(0x0018, 0x6011);
+        sequence->m_Data.m_nLongLength = 0xFFFFFFFF;
+        auto* item = new CDicomTag(0xFFFE, 0xE000);
+        item->m_Data.m_nLongLength = 0xFFFFFFFF;
+        const uint16_t format = 1;
+        item->AppendChild(new CDicomTag(0x0018, 0x6012, 2, reinterpret_cast<const uint8_t*>(&format)));
+        sequence->AppendChild(item);
+        header.InsertTag(sequence.get());
+        EXPECT_EQ(header.m_UltrasoundRegions.m_Regions.size(), modality[0] == 'U' ? 1u : 0u) << modality;
+    }
+}
+
 TEST(ElementListTest, CompareTags)
 {
     CDicomHeader setA;
