@@ -86,6 +86,9 @@ struct RangeSettings {
     bool isSigned = false;        // Pixel Representation
 };
 
+// The range settings of a file's data set.
+RangeSettings ReadRangeSettings(const CDicomFile& file);
+
 // 8-bit samples: padding bytes do not count; every 8-bit frame ends with the range 0 to 255.
 PixelRange ScanRange8(const uint8_t* bytes, uint64_t count, const RangeSettings& settings);
 // 16-bit samples (count values): padding values do not count; without padding, Smallest and
@@ -102,6 +105,9 @@ struct WindowSettings {
     double slope = 1;
     double intercept = 0;
 };
+
+// The window settings of a file's data set.
+WindowSettings ReadWindowSettings(const CDicomFile& file);
 
 // The window of a frame whose values run from min to max: the data set's window in stored
 // units when it has one and it fits the range, else the middle of the range.
@@ -133,7 +139,8 @@ struct FrameDecodeSettings {
 // The image of one frame with the range and window its decoding produced.
 struct FrameImageResult {
     MCImage* image = nullptr;  // owned by whoever receives the result
-    bool scanned = false;      // range and window were computed (false for 16-bit palette data)
+    bool scanned = false;      // the range was scanned (not for 16-bit palette data, which
+                               // sets only the window)
     PixelRange range;
     CWindowState window;
     int32_t jpeg2000Format = -1;
