@@ -1,0 +1,27 @@
+#pragma once
+// JPEG 2000 fragments through the JPEG 2000 library. A fragment is not trusted to be a bare code
+// stream: it is tried as a code stream, as a JPT stream and as a JP2 file, in that order, and
+// the format that worked is reported, so that a later re-encoding can write the same.
+//
+// Each call keeps its whole state to itself, so any number of fragments may be decoded at the
+// same time.
+#include <cstdint>
+
+struct CodecOutputLayout;
+
+// The library's codec formats, as a data set remembers them.
+constexpr int32_t kJpeg2000CodeStream = 0;
+constexpr int32_t kJpeg2000JptStream = 1;  // this library version reads none: always fails
+constexpr int32_t kJpeg2000Jp2File = 2;
+
+// Decodes one fragment into a new malloc'd block of layout.bytes (the caller frees it):
+//   one component:    the low 8 bits (one byte per sample) or the low 16 bits (one
+//                     machine-order word, for signed and unsigned data alike) of component 0;
+//   three components: the low 8 bits of components 0, 1 and 2, interleaved (R, G, B after the
+//                     library's inverse colour transform); 16-bit samples are refused.
+// Component 0 must be layout.width x layout.height, and for colour components 1 and 2 too,
+// else the fragment is refused; so is a stream with more components than any DICOM image has.
+// *format (when given) receives the format that decoded the fragment. Null when no format
+// decodes it, when it does not fit the layout, or when memory runs out.
+uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
+                              int32_t* format);

@@ -1,0 +1,185 @@
+// The decoder of one IJG build. Not a header of its own: JpegDecode8.cpp, JpegDecode12.cpp and
+// JpegDecode16.cpp each include it right after their build's jpeglib.h and jerror.h, so the
+// same code is compiled once per build with that build's JSAMPLE (8, 12 or 16 bits wide) and
+// its own entry points. Everything here has internal linkage, one copy per translation unit.
+//
+// The library reports errors through a callback that must not return; it leaves through
+// longjmp back to the setjmp in RunDecode. Nothing that needs a destructor lives in RunDecode,
+// and its whole state is reached through one pointer to memory of its caller, so the jump
+// neither skips a destructor nor finds a stale register copy.
+#include "pixel/JpegCodec.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The library's error manager, with the place to jump back to after an error.
+struct JpegErrorRecord {
+    jpeg_error_mgr manager;  // first: the library hands back a pointer to it
+    std::jmp_buf context;
+};
+
+// Corrupt files are common and their failure is reported as a result; the library's messages
+// (errors and warnings alike) are not printed.
+void SilentOutputMessage(j_common_ptr) {}
+
+void JpegErrorExitJump(j_common_ptr cinfo)
+{
+    cinfo->err->output_message(cinfo);
+    std::longjmp(reinterpret_cast<JpegErrorRecord*>(cinfo->err)->context, 1);
+}
+
+// The memory source: the whole stream is one buffer, handed over at the start. A request for
+// more is an error: the stream ended before its closing marker, so it was cut short (the
+// library's own sources would make up a marker and let the image end in grey).
+void InitMemorySource(j_decompress_ptr) {}
+
+boolean FillMemorySource(j_decompress_ptr cinfo)
+{
+    cinfo->err->msg_code = JERR_INPUT_EOF;
+    cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+    return FALSE;
+}
+
+void SkipMemorySource(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = cinfo->src;
+    if (static_cast<unsigned long>(count) <= source->bytes_in_buffer) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= static_cast<size_t>(count);
+        return;
+    }
+    source->next_input_byte += source->bytes_in_buffer;
+    source->bytes_in_buffer = 0;
+    FillMemorySource(cinfo);
+}
+
+void TermMemorySource(j_decompress_ptr) {}
+
+struct BuildDecodeState {
+    jpeg_decompress_struct cinfo;
+    JpegErrorRecord error;
+    jpeg_source_mgr source;
+    const uint8_t* data;
+    uint64_t length;
+    JpegOutputFrame* output;
+};
+
+bool OutputMatches(const jpeg_decompress_struct& cinfo, const JpegOutputFrame& output)
+{
+    return cinfo.output_width == output.width && cinfo.output_height == output.height
+           && cinfo.output_components == output.components;
+}
+
+void CopyRow(const JSAMPLE* row, uint64_t samples, const JpegOutputFrame& output, uint64_t rowIndex)
+{
+    const uint64_t rowBytes = samples * uint64_t(output.sampleBytes);
+    uint8_t* target = output.pixels + rowIndex * rowBytes;
+    if constexpr (sizeof(JSAMPLE) == 1) {
+        if (output.sampleBytes == 1) {
+            std::memcpy(target, row, static_cast<size_t>(rowBytes));
+            return;
+        }
+        for (uint64_t i = 0; i < samples; ++i) {
+            const uint16_t wide = uint8_t(row[i]);
+            std::memcpy(target + i * 2, &wide, 2);
+        }
+    } else {
+        // 12-bit samples are non-negative shorts and 16-bit ones unsigned: the same pattern.
+        std::memcpy(target, row, static_cast<size_t>(rowBytes));
+    }
+}
+
+bool RunDecode(BuildDecodeState* state)
+{
+    j_decompress_ptr cinfo = &state->cinfo;
+    cinfo->err = jpeg_std_error(&state->error.manager);
+    state->error.manager.error_exit = JpegErrorExitJump;
+    state->error.manager.output_message = SilentOutputMessage;
+    if (setjmp(state->error.context)) {
+        jpeg_destroy_decompress(&state->cinfo);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+
+    state->source.next_input_byte = state->data;
+    state->source.bytes_in_buffer = static_cast<size_t>(state->length);
+    state->source.init_source = InitMemorySource;
+    state->source.fill_input_buffer = FillMemorySource;
+    state->source.skip_input_data = SkipMemorySource;
+    state->source.resync_to_restart = jpeg_resync_to_restart;
+    state->source.term_source = TermMemorySource;
+    cinfo->src = &state->source;
+
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    // The lossless process does not check that the build is wide enough for the stream: a
+    // narrower build would decode it into truncated samples.
+    if (cinfo->data_precision > BITS_IN_JSAMPLE) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    // Lossless colour is kept as stored: the library would otherwise take three components
+    // for YCbCr and convert them.
+    if (cinfo->process == JPROC_LOSSLESS) {
+        cinfo->jpeg_color_space = cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+        cinfo->out_color_space = cinfo->jpeg_color_space;
+    }
+    // The size is checked before the library allocates anything for the image.
+    jpeg_calc_output_dimensions(cinfo);
+    JpegOutputFrame* output = state->output;
+    if (!OutputMatches(*cinfo, *output)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    const bool rgb = cinfo->out_color_space == JCS_RGB && cinfo->process != JPROC_LOSSLESS;
+
+    jpeg_start_decompress(cinfo);
+    if (!OutputMatches(*cinfo, *output)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    const uint64_t rowSamples = uint64_t(cinfo->output_width) * uint64_t(cinfo->output_components);
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 static_cast<JDIMENSION>(rowSamples), 1);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const uint64_t rowIndex = cinfo->output_scanline;
+        // The source never suspends, so a row that does not come is a fault of the stream.
+        if (jpeg_read_scanlines(cinfo, row, 1) != 1) {
+            jpeg_destroy_decompress(cinfo);
+            return false;
+        }
+        CopyRow(row[0], rowSamples, *output, rowIndex);
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    output->colourIsRgb = output->components > 1 && rgb;
+    return true;
+}
+
+// The entry point of the build, checks first.
+bool DecodeWithThisBuild(const uint8_t* data, uint64_t length, JpegOutputFrame* output)
+{
+    if (!data || length == 0 || !output || !output->pixels)
+        return false;
+    if (output->sampleBytes != 1 && output->sampleBytes != 2)
+        return false;
+    if (sizeof(JSAMPLE) > 1 && output->sampleBytes != 2)
+        return false;
+    if (output->components < 1 || output->width == 0 || output->height == 0
+        || output->size < output->RequiredBytes())
+        return false;
+    BuildDecodeState state{};
+    state.data = data;
+    state.length = length;
+    state.output = output;
+    return RunDecode(&state);
+}
+
+} // namespace

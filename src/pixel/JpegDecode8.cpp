@@ -1,0 +1,14 @@
+// The 8-bit IJG build: its samples are 8 bits wide.
+#include <cstdio>  // jpeglib.h uses FILE without including its header
+
+extern "C" {
+#include <gdcm-3.0/gdcmjpeg/8/jpeglib.h>
+#include <gdcm-3.0/gdcmjpeg/8/jerror.h>
+}
+
+#include "pixel/JpegBuildDecoder.h"
+
+bool DecodeJpeg8(const uint8_t* data, uint64_t length, JpegOutputFrame* output)
+{
+    return DecodeWithThisBuild(data, length, output);
+}
