@@ -434,7 +434,7 @@ uint32_t CDicomHeader::ComputeEncodedLength(CDicomTag* element)
 
     const uint64_t length = element->GetLength();
     if (m_bExplicitVR || element->m_nGroup == 0x0002) {
-        const bool longForm = vr.isEmpty() || (vr != QLatin1String("SQ") && streamvr::HasLongLengthForm(vr));
+        const bool longForm = vr.isEmpty() || (vr != QLatin1String("SQ") && IsLongLengthVR(vr));
         return Saturate(length + (longForm ? 12 : 8));
     }
     return Saturate(length + 8);

@@ -9,6 +9,17 @@ class CDicomModality {
 public:
     // One row of the table; the texts are NUL-terminated.
     class CDicomModalityData {
+        // Declared before the constructors that use it: clang needs the definition in place to
+        // evaluate the constant initialisation of the table.
+    private:
+        // Copies at most N - 1 characters, so every text stays terminated.
+        template <std::size_t N>
+        static constexpr void CopyText(char (&target)[N], const char* text)
+        {
+            for (std::size_t i = 0; text && text[i] && i + 1 < N; ++i)
+                target[i] = text[i];
+        }
+
     public:
         constexpr CDicomModalityData() = default;
         constexpr CDicomModalityData(int id, const char* code, const char* description,
@@ -26,14 +37,6 @@ public:
         char m_szDescription[129] = {};
         char m_szSopClassUid[129] = {}; // empty when the table gives none
 
-    private:
-        // Copies at most N - 1 characters, so every text stays terminated.
-        template <std::size_t N>
-        static constexpr void CopyText(char (&target)[N], const char* text)
-        {
-            for (std::size_t i = 0; text && text[i] && i + 1 < N; ++i)
-                target[i] = text[i];
-        }
     };
 
     CDicomModality() = default;

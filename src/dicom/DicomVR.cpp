@@ -284,7 +284,23 @@ bool IsVRFloat(QString vr) { return IsOneOf(vr.toUpper(), {"FL", "FD"}); }
 bool IsVR16BitInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SS", "US"}); }
 bool IsVR32BitInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SL", "UL"}); }
 bool IsVRBinaryInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SS", "US", "SL", "UL"}); }
-bool IsLongLengthVR(QString vr) { return IsOneOf(vr.toUpper(), {"OB", "OW", "SQ", "UN", "UT"}); }
+bool IsLongLengthVR(char first, char second)
+{
+    static constexpr const char* kLongLengthVRs[] = {"OB", "OW", "SQ", "UN", "UT", "OF", "OD",
+                                                     "OL", "UC", "UR", "UV", "OV", "SV"};
+    const char a = AsciiUpper(first);
+    const char b = AsciiUpper(second);
+    for (const char* vr : kLongLengthVRs)
+        if (vr[0] == a && vr[1] == b)
+            return true;
+    return false;
+}
+
+bool IsLongLengthVR(const QString& vr)
+{
+    return vr.size() == 2 && vr[0].unicode() < 0x80 && vr[1].unicode() < 0x80
+           && IsLongLengthVR(char(vr[0].unicode()), char(vr[1].unicode()));
+}
 
 bool IsKnownVRCode(const char* code)
 {

@@ -52,8 +52,10 @@ bool IsVRFloat(QString vr);         // FL, FD
 bool IsVR16BitInteger(QString vr);  // SS, US
 bool IsVR32BitInteger(QString vr);  // SL, UL
 bool IsVRBinaryInteger(QString vr); // SS, US, SL, UL
-// Whether the VR's length field is the 32-bit one in explicit VR: OB, OW, SQ, UN, UT.
-bool IsLongLengthVR(QString vr);
+// Whether the VR's length field is the 32-bit one in explicit VR: OB, OW, SQ, UN, UT and the
+// later OF, OD, OL, UC, UR, UV, OV, SV (ignoring case; no allocation, the reader's hot path).
+bool IsLongLengthVR(char first, char second);
+bool IsLongLengthVR(const QString& vr);
 
 // Whether the two bytes at code spell one of the 26 standard codes other than AE, ignoring
 // case. Reads exactly code[0] and code[1]; null gives false.

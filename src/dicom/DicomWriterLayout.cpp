@@ -5,6 +5,9 @@
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/StreamReaderVR.h"
 
+#include <QByteArray>
+#include <algorithm>
+
 namespace dicomlayout {
 
 bool HasGuessedVR(const CDicomTag& element)
@@ -22,12 +25,26 @@ QString WrittenVR(CDicomTag& element)
     return QStringLiteral("UN");
 }
 
+namespace {
+
+// The Transfer Syntax UID as stored, without its NUL or space padding; empty without one.
+QByteArray SyntaxUid(const CDicomHeader& header)
+{
+    const CDicomTag* syntax = header.FindTag(0x0002, 0x0010);
+    if (!syntax || syntax->m_Data.GetHeldLength() == 0)
+        return {};
+    QByteArray uid(reinterpret_cast<const char*>(syntax->m_Data.m_pValue), qsizetype(syntax->m_Data.GetHeldLength()));
+    const qsizetype nul = uid.indexOf('\0');
+    if (nul >= 0)
+        uid.truncate(nul);
+    return uid.trimmed();
+}
+
+} // namespace
+
 bool IsDeflatedStream(const CDicomHeader& header)
 {
-    if (!header.m_bHasMeta)
-        return false;
-    const CDicomTag* syntax = header.FindTag(0x0002, 0x0010);
-    return syntax && syntax->FormatTagValue(QString()).trimmed() == QLatin1String("1.2.840.10008.1.2.1.99");
+    return header.m_bHasMeta && SyntaxUid(header) == "1.2.840.10008.1.2.1.99";
 }
 
 bool IsItem(const CDicomTag& element)
@@ -60,16 +77,25 @@ bool IsWrittenAsItem(const CDicomTag& child)
     return IsItem(child) || child.m_Data.m_nLongLength == kUndefinedLength;
 }
 
-bool IsNativePixelData(const CDicomHeader& header, const CDicomTag& element)
+bool IsFramePixelData(const CDicomTag& element)
 {
     if (element.m_pParent || element.m_nGroup != 0x7FE0 || element.m_nElement != 0x0010)
         return false;
     const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(&element);
-    if (!pixelData)
-        return false;
-    if (pixelData->GetFrameCount() == 0 && element.m_Data.GetHeldLength() != 0)
-        return false;
-    return header.IsUncompressedSyntax();
+    return pixelData && (pixelData->GetFrameCount() != 0 || element.m_Data.GetHeldLength() == 0);
+}
+
+bool CSyntaxQuestion::IsUncompressed() const
+{
+    if (m_nUncompressed < 0) {
+        // The native syntaxes answer at once; anything else is for the data set to judge.
+        static const char* const native[] = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2",
+                                             "1.2.840.10008.1.2.1.99"};
+        const QByteArray uid = SyntaxUid(m_Header);
+        const bool known = std::any_of(std::begin(native), std::end(native), [&uid](const char* name) { return uid == name; });
+        m_nUncompressed = known || m_Header.IsUncompressedSyntax() ? 1 : 0;
+    }
+    return m_nUncompressed == 1;
 }
 
 uint64_t NativePixelDataLength(const CDicomTag& pixelData)
@@ -83,7 +109,10 @@ uint64_t NativePixelDataLength(const CDicomTag& pixelData)
 
 bool HasLongLengthForm(const QString& vr)
 {
-    return streamvr::HasLongLengthForm(vr);
+    // VRs are two upper-case letters: compared as characters, without a text comparison.
+    if (vr.size() != 2 || vr[0].unicode() > 0x7F || vr[1].unicode() > 0x7F)
+        return false;
+    return IsLongLengthVR(char(vr[0].unicode()), char(vr[1].unicode()));
 }
 
 uint32_t HeaderSize(const QString& vr, bool explicitVR)

@@ -674,7 +674,7 @@ bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
     const uint16_t shortLength = Read16(bytes + 2, m_bLittleEndian);
     streamvr::AssignVR(element->m_VR, first, second);
     m_nReadOffset += 4;
-    if (shortLength == 0 && streamvr::HasLongLengthForm(first, second)) {
+    if (shortLength == 0 && IsLongLengthVR(first, second)) {
         uint32_t length = 0;
         if (!ReadLength32(length))
             return false;
@@ -763,7 +763,7 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
     // for items, long values and the long-length VRs, the later ones included), then brought
     // into the stored form of its VR.
     const bool longField = element->m_nGroup == 0xFFFE || length > 0xFFFF
-                           || streamvr::HasLongLengthForm(element->m_VR.m_strVR);
+                           || IsLongLengthVR(element->m_VR.m_strVR);
     element->AttachValue(longField ? 0 : static_cast<uint16_t>(length), longField ? length : 0,
                          block.release());
     element->NormalizeTagValue();

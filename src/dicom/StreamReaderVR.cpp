@@ -10,9 +10,6 @@ namespace streamvr {
 
 namespace {
 
-constexpr const char* kLongLengthVRs[] = {"OB", "OW", "SQ", "UN", "UT", "OF", "OD",
-                                          "OL", "UC", "UR", "UV", "OV", "SV"};
-
 char Upper(char c)
 {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -40,20 +37,6 @@ const QString& LetterPairText(char first, char second)
 }
 
 } // namespace
-
-bool HasLongLengthForm(char first, char second)
-{
-    const char a = Upper(first);
-    const char b = Upper(second);
-    return std::any_of(std::begin(kLongLengthVRs), std::end(kLongLengthVRs),
-                       [&](const char* vr) { return vr[0] == a && vr[1] == b; });
-}
-
-bool HasLongLengthForm(const QString& vr)
-{
-    return vr.size() == 2 && vr[0].unicode() < 0x80 && vr[1].unicode() < 0x80
-           && HasLongLengthForm(static_cast<char>(vr[0].unicode()), static_cast<char>(vr[1].unicode()));
-}
 
 unsigned SwapUnitSize(const QString& vr)
 {

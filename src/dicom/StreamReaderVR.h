@@ -1,18 +1,13 @@
 #pragma once
-// What the stream reader needs to know of VRs beyond the element's own rules: which explicit
-// VRs carry the 32-bit length form, the unit in which big-endian values are swapped, and a
-// cheap way to give an element the VR read from the stream.
+// What the stream reader needs to know of VRs beyond the element's own rules: the unit in
+// which big-endian values are swapped, and a cheap way to give an element the VR read from the
+// stream.
 #include <QString>
 #include <cstdint>
 
 class CDicomVR;
 
 namespace streamvr {
-
-// Whether an explicit VR has two reserved bytes and a 32-bit length: OB, OW, SQ, UN, UT and the
-// later OF, OD, OL, UC, UR, UV, OV, SV (compared without regard to case).
-bool HasLongLengthForm(char first, char second);
-bool HasLongLengthForm(const QString& vr);
 
 // The unit in which a value of the VR is byte-swapped in big endian: 2 for OW, SS, US, AT; 4 for
 // SL, UL, FL, OF, OL; 8 for FD, OD, SV, UV, OV; 0 for values taken as stored.

@@ -210,7 +210,9 @@ TEST(DicomVR, NamedVRPredicatesIgnoreCase)
         {IsVR16BitInteger, {"SS", "us"}, {"SL", "UL"}},
         {IsVR32BitInteger, {"sl", "UL"}, {"US"}},
         {IsVRBinaryInteger, {"SS", "US", "sl", "ul"}, {"FL", "IS", ""}},
-        {IsLongLengthVR, {"OB", "ow", "SQ", "UN", "UT"}, {"LT", "OF", ""}},
+        {[](QString vr) { return IsLongLengthVR(vr); },
+         {"OB", "ow", "SQ", "UN", "UT", "OF", "od", "OL", "UC", "UR", "UV", "OV", "SV"},
+         {"LT", "OBX", "O", ""}},
     };
     for (const Case& c : cases) {
         for (const char* vr : c.yes)
