@@ -30,8 +30,11 @@ public:
         for (const CDicomTag* element : m_Header.m_Tags)
             if (element && (groups.empty() || groups.back() != element->m_nGroup))
                 groups.push_back(element->m_nGroup);
+        // Without the group-length flag only the group lengths already there are kept up (the
+        // items' own were done with their sequences); the other groups have nothing to do.
         for (uint16_t group : groups)
-            m_Header.UpdateGroupLength(group);
+            if (m_Header.m_bGroupLength || m_Header.FindTag(group, 0x0000))
+                m_Header.UpdateGroupLength(group);
         return m_bRepresentable;
     }
 
@@ -163,6 +166,18 @@ bool CDicomHeader::WriteToSink(CWriteSink& sink)
     return writer.WriteStream();
 }
 
+bool CDicomHeader::WritePreparedToMemory(uint8_t** buffer, uint64_t capacity, uint64_t& used)
+{
+    used = 0;
+    if (!buffer || capacity > SIZE_MAX)
+        return false;
+    CWriteBuffer sink(buffer, size_t(capacity));
+    CDicomWriter writer(*this, sink);
+    const bool written = writer.WriteStream();
+    used = sink.GetUsed();
+    return written;
+}
+
 bool CDicomHeader::WriteFile(std::FILE* file)
 {
     if (!file)
@@ -182,30 +197,29 @@ bool CDicomHeader::WriteElement(CWriteSink& sink, CDicomTag* element)
 
 bool CDicomHeader::WriteToMemory(uint8_t** buffer, uint64_t capacity, uint64_t* used)
 {
+    uint64_t written = 0;
+    const bool done = buffer && PrepareForWriting() && WritePreparedToMemory(buffer, capacity, written);
     if (used)
-        *used = 0;
-    if (!buffer || capacity > SIZE_MAX)
-        return false;
-    CWriteBuffer sink(buffer, size_t(capacity));
-    const bool written = WriteToSink(sink);
-    if (used)
-        *used = sink.GetUsed();
-    return written;
+        *used = written;
+    return done;
 }
 
 bool CDicomHeader::SaveToMemory(uint8_t*& buffer, uint64_t& size)
 {
     buffer = nullptr;
     size = 0;
-    const uint64_t expected = GetEncodedFileSize();
+    if (!PrepareForWriting())
+        return false;
+    const uint64_t expected = GetEncodedStreamSize();
     if (expected > SIZE_MAX)
         return false;
     auto* block = static_cast<uint8_t*>(std::malloc(expected ? size_t(expected) : 1));
     if (!block)
         return false;
     uint64_t used = 0;
-    // A block that does not hold exactly the computed size is no file the caller can trust.
-    if (!WriteToMemory(&block, expected, &used) || used != expected) {
+    // The data set was prepared for this write just above. A block that does not hold exactly
+    // the computed size is no file the caller can trust.
+    if (!WritePreparedToMemory(&block, expected, used) || used != expected) {
         std::free(block);
         return false;
     }

@@ -47,7 +47,7 @@ bool HasWholeValue(const CDicomTag& element)
 } // namespace
 
 CDicomWriter::CDicomWriter(CDicomHeader& header, CWriteSink& sink)
-    : m_Header(header), m_Sink(sink), m_bExplicitVR(header.m_bExplicitVR),
+    : m_Header(header), m_Sink(sink), m_Syntax(header), m_bExplicitVR(header.m_bExplicitVR),
       m_bLittleEndian(header.m_bLittleEndian)
 {
 }
@@ -152,7 +152,7 @@ bool CDicomWriter::WriteElement(CDicomTag* element)
         return WriteEncapsulatedPixelData(element);
     if (IsWrittenAsSequence(*element, m_bExplicitVR))
         return WriteSequence(element);
-    if (IsNativePixelData(m_Header, *element))
+    if (IsFramePixelData(*element) && m_Syntax.IsUncompressed())
         return WriteNativePixelData(static_cast<CDicomTag7FE0*>(element));
     return WritePlainElement(element);
 }

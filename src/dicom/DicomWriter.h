@@ -8,6 +8,8 @@
 // the form of the target encoding (CDicomHeader::NormalizeLengths*). It refuses, rather than
 // writes a file that reads back wrong: a value over 65,535 bytes in a VR with a 16-bit length
 // in explicit VR, encapsulated pixel data in implicit VR, a value whose bytes are missing.
+#include "dicom/DicomWriterLayout.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,7 @@ private:
 
     CDicomHeader& m_Header;
     CWriteSink& m_Sink;
+    dicomlayout::CSyntaxQuestion m_Syntax;
     bool m_bExplicitVR;
     bool m_bLittleEndian;
     uint8_t* m_pScratch = nullptr;  // malloc'd copy for swapping, reused

@@ -34,9 +34,21 @@ bool IsEncapsulatedPixelData(const CDicomTag& element);
 bool IsWrittenAsSequence(CDicomTag& element, bool explicitVR);
 // A sequence child written with an item header and its children below it.
 bool IsWrittenAsItem(const CDicomTag& child);
-// The top-level pixel data of an uncompressed syntax held frame by frame (a pixel-data element
-// without frames but with value bytes of its own is written as a plain element).
-bool IsNativePixelData(const CDicomHeader& header, const CDicomTag& element);
+// The top-level pixel data held frame by frame (a pixel-data element without frames but with
+// value bytes of its own is written as a plain element); written from its frames when the
+// syntax is uncompressed.
+bool IsFramePixelData(const CDicomTag& element);
+// IsUncompressedSyntax of the data set, asked once (it reads (0002,0010) each time) for a
+// data set that does not change while the answer is used.
+class CSyntaxQuestion {
+public:
+    explicit CSyntaxQuestion(const CDicomHeader& header) : m_Header(header) {}
+    bool IsUncompressed() const;
+
+private:
+    const CDicomHeader& m_Header;
+    mutable int m_nUncompressed = -1;
+};
 // Sum of the frame sizes, plus the pad byte when the sum is odd.
 uint64_t NativePixelDataLength(const CDicomTag& pixelData);
 

@@ -41,7 +41,7 @@ uint64_t CEncodedSizer::Element(CDicomTag& element, bool explicitVR) const
     if (IsWrittenAsSequence(element, explicitVR))
         return Sequence(element, explicitVR);
     const QString vr = WrittenVR(element);
-    if (IsNativePixelData(m_Header, element))
+    if (IsFramePixelData(element) && m_Syntax.IsUncompressed())
         return kTagSize + HeaderSize(vr, explicitVR) + NativePixelDataLength(element);
     return kTagSize + HeaderSize(vr, explicitVR) + element.GetLength();
 }
@@ -176,7 +176,7 @@ uint32_t CDicomHeader::GetEncodedTagLength(CDicomTag* element)
         return 0;
     if (IsItem(*element))
         return GetEncodedItemLength(element);
-    if (!IsEncapsulatedPixelData(*element) && IsNativePixelData(*this, *element)) {
+    if (!IsEncapsulatedPixelData(*element) && IsFramePixelData(*element) && IsUncompressedSyntax()) {
         const uint64_t total = NativePixelDataLength(*element);
         if (total <= kLargestDefinedLength) {
             element->m_Data.m_nShortLength = 0;

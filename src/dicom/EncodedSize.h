@@ -2,6 +2,8 @@
 // How many bytes the writer (CDicomWriter) produces for an element, an item, a sequence or
 // encapsulated pixel data, in a given VR form. Sizes are 64-bit: a sum over a large tree may
 // pass what a 32-bit length field holds, and the writer then refuses the data set.
+#include "dicom/DicomWriterLayout.h"
+
 #include <cstdint>
 
 class CDicomHeader;
@@ -9,7 +11,7 @@ class CDicomTag;
 
 class CEncodedSizer {
 public:
-    explicit CEncodedSizer(const CDicomHeader& header) : m_Header(header) {}
+    explicit CEncodedSizer(const CDicomHeader& header) : m_Header(header), m_Syntax(header) {}
 
     uint64_t Element(CDicomTag& element, bool explicitVR) const;
     // 8, the item's elements, and 8 for the delimiter of an undefined-length item. With store,
@@ -28,4 +30,5 @@ public:
 
 private:
     const CDicomHeader& m_Header;
+    dicomlayout::CSyntaxQuestion m_Syntax;
 };

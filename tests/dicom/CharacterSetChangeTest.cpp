@@ -105,12 +105,14 @@ void ExpectLengthsAgree(CDicomHeader& header, CDicomTag* sequence)
             if (element->GetTagVR() == QLatin1String("SQ"))
                 ExpectLengthsAgree(header, element);
         }
-        if (item->m_Data.m_nLongLength != 0xFFFFFFFF)
+        if (item->m_Data.m_nLongLength != 0xFFFFFFFF) {
             EXPECT_EQ(item->m_Data.m_nLongLength, contents);
+        }
         items += 8 + contents + (item->m_Data.m_nLongLength == 0xFFFFFFFF ? 8 : 0);
     }
-    if (sequence->m_Data.m_nLongLength != 0xFFFFFFFF)
+    if (sequence->m_Data.m_nLongLength != 0xFFFFFFFF) {
         EXPECT_EQ(sequence->m_Data.m_nLongLength, items);
+    }
 }
 
 class CharacterSetChangeTest : public ::testing::Test {

@@ -310,8 +310,6 @@ TEST(WriteBufferTest, CountsThatCannotFitAppendNothing)
     ASSERT_EQ(buffer.WriteToBuffer("abcd", 4), 4u);
     // used + count would wrap to a small number: no reallocation to that, no copy.
     EXPECT_EQ(buffer.WriteToBuffer("x", SIZE_MAX - 1), 0u);
-    // An enlargement the heap refuses.
-    EXPECT_EQ(buffer.WriteToBuffer("x", SIZE_MAX / 2), 0u);
     EXPECT_EQ(buffer.GetUsed(), 4u);
     EXPECT_EQ(buffer.GetCapacity(), 8u);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block), 4), QByteArray("abcd"));

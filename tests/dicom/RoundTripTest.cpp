@@ -87,8 +87,9 @@ TEST(RoundTripTest, EveryFixtureIsInTheTable)
     QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString relative = folder.relativeFilePath(files.next());
-        if (!relative.startsWith(QLatin1String("work.")))
+        if (!relative.startsWith(QLatin1String("work."))) {
             EXPECT_TRUE(listed.contains(relative)) << relative.toStdString() << " is not round-tripped";
+        }
     }
 }
 
@@ -114,8 +115,9 @@ TEST_P(FixtureRoundTripTest, ReadSaveReadGivesTheSameTreeAndTheComputedSize)
     const QByteArray saved = FileBytes(output);
     EXPECT_EQ(uint64_t(saved.size()), size);
     EXPECT_TRUE(saved == inMemory) << "the memory writer and the file writer differ";
-    if (GetParam().reSavedIdentical)
+    if (GetParam().reSavedIdentical) {
         EXPECT_TRUE(saved == FileBytes(input)) << "re-saved bytes differ from the original";
+    }
 
     CDicomHeader reread;
     ASSERT_TRUE(reread.LoadFile(output, true));

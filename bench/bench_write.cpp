@@ -1,0 +1,221 @@
+// Writing a 300-file 512 x 512 16-bit CT series (made by make_ct_series.py), loaded once, to
+// memory and to files in a temporary folder, against plain copies of the same bytes measured in
+// the same run:
+//   SaveToMemory >= half the throughput of memcpy of the files' bytes into a ready block;
+//   SaveFile (temporary file renamed over the target) >= half the throughput of writing the
+//   same bytes with open + write + close.
+// Each target is reported as counters: the measured ratio and target_met (1 or 0).
+//
+// The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use.
+#include "dicom/DicomHeader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSeriesFiles = 300;
+
+struct LoadedSeries {
+    std::vector<std::unique_ptr<CDicomHeader>> headers;
+    std::vector<QByteArray> bytes;  // each file as it is on disk
+    uint64_t totalBytes = 0;
+    std::string outputFolder;
+    std::string error;
+};
+
+std::vector<std::string> SeriesFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".dcm")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+LoadedSeries Load()
+{
+    LoadedSeries series;
+    const char* configured = std::getenv("ORVEK_BENCH_SERIES");
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    const std::string folder = configured ? configured : (temporary / "orvek-bench-ct-series").string();
+    std::vector<std::string> files = SeriesFiles(folder);
+    if (int(files.size()) != kSeriesFiles) {
+        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_ct_series.py").string();
+        const std::string command = "python3 '" + script + "' '" + folder + "' " + std::to_string(kSeriesFiles);
+        if (std::system(command.c_str()) != 0 || int((files = SeriesFiles(folder)).size()) != kSeriesFiles) {
+            series.error = "could not make the series in " + folder;
+            return series;
+        }
+    }
+    for (const std::string& file : files) {
+        auto header = std::make_unique<CDicomHeader>();
+        QFile raw(QString::fromStdString(file));
+        if (!header->LoadFile(QString::fromStdString(file), true) || !raw.open(QIODevice::ReadOnly)) {
+            series.error = "cannot load " + file;
+            return series;
+        }
+        series.bytes.push_back(raw.readAll());
+        series.totalBytes += uint64_t(series.bytes.back().size());
+        series.headers.push_back(std::move(header));
+    }
+    series.outputFolder = (temporary / ("orvek-bench-write-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(series.outputFolder);
+    return series;
+}
+
+const LoadedSeries& TheSeries()
+{
+    static const LoadedSeries series = Load();
+    return series;
+}
+
+std::string OutputPath(const LoadedSeries& series, size_t index)
+{
+    return series.outputFolder + "/IM" + std::to_string(index) + ".dcm";
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few passes of a baseline, so that the ratio is not flattered.
+template <typename Pass>
+double BestSeconds(Pass pass)
+{
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        best = std::min(best, Seconds(start));
+    }
+    return best;
+}
+
+void MemcpyPass(const LoadedSeries& series, std::vector<char>& block)
+{
+    for (const QByteArray& bytes : series.bytes) {
+        std::memcpy(block.data(), bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+bool PlainWritePass(const LoadedSeries& series)
+{
+    bool written = true;
+    for (size_t i = 0; i < series.bytes.size(); ++i) {
+        const int fd = ::open(OutputPath(series, i).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray& bytes = series.bytes[i];
+        written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && written;
+        written = ::close(fd) == 0 && written;
+    }
+    return written;
+}
+
+bool Ready(benchmark::State& state, const LoadedSeries& series)
+{
+    if (series.error.empty())
+        return true;
+    state.SkipWithError(series.error.c_str());
+    return false;
+}
+
+void Report(benchmark::State& state, const LoadedSeries& series, double seconds, double baselineSeconds,
+            const char* baselineName)
+{
+    const double passes = double(state.iterations());
+    const double megabytes = double(series.totalBytes) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(series.totalBytes));
+    state.counters["MB_per_s"] = megabytes * passes / seconds;
+    state.counters[baselineName] = megabytes / baselineSeconds;
+    const double ratio = baselineSeconds / (seconds / passes);
+    state.counters["throughput_vs_baseline"] = ratio;
+    state.counters["target_met"] = ratio >= 0.5 ? 1 : 0;
+}
+
+void BM_WriteToMemory(benchmark::State& state)
+{
+    const LoadedSeries& series = TheSeries();
+    if (!Ready(state, series))
+        return;
+    int failures = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& header : series.headers) {
+            uint8_t* bytes = nullptr;
+            uint64_t size = 0;
+            failures += header->SaveToMemory(bytes, size) ? 0 : 1;
+            benchmark::DoNotOptimize(bytes);
+            std::free(bytes);
+        }
+        seconds += Seconds(start);
+    }
+    std::vector<char> block(std::max_element(series.bytes.begin(), series.bytes.end(), [](const auto& a, const auto& b) {
+                                return a.size() < b.size();
+                            })->size());
+    const double baseline = BestSeconds([&] { MemcpyPass(series, block); });
+    Report(state, series, seconds, baseline, "memcpy_MB_per_s");
+    state.counters["failed_writes"] = failures;
+}
+
+void BM_WriteToFiles(benchmark::State& state)
+{
+    const LoadedSeries& series = TheSeries();
+    if (!Ready(state, series))
+        return;
+    int failures = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < series.headers.size(); ++i)
+            failures += series.headers[i]->SaveFile(QString::fromStdString(OutputPath(series, i))) ? 0 : 1;
+        seconds += Seconds(start);
+    }
+    bool plainWritten = true;
+    const double baseline = BestSeconds([&] { plainWritten = PlainWritePass(series) && plainWritten; });
+    Report(state, series, seconds, baseline, "plain_write_MB_per_s");
+    state.counters["failed_writes"] = failures + (plainWritten ? 0 : 1);
+}
+
+struct RemoveOutput {
+    ~RemoveOutput()
+    {
+        std::error_code ec;
+        if (!TheSeries().outputFolder.empty())
+            std::filesystem::remove_all(TheSeries().outputFolder, ec);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_WriteToMemory)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WriteToFiles)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const RemoveOutput cleanUp;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
