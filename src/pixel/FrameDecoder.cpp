@@ -3,6 +3,7 @@
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
+#include "pixel/NativeFrameExtractor.h"
 #include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
@@ -33,72 +34,22 @@ MCImage* KeepIfBuilt(MCImage* image)
     return image;
 }
 
-// The first mapped value of a palette descriptor (its second number): unsigned, or signed for
-// signed pixel data; 0 when the descriptor is absent or short.
-int FirstMappedValue(const CDicomFile& file, uint16_t descriptorElement)
-{
-    const CDicomTag* descriptor = file.FindTag(0x0028, descriptorElement);
-    if (!descriptor || descriptor->m_Data.GetHeldLength() < 4)
-        return 0;
-    uint16_t raw = 0;
-    std::memcpy(&raw, descriptor->m_Data.m_pValue + 2, sizeof raw);
-    return file.IsSignedPixelRepresentation() ? int(int16_t(raw)) : int(raw);
-}
-
-// One colour of the palette: its 8-bit entries and where they start.
-struct PaletteColour {
-    uint8_t* entries = nullptr;  // malloc'd by the pixel module's getter
-    int count = 0;
-    int first = 0;
-    ~PaletteColour() { std::free(entries); }
-
-    // The colour of stored value v: values before the first mapped value take the first entry,
-    // values after the last take the last one.
-    uint8_t At(int64_t value) const
-    {
-        if (!entries || count <= 0)
-            return 0;
-        const int64_t index = std::clamp<int64_t>(value - first, 0, count - 1);
-        return entries[index];
-    }
-};
-
-void ReadPaletteColour(const CDicomFile& file, int colour, PaletteColour& out)
-{
-    const CLutDescriptor* descriptors[3] = {&file.m_RedLutDescriptor, &file.m_GreenLutDescriptor,
-                                            &file.m_BlueLutDescriptor};
-    switch (colour) {
-    case 0: out.entries = file.GetRedLut8(); break;
-    case 1: out.entries = file.GetGreenLut8(); break;
-    default: out.entries = file.GetBlueLut8(); break;
-    }
-    out.count = out.entries ? std::max(descriptors[colour]->m_nEntries, 0) : 0;
-    out.first = FirstMappedValue(file, uint16_t(0x1101 + colour));
-}
-
 void BuildColourTables(const CDicomFile& file, FrameDecodeSettings& settings)
 {
-    PaletteColour colours[3];
-    for (int c = 0; c < 3; ++c)
-        ReadPaletteColour(file, c, colours[c]);
+    const PaletteColorLookup palette(file);
     if (settings.depth == 8) {
         settings.hasColourTable = true;
-        for (int k = 0; k < 256; ++k)
-            for (int c = 0; c < 3; ++c)
-                settings.colourTable[size_t(k) * 4 + c] = colours[c].At(k);
+        palette.FillTable8(settings.colourTable.data());
         return;
     }
-    // 16-bit samples index the image's table by their raw value: lay the table out from value
-    // 0 so that the first mapped value is honoured (values past the end show the last entry).
-    if (!colours[0].entries || colours[0].count <= 0)
+    int entries = 0;
+    uint8_t* tables[3] = {};
+    if (!palette.MakeTables16(&entries, &tables[0], &tables[1], &tables[2]))
         return;
-    const int first = std::max(colours[0].first, 0);
-    const int64_t size = std::min<int64_t>(int64_t(first) + colours[0].count, kMaxPaletteEntries);
-    std::vector<uint8_t>* tables[3] = {&settings.red16, &settings.green16, &settings.blue16};
+    std::vector<uint8_t>* targets[3] = {&settings.red16, &settings.green16, &settings.blue16};
     for (int c = 0; c < 3; ++c) {
-        tables[c]->resize(size_t(size));
-        for (int64_t v = 0; v < size; ++v)
-            (*tables[c])[size_t(v)] = colours[c].At(v);
+        targets[c]->assign(tables[c], tables[c] + std::max(entries, 0));
+        std::free(tables[c]);
     }
 }
 
