@@ -152,6 +152,20 @@ public:
     bool DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const;
     // ==== end H12 ====
 
+    // --- Encoding / write-back (pixel/PixelWriteBackFrame.cpp, dicom/DicomFileSave.cpp) ---
+    // Installs a changed image for a frame. Decode-on-load: the image takes the frame's place in
+    // the table (the table owns it when m_bOwnsFrameImages; the previous image is then deleted
+    // unless it is the same object). On demand: the frame is re-encoded into the pixel data
+    // (RecodeFrame) and the caller keeps the image. False, changing nothing, for a frame beyond
+    // the table or when the re-encoding fails.
+    bool SetFrameImage(uint32_t frame, MCImage* image);
+    // The whole file in a new malloc'd block (the caller frees it), as SaveAs would write it:
+    // frames held as images are encoded for the data set's transfer syntax first and the
+    // rebuilt pixel data removed again afterwards; pixel data held in the data set is written
+    // as it is. No block and size 0 on failure.
+    bool SaveToMemory(uint8_t*& buffer, uint64_t& size);
+    // --- end ---
+
     // --- State.
     // The decoded image of each frame (null until decoded); owned when m_bOwnsFrameImages.
     std::vector<MCImage*> m_ppFrameImages;

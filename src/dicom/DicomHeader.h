@@ -17,6 +17,9 @@ class CDicomTag;
 class CDicomTag7FE0;
 class CWriteSink;
 class QTextStream;
+// --- Encoding / write-back (pixel/PixelWriteBack.h, PixelWriteBack*.cpp) ---
+class MCImage;
+// --- end ---
 
 class CDicomHeader : public CTagArray {
 public:
@@ -284,6 +287,28 @@ private:
     void ReEncodeItem(CDicomTag* sequence, CDicomTag* item, const QString& from, const QString& to);
 
 public:
+    // --- end ---
+
+    // --- Encoding / write-back (pixel/PixelWriteBack.h, PixelWriteBack*.cpp) ---
+    // Rebuilds the target's (7FE0,0010) from one image per frame (images[0] to
+    // images[m_nFrames - 1]) in the form its transfer syntax and photometric interpretation
+    // demand, and attaches it. This data set is the source of the pixel-module values and, in
+    // every use, the target as well. All or nothing: on false the target keeps its old pixel
+    // data, photometric interpretation and syntax. Frames whose image still holds what the
+    // file they were read from gives keep their stored bytes when the encoding is unchanged.
+    bool CompressFrames(CDicomHeader* target, const std::vector<MCImage*>& images);
+    // Re-encodes one frame inside the existing (7FE0,0010) in its transfer syntax and keeps
+    // the Basic Offset Table right. The image is resized and converted to the stored depth in
+    // place (the caller sees that image afterwards; colour layouts are made on a copy). False,
+    // with the pixel data unchanged, when there is no such frame or it cannot be encoded.
+    bool RecodeFrame(uint32_t frame, MCImage* image);
+    // The one-frame encoders behind RecodeFrame, by transfer syntax: each replaces the
+    // fragments of the frame by one new fragment and rewrites the Basic Offset Table.
+    bool RecodeJpegFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
+    bool RecodeJpegLosslessFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
+    bool RecodeJpeg2000LossyFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
+    bool RecodeJpeg2000LosslessFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
+    bool RecodeRleFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
     // --- end ---
 
     // --- File state.
