@@ -1,5 +1,7 @@
 #include "pixel/CodecOutputLayout.h"
 
+#include "dicom/DicomFile.h"
+#include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"
 
@@ -23,4 +25,10 @@ bool CodecOutputLayout::FromShape(const FrameShape& shape, CodecOutputLayout* la
     layout->sampleBytes = int(sampleBytes);
     layout->bytes = shape.frameBytes;
     return true;
+}
+
+bool CodecOutputLayout::ForEncapsulatedFrame(const CDicomFile& file, uint32_t frame, CodecOutputLayout* layout,
+                                             CFrameStream& stream)
+{
+    return FromShape(file.GetFrameShape(), layout) && file.GetEncapsulatedFrame(frame, stream) && !stream.IsEmpty();
 }

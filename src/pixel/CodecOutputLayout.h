@@ -4,6 +4,8 @@
 // buffer that the data set describes exactly.
 #include <cstdint>
 
+class CDicomFile;
+class CFrameStream;
 struct FrameShape;
 
 struct CodecOutputLayout {
@@ -19,4 +21,8 @@ struct CodecOutputLayout {
     // Allocated, a size that is not 1 or 3 whole samples per pixel, no pixels, or a frame
     // larger than any image can be).
     static bool FromShape(const FrameShape& shape, CodecOutputLayout* layout);
+    // The layout of the file's frames and the encoded bytes of one of them: false when the
+    // frames have no such layout or the frame has no fragments with bytes.
+    static bool ForEncapsulatedFrame(const CDicomFile& file, uint32_t frame, CodecOutputLayout* layout,
+                                     CFrameStream& stream);
 };

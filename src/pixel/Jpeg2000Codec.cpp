@@ -163,10 +163,8 @@ uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecO
 bool CDicomFile::DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const
 {
     CodecOutputLayout layout;
-    if (!CodecOutputLayout::FromShape(GetFrameShape(), &layout))
-        return false;
     CFrameStream stream;
-    if (!GetEncapsulatedFrame(frame, stream) || stream.IsEmpty())
+    if (!CodecOutputLayout::ForEncapsulatedFrame(*this, frame, &layout, stream))
         return false;
     int32_t format = -1;
     uint8_t* pixels = DecodeJpeg2000Buffer(stream.Data(), stream.Size(), layout, &format);

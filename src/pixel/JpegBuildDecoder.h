@@ -7,29 +7,13 @@
 // longjmp back to the setjmp in RunDecode. Nothing that needs a destructor lives in RunDecode,
 // and its whole state is reached through one pointer to memory of its caller, so the jump
 // neither skips a destructor nor finds a stale register copy.
+#include "pixel/JpegBuildErrors.h"
 #include "pixel/JpegCodec.h"
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstring>
 
 namespace {
-
-// The library's error manager, with the place to jump back to after an error.
-struct JpegErrorRecord {
-    jpeg_error_mgr manager;  // first: the library hands back a pointer to it
-    std::jmp_buf context;
-};
-
-// Corrupt files are common and their failure is reported as a result; the library's messages
-// (errors and warnings alike) are not printed.
-void SilentOutputMessage(j_common_ptr) {}
-
-void JpegErrorExitJump(j_common_ptr cinfo)
-{
-    cinfo->err->output_message(cinfo);
-    std::longjmp(reinterpret_cast<JpegErrorRecord*>(cinfo->err)->context, 1);
-}
 
 // The memory source: the whole stream is one buffer, handed over at the start. A request for
 // more is an error: the stream ended before its closing marker, so it was cut short (the
@@ -97,9 +81,7 @@ void CopyRow(const JSAMPLE* row, uint64_t samples, const JpegOutputFrame& output
 bool RunDecode(BuildDecodeState* state)
 {
     j_decompress_ptr cinfo = &state->cinfo;
-    cinfo->err = jpeg_std_error(&state->error.manager);
-    state->error.manager.error_exit = JpegErrorExitJump;
-    state->error.manager.output_message = SilentOutputMessage;
+    cinfo->err = InstallJpegErrorExit(&state->error);
     if (setjmp(state->error.context)) {
         jpeg_destroy_decompress(&state->cinfo);
         return false;

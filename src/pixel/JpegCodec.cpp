@@ -130,10 +130,8 @@ bool DecodeJpegBuffer(const uint8_t* data, uint64_t length, int bits, JpegOutput
 bool CDicomFile::DecodeJpegFrame(uint32_t frame, CodecFrame& decoded) const
 {
     CodecOutputLayout layout;
-    if (!CodecOutputLayout::FromShape(GetFrameShape(), &layout))
-        return false;
     CFrameStream stream;
-    if (!GetEncapsulatedFrame(frame, stream) || stream.IsEmpty())
+    if (!CodecOutputLayout::ForEncapsulatedFrame(*this, frame, &layout, stream))
         return false;
     // A stream whose own header says it is another image is refused before anything is
     // allocated for it.

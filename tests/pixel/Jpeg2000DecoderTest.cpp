@@ -1,0 +1,401 @@
+// The JPEG 2000 fragment decoder: the order of formats tried and the one reported, the output
+// layout of grey, signed and colour data, and fragments that do not fit the frame or are
+// broken, which fail without writing past the frame.
+#include "FrameFileBuilder.h"
+
+#include "pixel/CodecOutputLayout.h"
+#include "pixel/FrameDecoder.h"
+#include "pixel/Jpeg2000Codec.h"
+#include "pixel/Jpeg2000MemoryStream.h"
+#include "pixel/MCImage.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <openjpeg.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One component of a test image: its samples cover the whole image area unless subsampled.
+struct TestComponent {
+    int precision = 8;
+    bool isSigned = false;
+    int subsampling = 1;
+    std::vector<int> samples;
+};
+
+struct TestCoding {
+    OPJ_CODEC_FORMAT format = OPJ_CODEC_J2K;
+    bool lossy = false;  // the irreversible wavelet at a compression ratio of 8
+};
+
+TestComponent Ramp(int width, int height, int precision, bool isSigned, int seed)
+{
+    TestComponent component;
+    component.precision = precision;
+    component.isSigned = isSigned;
+    const int span = 1 << precision;
+    const int lowest = isSigned ? -(span / 2) : 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            component.samples.push_back(lowest + int((uint32_t(x * 7 + y * 13 + seed) * 40503u) % uint32_t(span)));
+    }
+    return component;
+}
+
+TestComponent Smooth(int width, int height, int seed)
+{
+    TestComponent component;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            component.samples.push_back((255 * (x + y + seed)) / (width + height + 16));
+    }
+    return component;
+}
+
+// The fragment the library's encoder makes of the components; empty on failure.
+QByteArray Encode(int width, int height, const std::vector<TestComponent>& components, const TestCoding& coding)
+{
+    std::vector<opj_image_cmptparm_t> parameters(components.size());
+    bool subsampled = false;
+    for (size_t c = 0; c < components.size(); ++c) {
+        const TestComponent& component = components[c];
+        opj_image_cmptparm_t& p = parameters[c];
+        std::memset(&p, 0, sizeof p);
+        p.dx = p.dy = OPJ_UINT32(component.subsampling);
+        p.w = OPJ_UINT32((width + component.subsampling - 1) / component.subsampling);
+        p.h = OPJ_UINT32((height + component.subsampling - 1) / component.subsampling);
+        p.prec = OPJ_UINT32(component.precision);
+        p.sgnd = component.isSigned;
+        subsampled = subsampled || component.subsampling != 1;
+    }
+    const bool colour = components.size() >= 3;
+    std::unique_ptr<opj_image_t, void (*)(opj_image_t*)> image(
+        opj_image_create(OPJ_UINT32(components.size()), parameters.data(), colour ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY),
+        opj_image_destroy);
+    if (!image)
+        return {};
+    image->x1 = OPJ_UINT32(width);
+    image->y1 = OPJ_UINT32(height);
+    for (size_t c = 0; c < components.size(); ++c) {
+        const opj_image_comp_t& target = image->comps[c];
+        const size_t count = size_t(target.w) * target.h;
+        for (size_t i = 0; i < count; ++i)
+            target.data[i] = components[c].samples[i];
+    }
+
+    opj_cparameters_t settings;
+    opj_set_default_encoder_parameters(&settings);
+    settings.tcp_numlayers = 1;
+    settings.cp_disto_alloc = 1;
+    settings.tcp_rates[0] = coding.lossy ? 8.0f : 0.0f;
+    settings.irreversible = coding.lossy;
+    settings.numresolution = 3;
+    settings.tcp_mct = colour && !subsampled;
+    std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_compress(coding.format), opj_destroy_codec);
+    std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateWriter();
+    if (!codec || !stream || !opj_setup_encoder(codec.get(), &settings, image.get())
+        || !opj_start_compress(codec.get(), image.get(), stream->Stream()) || !opj_encode(codec.get(), stream->Stream())
+        || !opj_end_compress(codec.get(), stream->Stream()))
+        return {};
+    uint64_t size = 0;
+    uint8_t* bytes = stream->TakeBuffer(&size);
+    QByteArray fragment(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    std::free(bytes);
+    return fragment;
+}
+
+CodecOutputLayout Layout(int width, int height, int components, int sampleBytes)
+{
+    CodecOutputLayout layout;
+    layout.width = uint32_t(width);
+    layout.height = uint32_t(height);
+    layout.components = components;
+    layout.sampleBytes = sampleBytes;
+    layout.bytes = uint64_t(width) * height * components * sampleBytes;
+    return layout;
+}
+
+// The decoded samples (bytes, or 16-bit words read as signed or unsigned); empty on failure.
+std::vector<int> Decode(const QByteArray& fragment, const CodecOutputLayout& layout, int32_t* format = nullptr,
+                        bool signedWords = false)
+{
+    uint8_t* output = DecodeJpeg2000Buffer(reinterpret_cast<const uint8_t*>(fragment.constData()),
+                                           uint64_t(fragment.size()), layout, format);
+    if (!output)
+        return {};
+    std::vector<int> samples(layout.bytes / uint64_t(layout.sampleBytes));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (layout.sampleBytes == 1) {
+            samples[i] = output[i];
+            continue;
+        }
+        uint16_t word;
+        std::memcpy(&word, output + i * 2, 2);
+        samples[i] = signedWords ? int(int16_t(word)) : int(word);
+    }
+    std::free(output);
+    return samples;
+}
+
+std::vector<int> Interleaved(const std::vector<TestComponent>& components)
+{
+    std::vector<int> samples;
+    for (size_t i = 0; i < components[0].samples.size(); ++i) {
+        for (const TestComponent& component : components)
+            samples.push_back(component.samples[i] & 0xFF);
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST(Jpeg2000Decoder, LosslessFragmentsComeBackInTheOutputLayoutWithTheirFormat)
+{
+    constexpr int kWidth = 23;
+    constexpr int kHeight = 17;
+    const std::vector<TestComponent> rgb = {Ramp(kWidth, kHeight, 8, false, 0), Ramp(kWidth, kHeight, 8, false, 5),
+                                            Ramp(kWidth, kHeight, 8, false, 9)};
+    struct Case {
+        const char* name;
+        std::vector<TestComponent> components;
+        OPJ_CODEC_FORMAT format;
+        int layoutComponents;
+        int sampleBytes;
+        int32_t reported;
+        std::vector<int> expected;
+    };
+    const TestComponent grey8 = Ramp(kWidth, kHeight, 8, false, 1);
+    const TestComponent grey12 = Ramp(kWidth, kHeight, 12, false, 2);
+    const TestComponent grey16 = Ramp(kWidth, kHeight, 16, false, 3);
+    const Case cases[] = {
+        {"8-bit grey code stream", {grey8}, OPJ_CODEC_J2K, 1, 1, kJpeg2000CodeStream, grey8.samples},
+        {"8-bit grey in a JP2 file", {grey8}, OPJ_CODEC_JP2, 1, 1, kJpeg2000Jp2File, grey8.samples},
+        {"12-bit grey into 16-bit words", {grey12}, OPJ_CODEC_J2K, 1, 2, kJpeg2000CodeStream, grey12.samples},
+        {"16-bit grey in a JP2 file", {grey16}, OPJ_CODEC_JP2, 1, 2, kJpeg2000Jp2File, grey16.samples},
+        {"RGB with the component transform", rgb, OPJ_CODEC_J2K, 3, 1, kJpeg2000CodeStream, Interleaved(rgb)},
+        {"RGB in a JP2 file", rgb, OPJ_CODEC_JP2, 3, 1, kJpeg2000Jp2File, Interleaved(rgb)},
+        {"a grey frame takes component 0 of a colour stream", rgb, OPJ_CODEC_J2K, 1, 1, kJpeg2000CodeStream,
+         rgb[0].samples},
+    };
+    for (const Case& c : cases) {
+        const QByteArray fragment = Encode(kWidth, kHeight, c.components, {.format = c.format});
+        ASSERT_FALSE(fragment.isEmpty()) << c.name;
+        int32_t format = -7;
+        EXPECT_EQ(Decode(fragment, Layout(kWidth, kHeight, c.layoutComponents, c.sampleBytes), &format), c.expected)
+            << c.name;
+        EXPECT_EQ(format, c.reported) << c.name;
+    }
+}
+
+TEST(Jpeg2000Decoder, SignedSixteenBitValuesKeepTheirBitPatterns)
+{
+    TestComponent component;
+    component.precision = 16;
+    component.isSigned = true;
+    const int values[] = {-32768, -2000, -1, 0, 1, 1000, 32767, -5};
+    for (int i = 0; i < 8 * 8; ++i)
+        component.samples.push_back(values[i % 8]);
+    const QByteArray fragment = Encode(8, 8, {component}, {});
+    ASSERT_FALSE(fragment.isEmpty());
+    EXPECT_EQ(Decode(fragment, Layout(8, 8, 1, 2), nullptr, true), component.samples);
+    // The same words read unsigned: the low 16 bits of each value.
+    const std::vector<int> words = Decode(fragment, Layout(8, 8, 1, 2));
+    ASSERT_EQ(words.size(), 64u);
+    EXPECT_EQ(words[0], 0x8000);
+    EXPECT_EQ(words[2], 0xFFFF);
+}
+
+TEST(Jpeg2000Decoder, LossyColourDecodesCloseToItsPicture)
+{
+    const std::vector<TestComponent> rgb = {Smooth(40, 32, 0), Smooth(40, 32, 6), Smooth(40, 32, 12)};
+    for (const OPJ_CODEC_FORMAT format : {OPJ_CODEC_J2K, OPJ_CODEC_JP2}) {
+        const QByteArray fragment = Encode(40, 32, rgb, {.format = format, .lossy = true});
+        ASSERT_FALSE(fragment.isEmpty());
+        const std::vector<int> decoded = Decode(fragment, Layout(40, 32, 3, 1));
+        const std::vector<int> expected = Interleaved(rgb);
+        ASSERT_EQ(decoded.size(), expected.size());
+        int largest = 0;
+        for (size_t i = 0; i < decoded.size(); ++i)
+            largest = std::max(largest, std::abs(decoded[i] - expected[i]));
+        EXPECT_LE(largest, 12);
+    }
+}
+
+TEST(Jpeg2000Decoder, FragmentsThatDoNotFitTheFrameAreRefused)
+{
+    const QByteArray grey = Encode(16, 12, {Ramp(16, 12, 8, false, 0)}, {});
+    const QByteArray grey16 = Encode(16, 12, {Ramp(16, 12, 16, false, 0)}, {});
+    std::vector<TestComponent> subsampled = {Ramp(16, 12, 8, false, 0), Ramp(8, 6, 8, false, 1), Ramp(8, 6, 8, false, 2)};
+    subsampled[1].subsampling = subsampled[2].subsampling = 2;
+    const QByteArray chroma = Encode(16, 12, subsampled, {});
+    std::vector<TestComponent> many(5, Ramp(16, 12, 8, false, 0));
+    const QByteArray fiveComponents = Encode(16, 12, many, {});
+    CodecOutputLayout wrongSize = Layout(16, 12, 1, 1);
+    wrongSize.bytes += 1;
+    struct Case {
+        const char* name;
+        const QByteArray* fragment;
+        CodecOutputLayout layout;
+    };
+    const Case cases[] = {
+        {"wider frame", &grey, Layout(17, 12, 1, 1)},
+        {"narrower frame", &grey, Layout(15, 12, 1, 1)},
+        {"taller frame", &grey, Layout(16, 13, 1, 1)},
+        {"colour frame for one component", &grey, Layout(16, 12, 3, 1)},
+        {"colour frame for subsampled chroma", &chroma, Layout(16, 12, 3, 1)},
+        {"more components than an image has", &fiveComponents, Layout(16, 12, 1, 1)},
+        {"16-bit colour", &grey16, Layout(16, 12, 3, 2)},
+        {"a buffer size that is not the frame", &grey, wrongSize},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.fragment->isEmpty()) << c.name;
+        EXPECT_TRUE(Decode(*c.fragment, c.layout).empty()) << c.name;
+    }
+    // Subsampled chroma is still a grey frame's component 0.
+    EXPECT_EQ(Decode(chroma, Layout(16, 12, 1, 1)), subsampled[0].samples);
+}
+
+TEST(Jpeg2000Decoder, NoFormatDecodesWhatIsNoJpeg2000Data)
+{
+    const QByteArray fragment = Encode(8, 8, {Ramp(8, 8, 8, false, 0)}, {});
+    const CodecOutputLayout layout = Layout(8, 8, 1, 1);
+    int32_t format = -7;
+    EXPECT_EQ(DecodeJpeg2000Buffer(nullptr, 10, layout, &format), nullptr);
+    EXPECT_EQ(DecodeJpeg2000Buffer(reinterpret_cast<const uint8_t*>(fragment.constData()), 0, layout, &format), nullptr);
+    EXPECT_TRUE(Decode(QByteArray(200, '\x5A'), layout, &format).empty());
+    // A JPEG stream is no JPEG 2000 fragment either.
+    EXPECT_TRUE(Decode(QByteArray("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00\xFF\xD9", 17), layout,
+                       &format)
+                    .empty());
+    EXPECT_EQ(format, -7);
+}
+
+TEST(Jpeg2000Decoder, EveryTruncationAndByteFlipEndsCleanly)
+{
+    const std::vector<TestComponent> rgb = {Ramp(12, 10, 8, false, 0), Ramp(12, 10, 8, false, 4),
+                                            Ramp(12, 10, 8, false, 8)};
+    struct Case {
+        QByteArray fragment;
+        CodecOutputLayout layout;
+    };
+    const Case cases[] = {
+        {Encode(12, 10, rgb, {}), Layout(12, 10, 3, 1)},
+        {Encode(12, 10, rgb, {.format = OPJ_CODEC_JP2, .lossy = true}), Layout(12, 10, 3, 1)},
+        {Encode(12, 10, {Ramp(12, 10, 16, true, 3)}, {.format = OPJ_CODEC_JP2}), Layout(12, 10, 1, 2)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.fragment.isEmpty());
+        // The last two bytes are the end-of-codestream marker, which the library does not need.
+        for (qsizetype cut = 0; cut < c.fragment.size() - 2; ++cut)
+            EXPECT_TRUE(Decode(c.fragment.left(cut), c.layout).empty()) << "cut at " << cut;
+        for (qsizetype at = 0; at < c.fragment.size(); ++at) {
+            for (const uint8_t mask : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+                QByteArray flipped = c.fragment;
+                flipped[at] = char(uint8_t(flipped[at]) ^ mask);
+                Decode(flipped, c.layout);
+            }
+        }
+    }
+}
+
+// --- The frame decoder of a data set.
+
+namespace {
+
+constexpr const char* kJpeg2000Lossless = "1.2.840.10008.1.2.4.90";
+
+framefiles::ImageSpec Spec(int columns, int rows, int bitsAllocated, int samples, const char* photometric)
+{
+    return {.columns = uint16_t(columns), .rows = uint16_t(rows), .bitsAllocated = uint16_t(bitsAllocated),
+            .samples = uint16_t(samples), .photometric = photometric, .syntax = kJpeg2000Lossless};
+}
+
+QByteArray Even(QByteArray fragment)
+{
+    if (fragment.size() % 2)
+        fragment.append('\0');
+    return fragment;
+}
+
+} // namespace
+
+TEST(Jpeg2000FrameDecoder, FramesReportTheFormatThatDecodedThem)
+{
+    const std::vector<TestComponent> rgb = {Ramp(10, 8, 8, false, 0), Ramp(10, 8, 8, false, 3), Ramp(10, 8, 8, false, 6)};
+    const TestComponent grey = Ramp(10, 8, 16, false, 1);
+    const QByteArray colourJp2 = Even(Encode(10, 8, rgb, {.format = OPJ_CODEC_JP2}));
+    const QByteArray greyJ2k = Even(Encode(10, 8, {grey}, {}));
+    struct Case {
+        const char* name;
+        framefiles::ImageSpec spec;
+        std::vector<QByteArray> fragments;
+        int32_t format;
+        std::vector<int> expected;
+        int sampleBytes;
+    };
+    const Case cases[] = {
+        {"RGB in a JP2 file", Spec(10, 8, 8, 3, "RGB"), {colourJp2}, kJpeg2000Jp2File, Interleaved(rgb), 1},
+        {"16-bit grey code stream", Spec(10, 8, 16, 1, "MONOCHROME2"), {greyJ2k}, kJpeg2000CodeStream, grey.samples, 2},
+        {"code stream in two fragments", Spec(10, 8, 16, 1, "MONOCHROME2"),
+         {greyJ2k.left(greyJ2k.size() / 2 & ~1), greyJ2k.mid(greyJ2k.size() / 2 & ~1)}, kJpeg2000CodeStream, grey.samples,
+         2},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.spec);
+        framefiles::AddFragments(*file, {}, c.fragments);
+        CodecFrame decoded;
+        ASSERT_TRUE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;
+        EXPECT_EQ(decoded.m_nJpeg2000Format, c.format) << c.name;
+        EXPECT_EQ(decoded.m_nSize, file->GetFrameBufferSize()) << c.name;
+        std::vector<int> samples(decoded.m_nSize / uint64_t(c.sampleBytes));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            uint16_t word = decoded.m_pData[i * c.sampleBytes];
+            if (c.sampleBytes == 2)
+                std::memcpy(&word, decoded.m_pData + i * 2, 2);
+            samples[i] = word;
+        }
+        EXPECT_EQ(samples, c.expected) << c.name;
+        EXPECT_EQ(decoded.m_bColourConverted, c.spec.samples == 3) << c.name;
+    }
+
+    // The file remembers the format of the frame it decoded, for a later re-encoding.
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(Spec(10, 8, 8, 3, "RGB"));
+    framefiles::AddFragments(*file, {}, {colourJp2});
+    MCImage* image = file->GetFrameImage(0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::vector<int>(image->GetPixels(), image->GetPixels() + 240), Interleaved(rgb));
+    EXPECT_EQ(file->m_nJpeg2000Format, kJpeg2000Jp2File);
+}
+
+TEST(Jpeg2000FrameDecoder, FramesThatCannotBeShownInTheirLayoutFail)
+{
+    const QByteArray grey16 = Even(Encode(10, 8, {Ramp(10, 8, 16, false, 1)}, {}));
+    const QByteArray rgb = Even(Encode(10, 8, {Ramp(10, 8, 8, false, 0), Ramp(10, 8, 8, false, 1), Ramp(10, 8, 8, false, 2)}, {}));
+    struct Case {
+        const char* name;
+        framefiles::ImageSpec spec;
+        std::vector<QByteArray> fragments;
+    };
+    const Case cases[] = {
+        {"Bits Allocated 12", Spec(10, 8, 12, 1, "MONOCHROME2"), {grey16}},
+        {"16-bit colour", Spec(10, 8, 16, 3, "RGB"), {rgb}},
+        {"more rows than the fragment", Spec(10, 9, 16, 1, "MONOCHROME2"), {grey16}},
+        {"colour data set, grey fragment", Spec(10, 8, 8, 3, "RGB"), {grey16}},
+        {"fragment cut short", Spec(10, 8, 16, 1, "MONOCHROME2"), {grey16.left(grey16.size() / 2)}},
+        {"no fragment", Spec(10, 8, 16, 1, "MONOCHROME2"), {}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.spec);
+        framefiles::AddFragments(*file, {}, c.fragments);
+        CodecFrame decoded;
+        EXPECT_FALSE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;
+        EXPECT_EQ(decoded.m_pData, nullptr) << c.name;
+        EXPECT_EQ(decoded.m_nJpeg2000Format, -1) << c.name;
+    }
+}
