@@ -59,22 +59,12 @@ bool OutputMatches(const jpeg_decompress_struct& cinfo, const JpegOutputFrame& o
            && cinfo.output_components == output.components;
 }
 
-void CopyRow(const JSAMPLE* row, uint64_t samples, const JpegOutputFrame& output, uint64_t rowIndex)
+// The 8-bit build's samples into a frame of 16-bit samples.
+void WidenRow(const JSAMPLE* row, uint64_t samples, uint8_t* target)
 {
-    const uint64_t rowBytes = samples * uint64_t(output.sampleBytes);
-    uint8_t* target = output.pixels + rowIndex * rowBytes;
-    if constexpr (sizeof(JSAMPLE) == 1) {
-        if (output.sampleBytes == 1) {
-            std::memcpy(target, row, static_cast<size_t>(rowBytes));
-            return;
-        }
-        for (uint64_t i = 0; i < samples; ++i) {
-            const uint16_t wide = uint8_t(row[i]);
-            std::memcpy(target + i * 2, &wide, 2);
-        }
-    } else {
-        // 12-bit samples are non-negative shorts and 16-bit ones unsigned: the same pattern.
-        std::memcpy(target, row, static_cast<size_t>(rowBytes));
+    for (uint64_t i = 0; i < samples; ++i) {
+        const uint16_t wide = uint16_t(row[i]);
+        std::memcpy(target + i * 2, &wide, 2);
     }
 }
 
@@ -128,16 +118,23 @@ bool RunDecode(BuildDecodeState* state)
         return false;
     }
     const uint64_t rowSamples = uint64_t(cinfo->output_width) * uint64_t(cinfo->output_components);
-    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                 static_cast<JDIMENSION>(rowSamples), 1);
+    // Rows go straight into the frame when its samples are the build's own; only an 8-bit build
+    // widening into 16-bit samples needs a row of its own.
+    const bool direct = sizeof(JSAMPLE) == size_t(output->sampleBytes);
+    JSAMPARRAY row = direct ? nullptr
+                            : (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                          static_cast<JDIMENSION>(rowSamples), 1);
+    const uint64_t rowBytes = rowSamples * uint64_t(output->sampleBytes);
     while (cinfo->output_scanline < cinfo->output_height) {
         const uint64_t rowIndex = cinfo->output_scanline;
+        JSAMPROW target = direct ? reinterpret_cast<JSAMPROW>(output->pixels + rowIndex * rowBytes) : row[0];
         // The source never suspends, so a row that does not come is a fault of the stream.
-        if (jpeg_read_scanlines(cinfo, row, 1) != 1) {
+        if (jpeg_read_scanlines(cinfo, &target, 1) != 1) {
             jpeg_destroy_decompress(cinfo);
             return false;
         }
-        CopyRow(row[0], rowSamples, *output, rowIndex);
+        if (!direct)
+            WidenRow(row[0], rowSamples, output->pixels + rowIndex * rowBytes);
     }
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
