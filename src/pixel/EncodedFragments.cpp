@@ -1,0 +1,183 @@
+#include "pixel/EncodedFragments.h"
+
+#include "dicom/DicomTag7FE0.h"
+#include "pixel/MCImage.h"
+
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr uint16_t kItemGroup = 0xFFFE;
+constexpr uint16_t kItem = 0xE000;
+constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
+
+// A fragment item that takes the block over (null and 0 for an empty value).
+CDicomTag* NewFragmentItem(uint8_t* data, uint32_t length)
+{
+    auto* item = new (std::nothrow) CDicomTag(kItemGroup, kItem);
+    if (item)
+        item->AttachValue(0, length, data);
+    return item;
+}
+
+// The Basic Offset Table of the fragments, little endian; an empty table (null, 0) when the
+// offsets do not fit 32 bits. False when memory runs out.
+bool BuildOffsetTable(const std::vector<EncodedFragment>& fragments, uint8_t*& table, uint32_t& length)
+{
+    table = nullptr;
+    length = 0;
+    if (fragments.empty())
+        return true;
+    uint64_t offset = 0;
+    for (size_t i = 0; i + 1 < fragments.size(); ++i)
+        offset += uint64_t(fragments[i].length) + 8;
+    if (offset > std::numeric_limits<uint32_t>::max()
+        || fragments.size() > std::numeric_limits<uint32_t>::max() / 4)
+        return true;
+    table = static_cast<uint8_t*>(std::malloc(fragments.size() * 4));
+    if (!table)
+        return false;
+    uint32_t running = 0;
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        uint8_t* entry = table + i * 4;
+        entry[0] = uint8_t(running);
+        entry[1] = uint8_t(running >> 8);
+        entry[2] = uint8_t(running >> 16);
+        entry[3] = uint8_t(running >> 24);
+        running += fragments[i].length + 8;
+    }
+    length = static_cast<uint32_t>(fragments.size() * 4);
+    return true;
+}
+
+} // namespace
+
+CEncodedFragments::CEncodedFragments(uint32_t frames) : m_Fragments(frames) {}
+
+CEncodedFragments::~CEncodedFragments()
+{
+    FreeAll();
+}
+
+void CEncodedFragments::FreeAll()
+{
+    for (EncodedFragment& fragment : m_Fragments) {
+        std::free(fragment.data);
+        fragment = EncodedFragment{};
+    }
+}
+
+bool CEncodedFragments::EncodeAll(const std::function<bool(uint32_t, EncodedFragment&)>& encode)
+{
+    std::atomic<bool> failed{false};
+    const uint32_t frames = static_cast<uint32_t>(m_Fragments.size());
+    // One frame per task: a frame is a whole image, far above the cost of a task.
+    tbb::parallel_for(uint32_t(0), frames, [&](uint32_t frame) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        EncodedFragment& fragment = m_Fragments[frame];
+        if (!encode(frame, fragment) || !fragment.data || fragment.length == 0
+            || !PadToEvenLength(fragment.data, fragment.length))
+            failed.store(true, std::memory_order_relaxed);
+    });
+    if (failed.load()) {
+        FreeAll();
+        return false;
+    }
+    return true;
+}
+
+CDicomTag7FE0* CEncodedFragments::TakeElement()
+{
+    auto* element = new (std::nothrow) CDicomTag7FE0(0x7FE0, 0x0010);
+    uint8_t* table = nullptr;
+    uint32_t tableLength = 0;
+    if (!element || !BuildOffsetTable(m_Fragments, table, tableLength)) {
+        delete element;
+        FreeAll();
+        return nullptr;
+    }
+    element->AttachValue(0, kUndefinedLength, nullptr);
+    element->SetVR(QStringLiteral("OB"));
+
+    CDicomTag* tableItem = NewFragmentItem(table, tableLength);
+    if (!tableItem) {
+        std::free(table);
+        delete element;
+        FreeAll();
+        return nullptr;
+    }
+    element->AppendChild(tableItem);
+    for (EncodedFragment& fragment : m_Fragments) {
+        CDicomTag* item = NewFragmentItem(fragment.data, fragment.length);
+        if (!item) {
+            delete element;
+            FreeAll();
+            return nullptr;
+        }
+        fragment = EncodedFragment{};
+        element->AppendChild(item);
+    }
+    return element;
+}
+
+bool PadToEvenLength(uint8_t*& data, uint32_t& length)
+{
+    if (length % 2 == 0)
+        return true;
+    if (length == std::numeric_limits<uint32_t>::max())
+        return false;
+    auto* grown = static_cast<uint8_t*>(std::realloc(data, size_t(length) + 1));
+    if (!grown)
+        return false;
+    grown[length] = 0;
+    data = grown;
+    ++length;
+    return true;
+}
+
+std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t columns, uint32_t rows,
+                                              int method)
+{
+    if (!image || !image->m_pBuffer || columns == 0 || rows == 0
+        || columns > uint32_t(std::numeric_limits<int>::max())
+        || rows > uint32_t(std::numeric_limits<int>::max()))
+        return nullptr;
+    const ImageBuffer* source = image->m_pBuffer;
+    ImageBuffer* buffer = nullptr;
+    if (uint32_t(source->width) == columns && uint32_t(source->height) == rows)
+        buffer = MCImage::DuplicateBuffer(source, nullptr);
+    else
+        buffer = MCImage::ResizeBuffer(source, int(columns), int(rows), method);
+    if (!buffer)
+        return nullptr;
+    std::unique_ptr<MCImage> copy(new (std::nothrow) MCImage(buffer));
+    if (!copy) {
+        std::free(buffer);
+        return nullptr;
+    }
+    copy->m_nPalette = image->m_nPalette;
+    return copy;
+}
+
+bool ConvertToStoredGrey(MCImage& image, bool eightBits)
+{
+    if (eightBits)
+        return image.ConvertToGrey() != 0 && image.ConvertToMonochrome() != 0 && image.m_pBuffer->bits == 8;
+    return image.ConvertTo16Bit() != 0 && image.m_pBuffer->bits == 16;
+}
+
+bool ConvertToStoredRgb(MCImage& image, int planar)
+{
+    return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(planar) != nullptr;
+}
+
+bool ConvertToStoredYbrFull(MCImage& image, int planar)
+{
+    return image.ConvertToRgb24() != 0 && image.ConvertToYbrFullLayout(planar) != nullptr;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the pixel-data encoders share: the fragments of the frames while they are encoded (in
+// parallel, one slot per frame), their assembly into an encapsulated pixel-data element with
+// its Basic Offset Table, and the preparation of a frame image for storing (resampled to the
+// data set's size, converted to the stored grey or colour form).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDicomTag7FE0;
+class MCImage;
+
+// One frame's encoded bytes: a malloc'd block of even length, owned by the slot.
+struct EncodedFragment {
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+class CEncodedFragments {
+public:
+    explicit CEncodedFragments(uint32_t frames);
+    ~CEncodedFragments();
+    CEncodedFragments(const CEncodedFragments&) = delete;
+    CEncodedFragments& operator=(const CEncodedFragments&) = delete;
+
+    // Runs encode for frames 0 to frames - 1 in parallel; each call fills only its own slot
+    // (with a malloc'd block, padded here to even length). False as soon as one call fails
+    // (the frames not yet started are skipped); the slots are then freed.
+    bool EncodeAll(const std::function<bool(uint32_t frame, EncodedFragment& fragment)>& encode);
+
+    // The new (7FE0,0010) of undefined length and VR "OB", the only VR of encapsulated pixel
+    // data (readers warn about an odd undefined length under "OW"): item 0 the Basic Offset
+    // Table (entry i = the sum of fragment length + 8 over the frames before i; an empty table
+    // when the offsets would not fit 32 bits), then one item per frame taking its fragment
+    // over. Null when memory runs out (the fragments are then freed).
+    CDicomTag7FE0* TakeElement();
+
+private:
+    void FreeAll();
+
+    std::vector<EncodedFragment> m_Fragments;
+};
+
+// Appends one zero byte to a block of odd length; false (block unchanged) when it cannot grow.
+bool PadToEvenLength(uint8_t*& data, uint32_t& length);
+
+// A copy of a frame image at columns x rows, resampled by the method (0 nearest, 1 bilinear)
+// when its size differs. Null for a null or empty image, a size of 0 or when memory runs out.
+std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t columns,
+                                              uint32_t rows, int method);
+
+// The stored monochrome form: 8-bit grey bytes with a grey ramp (eightBits) or 16-bit values.
+// False when the conversion fails.
+bool ConvertToStoredGrey(MCImage& image, bool eightBits);
+
+// The stored colour forms of 8-bit R, G, B: the RGB layout or the YBR_FULL layout, components
+// interleaved (planar 0) or one plane each (planar 1). False when the conversion fails.
+bool ConvertToStoredRgb(MCImage& image, int planar);
+bool ConvertToStoredYbrFull(MCImage& image, int planar);
