@@ -80,7 +80,7 @@ uint64_t CEncodedSizer::SequenceContents(CDicomTag& sequence, bool explicitVR) c
     return contents;
 }
 
-uint64_t CEncodedSizer::Fragments(const CDicomTag& pixelData, bool explicitVR) const
+uint64_t CEncodedSizer::Fragments(CDicomTag& pixelData, bool explicitVR) const
 {
     uint64_t size = kTagSize + HeaderSize(QStringLiteral("OB"), explicitVR) + kDelimiterSize;
     for (const CDicomTag* fragment : pixelData.m_Children)
@@ -146,28 +146,33 @@ uint32_t CDicomHeader::GetEncodedMetaGroupSize()
     return ClampToLength(size);
 }
 
-uint32_t CDicomHeader::GetEncodedElementSize(CDicomTag* element)
+namespace {
+
+// One of the sizer's measures of an element in the form it is written in where it stands.
+uint32_t MeasureWhereItStands(const CDicomHeader& header, CDicomTag* element,
+                              uint64_t (CEncodedSizer::*measure)(CDicomTag&, bool) const)
 {
     if (!element)
         return 0;
-    const CEncodedSizer sizer(*this);
-    return ClampToLength(sizer.Element(*element, sizer.IsExplicitWhereItStands(*element)));
+    const CEncodedSizer sizer(header);
+    return ClampToLength((sizer.*measure)(*element, sizer.IsExplicitWhereItStands(*element)));
+}
+
+} // namespace
+
+uint32_t CDicomHeader::GetEncodedElementSize(CDicomTag* element)
+{
+    return MeasureWhereItStands(*this, element, &CEncodedSizer::Element);
 }
 
 uint32_t CDicomHeader::GetEncodedFragmentsSize(CDicomTag* pixelData)
 {
-    if (!pixelData)
-        return 0;
-    const CEncodedSizer sizer(*this);
-    return ClampToLength(sizer.Fragments(*pixelData, sizer.IsExplicitWhereItStands(*pixelData)));
+    return MeasureWhereItStands(*this, pixelData, &CEncodedSizer::Fragments);
 }
 
 uint32_t CDicomHeader::GetEncodedSequenceSize(CDicomTag* sequence)
 {
-    if (!sequence)
-        return 0;
-    const CEncodedSizer sizer(*this);
-    return ClampToLength(sizer.Sequence(*sequence, sizer.IsExplicitWhereItStands(*sequence)));
+    return MeasureWhereItStands(*this, sequence, &CEncodedSizer::Sequence);
 }
 
 uint32_t CDicomHeader::GetEncodedTagLength(CDicomTag* element)

@@ -23,7 +23,7 @@ public:
     // What a sequence holds: the sum over its children as written.
     uint64_t SequenceContents(CDicomTag& sequence, bool explicitVR) const;
     // Header, every fragment item and the sequence delimiter.
-    uint64_t Fragments(const CDicomTag& pixelData, bool explicitVR) const;
+    uint64_t Fragments(CDicomTag& pixelData, bool explicitVR) const;
     // Whether an element is written in explicit VR where it stands: group 0002 at the top level
     // always; below a UN sequence never; elsewhere as the data set says.
     bool IsExplicitWhereItStands(const CDicomTag& element) const;

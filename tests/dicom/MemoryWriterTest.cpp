@@ -3,6 +3,7 @@
 // growth rules.
 #include "DataSetBuilder.h"
 #include "ReaderTestStream.h"
+#include "WriterTestData.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
@@ -25,27 +26,16 @@ using testdata::Item;
 using testdata::Numbers;
 using testdata::Sequence;
 using testdata::Text;
+using writertest::EncapsulatedPixelData;
+using writertest::NativePixelData;
 
 namespace {
 
-CDicomTag7FE0* NativePixelData(const QByteArray& frame)
+CDicomTag* FragmentsOf(std::initializer_list<int> sizes)
 {
-    auto* pixelData = new CDicomTag7FE0(0x7FE0, 0x0010);
-    auto* buffer = static_cast<uint8_t*>(std::malloc(frame.size()));
-    std::memcpy(buffer, frame.constData(), frame.size());
-    pixelData->SetFrame(0, buffer, uint32_t(frame.size()));
-    return pixelData;
-}
-
-CDicomTag* EncapsulatedPixelData(std::initializer_list<int> fragmentSizes)
-{
-    auto* pixelData = new CDicomTag7FE0(0x7FE0, 0x0010);
-    pixelData->SetVR(QStringLiteral("OB"));
-    pixelData->m_Data.m_nLongLength = 0xFFFFFFFF;
-    for (int size : fragmentSizes) {
-        CDicomTag* fragment = Element(0xFFFE, 0xE000, "", QByteArray(size, 'f'));
-        pixelData->AppendChild(fragment);
-    }
+    CDicomTag* pixelData = EncapsulatedPixelData({});
+    for (int size : sizes)
+        pixelData->AppendChild(writertest::Fragment(QByteArray(size, 'f')));
     return pixelData;
 }
 
@@ -88,11 +78,11 @@ const SizeCase kSizeCases[] = {
     {"LaterLongFormVR", true, [] { return Element(0x0009, 0x1001, "OF", "abcd"); }, 16},
     {"UndefinedSequenceAndItemExplicit", true, UndefinedItemSequence, 12 + (8 + 10 + 8) + 8},
     {"UndefinedSequenceAndItemImplicit", false, UndefinedItemSequence, 8 + (8 + 10 + 8) + 8},
-    {"NativePixelDataPadded", true, [] { return NativePixelData(QByteArray(9, 'p')); }, 9 + 1 + 12},
-    {"NativePixelDataImplicit", false, [] { return NativePixelData(QByteArray(9, 'p')); }, 9 + 1 + 8},
-    {"EncapsulatedPixelData", true, [] { return EncapsulatedPixelData({0, 100, 51}); },
+    {"NativePixelDataPadded", true, [] { return NativePixelData({QByteArray(9, 'p')}); }, 9 + 1 + 12},
+    {"NativePixelDataImplicit", false, [] { return NativePixelData({QByteArray(9, 'p')}); }, 9 + 1 + 8},
+    {"EncapsulatedPixelData", true, [] { return FragmentsOf({0, 100, 51}); },
      12 + 8 + (8 + 100) + (8 + 51) + 8},
-    {"EncapsulatedWithoutFragments", true, [] { return EncapsulatedPixelData({}); }, 20},
+    {"EncapsulatedWithoutFragments", true, [] { return FragmentsOf({}); }, 20},
     {"UnknownVRSequenceCountsItsItemsImplicit", true,
      [] {
          CDicomTag* sequence = UndefinedItemSequence();
@@ -139,7 +129,7 @@ TEST(EncodedSizeTest, ElementsBelowAnUnknownVRSequenceAreMeasuredImplicit)
 TEST(EncodedSizeTest, NativePixelDataTakesItsWrittenLength)
 {
     CDicomHeader header;
-    CDicomTag7FE0* pixelData = NativePixelData(QByteArray(9, 'p'));
+    CDicomTag7FE0* pixelData = NativePixelData({QByteArray(9, 'p')});
     pixelData->m_Data.m_nLongLength = 1234;
     Fill(header, {pixelData});
     EXPECT_EQ(header.GetEncodedTagLength(pixelData), 22u);
@@ -206,7 +196,7 @@ protected:
                       Element(0x0020, 0x0013, "IS", "7 "), Element(0x0028, 0x0010, "US", Numbers<uint16_t>({3})),
                       Element(0x0028, 0x0011, "US", Numbers<uint16_t>({3})), Element(0x0028, 0x0100, "US", Numbers<uint16_t>({8})),
                       Element(0x0018, 0x602C, "FD", Numbers<double>({0.25})), nested,
-                      NativePixelData(QByteArray("123456789"))});
+                      NativePixelData({QByteArray("123456789")})});
     }
 };
 
@@ -216,12 +206,10 @@ TEST_P(WholeStreamTest, SizeMemoryAndFileAgree)
     Build(header, GetParam());
     const uint64_t size = header.GetEncodedFileSize();
 
-    uint8_t* memory = nullptr;
-    uint64_t memorySize = 0;
-    ASSERT_TRUE(header.SaveToMemory(memory, memorySize));
-    const QByteArray inMemory(reinterpret_cast<const char*>(memory), qsizetype(memorySize));
-    std::free(memory);
-    EXPECT_EQ(memorySize, size);
+    const std::optional<QByteArray> saved = writertest::SavedToMemory(header);
+    ASSERT_TRUE(saved);
+    const QByteArray& inMemory = *saved;
+    EXPECT_EQ(uint64_t(inMemory.size()), size);
 
     // A block too small for the stream grows by exactly what is missing.
     uint8_t* grown = static_cast<uint8_t*>(std::malloc(16));
@@ -268,13 +256,9 @@ TEST(SaveToMemoryTest, DataSetWithoutMetaBeginsWithItsFirstElement)
     header.m_bHasMeta = false;
     header.m_bGroupLength = false;
     Fill(header, {Text(0x0008, 0x0060, "CS", "OT"), Text(0x0010, 0x0010, "PN", "DOE^JOHN")});
-    uint8_t* bytes = nullptr;
-    uint64_t size = 0;
-    ASSERT_TRUE(header.SaveToMemory(bytes, size));
     readertest::Stream expected;
     expected.Text(0x0008, 0x0060, "CS", "OT").Text(0x0010, 0x0010, "PN", "DOE^JOHN");
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)), expected.Bytes());
-    std::free(bytes);
+    EXPECT_EQ(writertest::SavedToMemory(header), expected.Bytes());
 }
 
 TEST(SaveToMemoryTest, FailureHandsOutNoBlock)

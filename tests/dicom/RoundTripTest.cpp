@@ -5,6 +5,7 @@
 #include "FixtureFiles.h"
 #include "ReaderTestStream.h"
 #include "TestSupport.h"
+#include "WriterTestData.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
@@ -103,18 +104,15 @@ TEST_P(FixtureRoundTripTest, ReadSaveReadGivesTheSameTreeAndTheComputedSize)
     ASSERT_TRUE(header.LoadFile(input, true));
 
     const uint64_t size = header.GetEncodedFileSize();
-    uint8_t* memory = nullptr;
-    uint64_t memorySize = 0;
-    ASSERT_TRUE(header.SaveToMemory(memory, memorySize));
-    const QByteArray inMemory(reinterpret_cast<const char*>(memory), qsizetype(memorySize));
-    std::free(memory);
+    const std::optional<QByteArray> inMemory = writertest::SavedToMemory(header);
+    ASSERT_TRUE(inMemory);
 
     QTemporaryDir folder;
     const QString output = folder.filePath(QStringLiteral("saved.dcm"));
     ASSERT_TRUE(header.SaveFile(output));
     const QByteArray saved = FileBytes(output);
     EXPECT_EQ(uint64_t(saved.size()), size);
-    EXPECT_TRUE(saved == inMemory) << "the memory writer and the file writer differ";
+    EXPECT_TRUE(saved == *inMemory) << "the memory writer and the file writer differ";
     if (GetParam().reSavedIdentical) {
         EXPECT_TRUE(saved == FileBytes(input)) << "re-saved bytes differ from the original";
     }

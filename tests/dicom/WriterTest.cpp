@@ -2,6 +2,7 @@
 // refuses to write, and saving over an existing file.
 #include "DataSetBuilder.h"
 #include "ReaderTestStream.h"
+#include "WriterTestData.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,20 +30,12 @@ using testdata::Item;
 using testdata::Numbers;
 using testdata::Sequence;
 using testdata::Text;
+using writertest::EncapsulatedPixelData;
+using writertest::Fragment;
+using writertest::NativePixelData;
+using writertest::SavedToMemory;
 
 namespace {
-
-// The bytes of the whole stream, or nothing when the write fails.
-std::optional<QByteArray> Written(CDicomHeader& header)
-{
-    uint8_t* bytes = nullptr;
-    uint64_t size = 0;
-    if (!header.SaveToMemory(bytes, size))
-        return std::nullopt;
-    QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    std::free(bytes);
-    return result;
-}
 
 // A data set without meta information in the given form (no (0002,0010), so the flags stay).
 void BareForm(CDicomHeader& header, bool explicitVR, bool littleEndian)
@@ -54,34 +46,12 @@ void BareForm(CDicomHeader& header, bool explicitVR, bool littleEndian)
     header.m_bGroupLength = false;
 }
 
-CDicomTag7FE0* NativePixelData(std::initializer_list<QByteArray> frames)
+// A UN sequence of undefined length holding one item of one element.
+void FillUnknownVRSequence(CDicomHeader& header)
 {
-    auto* pixelData = new CDicomTag7FE0(0x7FE0, 0x0010);
-    uint32_t index = 0;
-    for (const QByteArray& frame : frames) {
-        auto* buffer = static_cast<uint8_t*>(std::malloc(frame.size()));
-        std::memcpy(buffer, frame.constData(), frame.size());
-        pixelData->SetFrame(index++, buffer, uint32_t(frame.size()));
-    }
-    return pixelData;
-}
-
-CDicomTag* Fragment(const QByteArray& bytes)
-{
-    CDicomTag* fragment = Element(0xFFFE, 0xE000, "", bytes);
-    if (bytes.isEmpty())
-        fragment->m_Data.m_nLongLength = 0;
-    return fragment;
-}
-
-CDicomTag* EncapsulatedPixelData(std::initializer_list<CDicomTag*> fragments)
-{
-    auto* pixelData = new CDicomTag7FE0(0x7FE0, 0x0010);
-    pixelData->SetVR(QStringLiteral("OB"));
-    pixelData->m_Data.m_nLongLength = 0xFFFFFFFF;
-    for (CDicomTag* fragment : fragments)
-        pixelData->AppendChild(fragment);
-    return pixelData;
+    CDicomTag* sequence = Sequence(0x0009, 0x1002, {Item({Text(0x0010, 0x0020, "LO", "ID7 ")})});
+    sequence->SetVR(QStringLiteral("UN"));
+    Fill(header, {sequence});
 }
 
 struct LayoutCase {
@@ -102,7 +72,7 @@ TEST_P(WriterLayoutTest, WritesTheLayoutTheReaderReads)
     layout.build(header);
     Stream expected(layout.explicitVR, layout.littleEndian);
     layout.expected(expected);
-    const std::optional<QByteArray> bytes = Written(header);
+    const std::optional<QByteArray> bytes = SavedToMemory(header);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->toHex().toStdString(), expected.Bytes().toHex().toStdString());
     EXPECT_EQ(header.GetEncodedFileSize(), uint64_t(bytes->size()));
@@ -166,22 +136,12 @@ const LayoutCase kLayoutCases[] = {
          s.Tag(0x0008, 0x1140).Raw("SQ").U16(0).U32(0xFFFFFFFF).Item(12);
          s.Text(0x0010, 0x0020, "LO", "ID12").SequenceEnd();
      }},
-    {"UnknownVRSequenceHoldsImplicitItems",
-     [](CDicomHeader& h) {
-         CDicomTag* sequence = Sequence(0x0009, 0x1002, {Item({Text(0x0010, 0x0020, "LO", "ID7 ")})});
-         sequence->SetVR(QStringLiteral("UN"));
-         Fill(h, {sequence});
-     },
+    {"UnknownVRSequenceHoldsImplicitItems", FillUnknownVRSequence,
      [](Stream& s) {
          s.Tag(0x0009, 0x1002).Raw("UN").U16(0).U32(0xFFFFFFFF).Item();
          s.Tag(0x0010, 0x0020).U32(4).Raw("ID7 ").ItemEnd().SequenceEnd();
      }},
-    {"UnknownVRSequenceInBigEndianIsWrittenAsASequence",
-     [](CDicomHeader& h) {
-         CDicomTag* sequence = Sequence(0x0009, 0x1002, {Item({Text(0x0010, 0x0020, "LO", "ID7 ")})});
-         sequence->SetVR(QStringLiteral("UN"));
-         Fill(h, {sequence});
-     },
+    {"UnknownVRSequenceInBigEndianIsWrittenAsASequence", FillUnknownVRSequence,
      [](Stream& s) {
          s.Tag(0x0009, 0x1002).Raw("SQ").U16(0).U32(0xFFFFFFFF).Item();
          s.Text(0x0010, 0x0020, "LO", "ID7 ").ItemEnd().SequenceEnd();
@@ -235,7 +195,7 @@ TEST(WriterTest, PreambleMagicAndMetaGroupAlwaysExplicitLittleEndian)
     header.m_bGroupLength = false;
     std::memset(header.m_Preamble, 0x5A, sizeof header.m_Preamble);
     Fill(header, {Text(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.2"), Element(0x0028, 0x0010, "US", Numbers<uint16_t>({0x0102}))});
-    const std::optional<QByteArray> bytes = Written(header);
+    const std::optional<QByteArray> bytes = SavedToMemory(header);
     ASSERT_TRUE(bytes);
 
     Stream expected;
@@ -253,7 +213,7 @@ TEST(WriterTest, GroupLengthsOtherThanTheMetaGroupOnlyWithTheFlag)
         Fill(header, {Element(0x0002, 0x0000, "UL", Numbers<uint32_t>({0})), Text(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1"),
                       Element(0x0010, 0x0000, "UL", Numbers<uint32_t>({0})), Text(0x0010, 0x0010, "PN", "DOE^JOHN")});
         header.m_bGroupLength = flag;
-        const std::optional<QByteArray> bytes = Written(header);
+        const std::optional<QByteArray> bytes = SavedToMemory(header);
         ASSERT_TRUE(bytes);
         Stream expected;
         expected.Preamble().Element(0x0002, 0x0000, "UL", Numbers<uint32_t>({27}));
@@ -293,7 +253,7 @@ TEST(WriterTest, BigEndianSwapsValuesByTheirUnit)
         CDicomHeader header;
         BareForm(header, true, false);
         Fill(header, {Element(0x0009, 0x1010, row.vr, row.stored)});
-        const std::optional<QByteArray> bytes = Written(header);
+        const std::optional<QByteArray> bytes = SavedToMemory(header);
         ASSERT_TRUE(bytes) << row.vr;
         EXPECT_EQ(bytes->right(row.written.size()).toHex(), row.written.toHex()) << row.vr;
         EXPECT_EQ(readertest::ValueOf(header.FindTag(0x0009, 0x1010)).toHex(), row.stored.toHex())
@@ -331,7 +291,7 @@ TEST(WriterTest, RefusesWhatTheEncodingCannotHold)
         CDicomHeader header;
         BareForm(header, row.explicitVR, true);
         Fill(header, {Text(0x0008, 0x0060, "CS", "OT"), row.element()});
-        EXPECT_FALSE(Written(header)) << row.name;
+        EXPECT_FALSE(SavedToMemory(header)) << row.name;
 
         QTemporaryDir folder;
         std::FILE* file = std::fopen(QFile::encodeName(folder.filePath("out.dcm")).constData(), "wb");
@@ -342,7 +302,7 @@ TEST(WriterTest, RefusesWhatTheEncodingCannotHold)
     CDicomHeader header;
     BareForm(header, false, true);
     Fill(header, {Element(0x0028, 0x3006, "US", QByteArray(70000, '\1'))});
-    EXPECT_TRUE(Written(header));
+    EXPECT_TRUE(SavedToMemory(header));
 }
 
 TEST(WriterTest, ElementWriterWritesOneElementInTheCurrentForm)
