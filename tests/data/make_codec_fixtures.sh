@@ -11,8 +11,9 @@
 #   NAME.TOOL.raw  the stored values as native little-endian pixel bytes (dcmdump +W of the
 #                  file the toolkit decompressed), with
 #   NAME.TOOL.txt  "ROWS COLUMNS FRAMES SAMPLES BITS SIGNED PLANAR PHOTOMETRIC" of that file;
-# or NAME.TOOL.F.pgm, frame F as a PGM/PPM of stored values (packed 12-bit data, which only
-# dcm2pnm unpacks, and a JP2 stream decoded by opj_decompress).
+# or NAME.TOOL.F.pgm (or .ppm), frame F as a PGM/PPM of stored values (packed 12-bit data, which only
+# dcm2pnm unpacks, and a JP2 stream decoded by opj_decompress). Palette colour fixtures also get
+# NAME.dcmtk.colour.ppm, their first frame's colours as 16-bit table entries (dcm2pnm).
 # The fixture list is the table of tests/pixel/CodecOracleTest.cpp.
 set -euo pipefail
 
@@ -157,6 +158,7 @@ dcmcrle -q rgb.dcm "$out/rle_rgb.dcm"
 dcmcrle -q palette8.dcm "$out/rle_palette8.dcm"
 gdcmconv --rle mono16u.dcm "$out/rle_gdcm_mono16.dcm"
 gdcmconv --rle rgb_planar1.dcm "$out/rle_gdcm_rgb.dcm"
+gdcmconv --split 1024 "$out/rle_mono8.dcm" "$out/rle_mono8_fragments.dcm"
 
 dcmcjpeg -q +eb mono8.dcm "$out/jpeg_baseline_mono8.dcm"
 dcmcjpeg -q +eb rgb.dcm "$out/jpeg_baseline_ybr422.dcm"
@@ -176,19 +178,28 @@ gdcmconv --j2k rgb.dcm "$out/j2k_lossless_rgb.dcm"
 gdcmconv --quiet --j2k --lossy -q 40 mono8.dcm "$out/j2k_lossy_mono8.dcm" >/dev/null
 gdcmconv --quiet --j2k --lossy -q 40 rgb.dcm "$out/j2k_lossy_rgb.dcm" >/dev/null
 
-# A JP2 file as the fragment: the J2K file's dump with its code stream swapped for the JP2
-# wrapping of the same pixels.
+# JP2 files as the fragment: a J2K file's dump with its code stream swapped for the JP2
+# wrapping of the same pixels, lossless and lossy.
 python3 - <<'EOF'
-data = open('mono8.raw', 'rb').read()
-open('mono8.pgm', 'wb').write(b'P5\n67 45\n255\n' + data)
+open('mono8.pgm', 'wb').write(b'P5\n67 45\n255\n' + open('mono8.raw', 'rb').read())
+open('rgb.ppm', 'wb').write(b'P6\n67 45\n255\n' + open('rgb.raw', 'rb').read()[:67 * 45 * 3])
 EOF
-opj_compress -i mono8.pgm -o mono8.jp2 >/dev/null
+opj_compress -i mono8.pgm -o jp2_mono8.jp2 >/dev/null
+opj_compress -i rgb.ppm -r 12 -o jp2_lossy_rgb.jp2 >/dev/null
+head -c $((67 * 45 * 3)) rgb.raw >rgb1.raw
+gdcmimg --size 67,45 -C $sc --depth 8 --spp 3 -i rgb1.raw -o rgb1.dcm
 gdcmconv --j2k mono8.dcm j2k_mono8.dcm
-mkdir -p dump
-dcmdump -q +W dump j2k_mono8.dcm >j2k_mono8.txt
-cp mono8.jp2 dump/j2k_mono8.dcm.1.raw
-if (($(stat -c %s mono8.jp2) % 2)); then printf '\000' >>dump/j2k_mono8.dcm.1.raw; fi
-dump2dcm -q j2k_mono8.txt "$out/jp2_mono8.dcm"
+gdcmconv --quiet --j2k --lossy -q 40 rgb1.dcm j2k_rgb1.dcm >/dev/null
+jp2_fixture() {  # jp2_fixture NAME J2K-FILE
+    local name=$1 j2k=$2
+    mkdir -p "dump.$name"
+    dcmdump -q +W "dump.$name" "$j2k" >"$name.txt"
+    cp "$name.jp2" "dump.$name/$j2k.1.raw"
+    if (($(stat -c %s "$name.jp2") % 2)); then printf '\000' >>"dump.$name/$j2k.1.raw"; fi
+    dump2dcm -q "$name.txt" "$out/$name.dcm"
+}
+jp2_fixture jp2_mono8 j2k_mono8.dcm
+jp2_fixture jp2_lossy_rgb j2k_rgb1.dcm
 
 # --- Oracles.
 attribute() {  # attribute FILE TAG DEFAULT: a value as dcmdump prints it, without brackets
@@ -241,7 +252,7 @@ pgm_oracle() {  # pgm_oracle NAME BITS FRAMES: dcm2pnm's stored values, one file
 
 both=(native_mono8 native_mono16_signed native_mono16_signed_big native_rgb_planar0
     native_rgb_planar1 native_rgb_planar1_big native_palette8 rle_mono8 rle_mono16_signed rle_rgb
-    rle_palette8 rle_gdcm_mono16 rle_gdcm_rgb jpeg_baseline_mono8 jpeg_extended12 jpeg_lossless8
+    rle_mono8_fragments rle_palette8 rle_gdcm_mono16 rle_gdcm_rgb jpeg_baseline_mono8 jpeg_extended12 jpeg_lossless8
     jpeg_lossless12 jpeg_lossless16 jpeg_lossless_rgb jpeg_lossless16_fragments
     jpeg_lossless8_fragments_no_table)
 for name in "${both[@]}"; do
@@ -254,9 +265,13 @@ done
 dcmtk_oracle jpeg_baseline_ybr422
 dcmtk_oracle native_palette16
 for name in j2k_lossless_mono16 j2k_lossless_mono16_signed j2k_lossless_rgb j2k_lossy_mono8 \
-    j2k_lossy_rgb jp2_mono8; do
+    j2k_lossy_rgb jp2_mono8 jp2_lossy_rgb; do
     gdcm_oracle "$name"
 done
-opj_decompress -i mono8.jp2 -o "$out/jp2_mono8.opj.0.pgm" >/dev/null
+opj_decompress -i jp2_mono8.jp2 -o "$out/jp2_mono8.opj.0.pgm" >/dev/null
+opj_decompress -i jp2_lossy_rgb.jp2 -o "$out/jp2_lossy_rgb.opj.0.ppm" >/dev/null
 pgm_oracle native_packed12 12 1
 pgm_oracle native_packed12_frames 12 2
+for name in native_palette8 native_palette16 rle_palette8; do
+    dcm2pnm -q -M -W +opn 16 "$out/$name.dcm" "$out/$name.dcmtk.colour.ppm"
+done

@@ -214,7 +214,9 @@ bool ReadPnm(const QString& path, Frame* frame, std::string* why)
 bool ReadPnmOracle(const QString& stem, std::vector<Frame>* frames, std::string* why)
 {
     for (int f = 0;; ++f) {
-        const QString path = stem + QStringLiteral(".%1.pgm").arg(f);
+        QString path = stem + QStringLiteral(".%1.pgm").arg(f);
+        if (!QFile::exists(path))
+            path = stem + QStringLiteral(".%1.ppm").arg(f);
         if (!QFile::exists(path))
             break;
         Frame frame;
@@ -257,10 +259,12 @@ const OracleCase kCases[] = {
     {"native_palette16", {"dcmtk"}},
     {"native_packed12", {"dcmtk"}},
     {"native_packed12_frames", {"dcmtk"}},
-    // RLE from both toolkits' encoders: 8 and 16 bits, grey, palette and colour, one and several frames.
+    // RLE from both toolkits' encoders: 8 and 16 bits, grey, palette and colour, one and several
+    // frames, a frame over several fragments.
     {"rle_mono8", {"dcmtk", "gdcm"}},
     {"rle_mono16_signed", {"dcmtk", "gdcm"}},
     {"rle_rgb", {"dcmtk", "gdcm"}},
+    {"rle_mono8_fragments", {"dcmtk", "gdcm"}},
     {"rle_palette8", {"dcmtk", "gdcm"}},
     {"rle_gdcm_mono16", {"dcmtk", "gdcm"}},
     {"rle_gdcm_rgb", {"dcmtk", "gdcm"}},
@@ -282,6 +286,7 @@ const OracleCase kCases[] = {
     {"j2k_lossy_mono8", {"gdcm"}},
     {"j2k_lossy_rgb", {"gdcm"}},
     {"jp2_mono8", {"gdcm", "opj"}},
+    {"jp2_lossy_rgb", {"gdcm", "opj"}},
 };
 
 } // namespace
@@ -311,6 +316,43 @@ TEST_P(CodecOracleTest, ProbePrintsTheValuesTheToolkitsDecode)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodecOracleTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });
+
+// Palette colour: each stored value shows the colour the toolkit gives it (the table's 16-bit
+// entries, of which the image keeps the high bytes), values below the first mapped one
+// included.
+TEST(CodecPaletteColours, FramesShowTheToolkitsColours)
+{
+    REQUIRE_CODEC_FIXTURES();
+    for (const char* name : {"native_palette8", "native_palette16", "rle_palette8"}) {
+        SCOPED_TRACE(name);
+        Frame colours;
+        std::string why;
+        ASSERT_TRUE(ReadPnm(FixturePath(QString::fromLatin1(name) + QStringLiteral(".dcmtk.colour.ppm")), &colours, &why))
+            << why;
+        CDicomFile file;
+        ASSERT_TRUE(file.LoadOnDemand(FixturePath(QString::fromLatin1(name) + QStringLiteral(".dcm")), true));
+        const MCImage* image = file.GetFrameImage(0);
+        ASSERT_NE(image, nullptr);
+        const ImageBuffer* buffer = image->m_pBuffer;
+        ASSERT_EQ(buffer->width, colours.width);
+        ASSERT_EQ(buffer->height, colours.height);
+        ASSERT_EQ(colours.samples, 3);
+        const uint8_t* table = MCImage::GetBufferTable(buffer);
+        ASSERT_NE(table, nullptr);
+        const uint8_t* pixels = MCImage::GetBufferPixels(buffer);
+        const int64_t entries = buffer->bits == 8 ? 256 : int64_t(buffer->paletteEntries);
+        int mismatches = 0;
+        for (int64_t p = 0; p < int64_t(buffer->width) * buffer->height; ++p) {
+            const int64_t value = buffer->bits == 8 ? pixels[p] : (pixels[2 * p] | pixels[2 * p + 1] << 8);
+            const uint8_t* entry = table + 4 * std::min(value, entries - 1);
+            for (int c = 0; c < 3; ++c)
+                if (entry[c] != colours.values[size_t(3 * p + c)] >> 8 && ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel " << p << " value " << value << " component " << c << ": "
+                                  << int(entry[c]) << " for " << colours.values[size_t(3 * p + c)];
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
 
 // --- Hostile copies.
 

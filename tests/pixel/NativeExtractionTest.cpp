@@ -1,5 +1,6 @@
 #include "pixel/NativeFrameExtractor.h"
 
+#include "FrameFileBuilder.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "pixel/FrameDecoder.h"
@@ -535,4 +536,111 @@ TEST(NativeExtraction, PaletteOfSignedValuesAndWithoutTables)
     EXPECT_EQ(table[4 * 7], 0);
     Tables16 nothing;
     EXPECT_FALSE(nothing.MakeFrom(none));
+}
+
+// --- The file object's members
+
+namespace {
+
+// The size is read once the call that fills it has run.
+std::vector<int> BlockValues(uint8_t* block, const uint64_t& size)
+{
+    Block owned(block);
+    return block ? std::vector<int>(block, block + size) : std::vector<int>();
+}
+
+// Replaces frame 0 of the native pixel data with a buffer of exactly these bytes.
+void SetExactFrame(CDicomFile& file, const QByteArray& bytes)
+{
+    auto* pixelData = dynamic_cast<CDicomTag7FE0*>(file.FindTag(0x7FE0, 0x0010));
+    ASSERT_NE(pixelData, nullptr);
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size_t(bytes.size()) + (bytes.isEmpty() ? 1 : 0)));
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    pixelData->SetFrame(0, buffer, uint32_t(bytes.size()));
+}
+
+} // namespace
+
+TEST(NativeExtraction, NativeFramesOfAFile)
+{
+    using framefiles::Bytes;
+    using framefiles::Words;
+    framefiles::ImageSpec rgb;
+    rgb.columns = 2;
+    rgb.rows = 1;
+    rgb.samples = 3;
+    rgb.photometric = "RGB";
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(rgb, {testdata::Element(0x0028, 0x0006, "US", framefiles::Short(1))});
+    framefiles::AddNativeFrames(*file, {Bytes({255, 255, 0, 0, 0, 0})});
+    uint64_t size = 0;
+    EXPECT_EQ(BlockValues(file->GetNativeFrame8(0, &size), size), (std::vector<int>{255, 0, 0, 255, 0, 0}));
+    EXPECT_EQ(file->GetNativeFrame8(1, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    // 8-bit data has a 16-bit route only for grey.
+    EXPECT_EQ(file->GetNativeFrame16(0, &size), nullptr);
+    // A frame cut short (a truncated file) is refused, not read past its end.
+    SetExactFrame(*file, Bytes({255, 255, 0, 0, 0}));
+    EXPECT_EQ(file->GetNativeFrame8(0, &size), nullptr);
+
+    framefiles::ImageSpec grey;
+    grey.columns = 2;
+    grey.rows = 1;
+    grey.bitsAllocated = 16;
+    file = framefiles::MakeFile(grey);
+    EXPECT_EQ(file->GetNativeFrame16(0, &size), nullptr);  // no pixel data
+    framefiles::AddNativeFrames(*file, {Words({0x1234, 7})});
+    EXPECT_EQ(file->GetNativeFrame8(0, &size), nullptr);  // not 8 bits allocated
+    EXPECT_EQ(BlockValues(file->GetNativeFrame16(0, &size), size), (std::vector<int>{0x34, 0x12, 7, 0}));
+    SetExactFrame(*file, Words({0x1234}));
+    EXPECT_EQ(file->GetNativeFrame16(0, &size), nullptr);
+}
+
+TEST(NativeExtraction, CodecOutputOfAFileByItsTransferSyntax)
+{
+    framefiles::ImageSpec spec;
+    spec.columns = 2;
+    spec.rows = 1;
+    spec.samples = 3;
+    spec.photometric = "YBR_FULL";
+    spec.syntax = "1.2.840.10008.1.2.4.70";  // JPEG lossless: colour handed over as stored
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+    const std::vector<uint8_t> ycbcr = {128, 128, 128, 255, 128, 255};
+    uint64_t size = 0;
+    EXPECT_EQ(BlockValues(file->ExtractFrame8(ycbcr.data(), ycbcr.size(), &size), size),
+              (std::vector<int>{128, 128, 128, 255, 164, 255}));
+    EXPECT_EQ(BlockValues(file->ExtractFrame8(ycbcr.data(), ycbcr.size(), &size, true), size),
+              (std::vector<int>(ycbcr.begin(), ycbcr.end())));
+    EXPECT_EQ(file->ExtractFrame8(ycbcr.data(), ycbcr.size() - 1, &size), nullptr);
+}
+
+// Colour and layouts without a rule give the frame no image: never grey made of mixed samples.
+TEST(NativeExtraction, FramesWithoutLayoutGetNoImage)
+{
+    struct Case {
+        const char* name;
+        uint16_t columns;
+        uint16_t bits;
+        uint16_t samples;
+        const char* photometric;
+    };
+    const Case cases[] = {
+        {"16-bit RGB", 2, 16, 3, "RGB"},
+        {"16-bit YBR_FULL", 2, 16, 3, "YBR_FULL"},
+        {"YBR_FULL_422 of odd columns", 3, 8, 3, "YBR_FULL_422"},
+        {"HSV", 2, 8, 3, "HSV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        framefiles::ImageSpec spec;
+        spec.columns = c.columns;
+        spec.rows = 2;
+        spec.bitsAllocated = c.bits;
+        spec.samples = c.samples;
+        spec.photometric = c.photometric;
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+        framefiles::AddNativeFrames(*file, {QByteArray(int(c.columns) * 2 * c.samples * (c.bits / 8), '\x40')});
+        file->m_bDecodeOnLoad = false;
+        file->m_bOnDemand = true;
+        EXPECT_EQ(file->GetFrameImage(0), nullptr);
+    }
 }

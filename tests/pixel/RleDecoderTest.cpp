@@ -1,5 +1,9 @@
 #include "pixel/RleCodec.h"
 
+#include "FrameFileBuilder.h"
+#include "pixel/FrameDecoder.h"
+#include "pixel/MCImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -215,4 +219,71 @@ TEST(RleDecoder, OutputNeverExceedsTheFrameSize)
     EXPECT_EQ(Decode(Geometry(4, 16, 1, 4), Fragment({{0xFD, 1}, {0xFD, 2}})), (Bytes{2, 1, 2, 1}));
     // One stream that would produce more than the frame.
     EXPECT_EQ(Decode(Geometry(2, 8, 1), {0x81, 6}), (Bytes{6, 6}));
+}
+
+// --- Frames of a file
+
+namespace {
+
+std::unique_ptr<CDicomFile> RleFile(uint16_t bits, uint16_t samples, const char* photometric,
+                                    const std::vector<QByteArray>& fragments)
+{
+    framefiles::ImageSpec spec;
+    spec.columns = 2;
+    spec.rows = 2;
+    spec.bitsAllocated = bits;
+    spec.samples = samples;
+    spec.photometric = photometric;
+    spec.syntax = framefiles::kRle;
+    spec.frames = uint32_t(fragments.size());
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+    framefiles::AddFragments(*file, QByteArray(), fragments);
+    file->m_bDecodeOnLoad = false;
+    file->m_bOnDemand = true;
+    return file;
+}
+
+QByteArray Plane(std::initializer_list<int> values)
+{
+    return framefiles::Bytes(std::vector<int>(values));
+}
+
+} // namespace
+
+TEST(RleDecoder, FramesOfAFile)
+{
+    std::unique_ptr<CDicomFile> file = RleFile(8, 3, "RGB", {
+        framefiles::RleFragment({Plane({1, 2, 3, 4}), Plane({5, 6, 7, 8}), Plane({9, 10, 11, 12})}),
+        framefiles::RleFragment({Plane({0, 0, 0, 0}), Plane({1, 1, 1, 1}), Plane({2, 2, 2, 2})}),
+    });
+    CodecFrame decoded;
+    ASSERT_TRUE(file->DecodeRleFrame(0, decoded));
+    ASSERT_EQ(decoded.m_nSize, 12u);
+    EXPECT_EQ(Bytes(decoded.m_pData, decoded.m_pData + 12), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(file->DecodeRleFrame(2, decoded));
+
+    // The segments are planes although the data set says Planar Configuration 0.
+    const MCImage* image = file->GetFrameImage(0);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->m_pBuffer->bits, 24);
+    const uint8_t* pixels = MCImage::GetBufferPixels(image->m_pBuffer);
+    EXPECT_EQ(Bytes(pixels, pixels + 6), (Bytes{1, 5, 9, 2, 6, 10}));
+    ASSERT_NE(file->GetFrameImage(1), nullptr);
+}
+
+TEST(RleDecoder, SixteenBitFramesOfAFile)
+{
+    // 0x0102, 0x0304, ... as a high and a low plane.
+    std::unique_ptr<CDicomFile> file = RleFile(16, 1, "MONOCHROME2", {
+        framefiles::RleFragment({Plane({1, 3, 5, 7}), Plane({2, 4, 6, 8})}),
+        framefiles::RleFragment({Plane({1, 3, 5, 7}), Plane({2, 4, 6, 8}), Plane({0, 0, 0, 0})}),
+    });
+    CodecFrame decoded;
+    ASSERT_TRUE(file->DecodeRleFrame(0, decoded));
+    ASSERT_EQ(decoded.m_nSize, 8u);
+    EXPECT_EQ(Bytes(decoded.m_pData, decoded.m_pData + 8), (Bytes{2, 1, 4, 3, 6, 5, 8, 7}));
+    // A 16-bit fragment of three segments does not decode: that frame has no image.
+    EXPECT_FALSE(file->DecodeRleFrame(1, decoded));
+    EXPECT_NE(file->GetFrameImage(0), nullptr);
+    EXPECT_EQ(file->GetFrameImage(1), nullptr);
 }
