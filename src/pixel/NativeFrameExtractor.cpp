@@ -179,8 +179,12 @@ NativeFrameExtractor::Rule8 NativeFrameExtractor::ChooseCompressedRule8() const
     // The JPEG and JPEG 2000 decoders hand over interleaved samples, so Planar Configuration,
     // which the compressed syntaxes do not use, changes nothing. Only JPEG YBR_FULL colour that
     // the decoder left as stored still needs its conversion.
-    if (m_Layout.origin == FrameBytesOrigin::Jpeg2000)
-        return Rule8::CopyInterleaved3;
+    if (m_Layout.origin == FrameBytesOrigin::Jpeg2000) {
+        // Three samples per pixel at most: four-sample layouts have nothing to fill them.
+        const bool fourSamples = m_Layout.photometric == PhotometricKind::Argb
+                                 || m_Layout.photometric == PhotometricKind::Cmyk;
+        return fourSamples ? Rule8::None : Rule8::CopyInterleaved3;
+    }
     switch (m_Layout.photometric) {
     case PhotometricKind::YbrFull:
         return m_Layout.colourConverted ? Rule8::CopyInterleaved3 : Rule8::YbrFullInterleaved;

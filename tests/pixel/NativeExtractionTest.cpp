@@ -192,6 +192,8 @@ TEST(NativeExtraction, EightBitLayoutsWithoutRuleGiveNothing)
         {"JPEG CMYK", Layout(2, 1, P::Cmyk, 0, O::Jpeg, 8, 4)},
         {"JPEG ARGB", Layout(2, 1, P::Argb, 0, O::Jpeg, 8, 4)},
         {"JPEG YBR_ICT", Layout(2, 1, P::YbrIct, 0, O::Jpeg)},
+        {"JPEG 2000 ARGB", Layout(2, 1, P::Argb, 0, O::Jpeg2000, 8, 4)},
+        {"JPEG 2000 CMYK", Layout(2, 1, P::Cmyk, 1, O::Jpeg2000, 8, 4)},
         {"16 bits allocated", Layout(2, 1, P::Monochrome2, 0, O::Native, 16, 1)},
         {"12 bits allocated", Layout(2, 1, P::Monochrome2, 0, O::Native, 12, 1)},
         // Two pixels share a chroma pair: an odd row has no sound layout.
