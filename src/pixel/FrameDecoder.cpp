@@ -332,24 +332,44 @@ bool CFrameDecoder::DecodeCompressed(uint32_t frame, CodecFrame& decoded) const
     }
 }
 
+namespace {
+
+// The range scanned from a frame's samples and the window it gives.
+void TakeRange(FrameImageResult& result, const PixelRange& range, const WindowSettings& window)
+{
+    result.range = range;
+    result.window = WindowFromRange(range.maximum, range.minimum, window);
+    result.scanned = true;
+}
+
+// Whether a layout of size bytes is exactly the frame's pixels at bytesPerPixel.
+bool MatchesShape(uint64_t size, const FrameShape& shape, uint64_t bytesPerPixel)
+{
+    return size == shape.pixelCount * bytesPerPixel && shape.columns <= INT32_MAX && shape.rows <= INT32_MAX;
+}
+
+// An image of the samples that carries the result's range and window; null when it cannot be built.
+MCImage* NewRangedImage(const uint8_t* samples, const FrameShape& shape, int depth, const FrameImageResult& result)
+{
+    return KeepIfBuilt(new (std::nothrow) MCImage(samples, int(shape.columns), int(shape.rows), uint8_t(depth),
+                                                  result.range.isSigned, result.range.minimum,
+                                                  result.range.maximum, result.window.m_nCenter,
+                                                  result.window.m_nWidth));
+}
+
+} // namespace
+
 FrameImageResult CFrameDecoder::Make8BitImage(uint8_t* samples, uint64_t size) const
 {
     SampleBlock block{samples};
     const FrameShape& shape = m_Settings.shape;
     const int depth = m_Settings.depth;
     // The extraction must have produced exactly the frame the image describes.
-    if (size != shape.pixelCount * uint64_t(depth / 8) || shape.columns > INT32_MAX
-        || shape.rows > INT32_MAX)
+    if (!MatchesShape(size, shape, uint64_t(depth / 8)))
         return {};
     FrameImageResult result;
-    result.range = ScanRange8(samples, size, m_Settings.range);
-    result.window = WindowFromRange(result.range.maximum, result.range.minimum, m_Settings.window);
-    result.scanned = true;
-    auto* image = new (std::nothrow)
-        MCImage(samples, int(shape.columns), int(shape.rows), uint8_t(depth), result.range.isSigned,
-                result.range.minimum, result.range.maximum, result.window.m_nCenter,
-                result.window.m_nWidth);
-    image = KeepIfBuilt(image);
+    TakeRange(result, ScanRange8(samples, size, m_Settings.range), m_Settings.window);
+    MCImage* image = NewRangedImage(samples, shape, depth, result);
     if (!image)
         return {};
     image->m_pBuffer->inverted = m_Settings.monochrome1 ? 1 : 0;
@@ -368,26 +388,20 @@ FrameImageResult CFrameDecoder::Make16BitImage(uint8_t* samples, uint64_t size) 
 {
     SampleBlock block{samples};
     const FrameShape& shape = m_Settings.shape;
-    if (size != shape.pixelCount * 2 || shape.columns > INT32_MAX || shape.rows > INT32_MAX)
+    if (!MatchesShape(size, shape, 2))
         return {};
     const auto* values = reinterpret_cast<const uint16_t*>(samples);
     FrameImageResult result;
     MCImage* image = nullptr;
     if (m_Settings.paletteColor) {
         result.window = WindowFromRange(255, 0, m_Settings.window);
-        image = new (std::nothrow)
-            MCImage(values, int(shape.columns), int(shape.rows), int(m_Settings.red16.size()),
-                    m_Settings.red16.data(), m_Settings.green16.data(), m_Settings.blue16.data());
+        image = KeepIfBuilt(new (std::nothrow) MCImage(values, int(shape.columns), int(shape.rows),
+                                                       int(m_Settings.red16.size()), m_Settings.red16.data(),
+                                                       m_Settings.green16.data(), m_Settings.blue16.data()));
     } else {
-        result.range = ScanRange16(values, size / 2, m_Settings.range);
-        result.window = WindowFromRange(result.range.maximum, result.range.minimum, m_Settings.window);
-        result.scanned = true;
-        image = new (std::nothrow)
-            MCImage(samples, int(shape.columns), int(shape.rows), 16, result.range.isSigned,
-                    result.range.minimum, result.range.maximum, result.window.m_nCenter,
-                    result.window.m_nWidth);
+        TakeRange(result, ScanRange16(values, size / 2, m_Settings.range), m_Settings.window);
+        image = NewRangedImage(samples, shape, 16, result);
     }
-    image = KeepIfBuilt(image);
     if (!image)
         return {};
     image->m_pBuffer->inverted = m_Settings.monochrome1 ? 1 : 0;

@@ -396,15 +396,7 @@ TEST(FrameDecoding, PaletteColourTableHonoursFirstMappedValueAndEntryCount)
 
 TEST(FrameDecoding, SixteenBitPaletteFrameIsIndexed)
 {
-    ImageSpec spec = Grey16(2, 1);
-    spec.photometric = "PALETTE COLOR";
-    const QByteArray lut = Words({0x0000, 0x8000, 0xFF00});
-    auto file = MakeFile(spec, {Element(0x0028, 0x1101, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1102, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1103, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1201, "OW", lut), Element(0x0028, 0x1202, "OW", lut),
-                                Element(0x0028, 0x1203, "OW", lut)});
-    framefiles::AddNativeFrames(*file, {Words({1, 2})});
+    auto file = framefiles::Palette16Row({1, 2});
     const MCImage* image = file->GetFrameImage(0);
     ASSERT_TRUE(image && image->m_pBuffer);
     EXPECT_EQ(image->m_pBuffer->kind, kImageKindIndexed16);

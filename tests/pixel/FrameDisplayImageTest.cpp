@@ -123,18 +123,7 @@ TEST(FrameDisplayImage, BuiltInPaletteOfAGreyImage)
 
 TEST(FrameDisplayImage, SixteenBitPaletteValuesPastTheTableTakeItsLastEntry)
 {
-    ImageSpec spec;
-    spec.columns = 3;
-    spec.rows = 1;
-    spec.bitsAllocated = 16;
-    spec.photometric = "PALETTE COLOR";
-    const QByteArray lut = Words({0x0000, 0x8000, 0xFF00});
-    auto file = MakeFile(spec, {Element(0x0028, 0x1101, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1102, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1103, "US", Words({3, 0, 16})),
-                                Element(0x0028, 0x1201, "OW", lut), Element(0x0028, 0x1202, "OW", lut),
-                                Element(0x0028, 0x1203, "OW", lut)});
-    framefiles::AddNativeFrames(*file, {Words({2, 1, 60000})});
+    auto file = framefiles::Palette16Row({2, 1, 60000});
     std::unique_ptr<MCImage> display(file->GetFrameDisplayImage(0));
     ASSERT_TRUE(display && display->m_pBuffer);
     EXPECT_EQ(PixelAt(*display, 2, 0), PixelAt(*display, 0, 0));

@@ -117,6 +117,26 @@ inline void AddNativeFrames(CDicomFile& file, const std::vector<QByteArray>& fra
     file.StoreTagCopy(&pixelData);
 }
 
+// A 16-bit PALETTE COLOR file of one row of values whose three tables hold the entries 0x0000,
+// 0x8000 and 0xFF00 (high bytes 0, 128, 255).
+inline std::unique_ptr<CDicomFile> Palette16Row(const std::vector<int>& values)
+{
+    ImageSpec spec;
+    spec.columns = uint16_t(values.size());
+    spec.rows = 1;
+    spec.bitsAllocated = 16;
+    spec.photometric = "PALETTE COLOR";
+    const QByteArray lut = Words({0x0000, 0x8000, 0xFF00});
+    auto file = MakeFile(spec, {testdata::Element(0x0028, 0x1101, "US", Words({3, 0, 16})),
+                                testdata::Element(0x0028, 0x1102, "US", Words({3, 0, 16})),
+                                testdata::Element(0x0028, 0x1103, "US", Words({3, 0, 16})),
+                                testdata::Element(0x0028, 0x1201, "OW", lut),
+                                testdata::Element(0x0028, 0x1202, "OW", lut),
+                                testdata::Element(0x0028, 0x1203, "OW", lut)});
+    AddNativeFrames(*file, {Words(values)});
+    return file;
+}
+
 // Encapsulated pixel data: the basic offset table, then the fragments.
 inline void AddFragments(CDicomFile& file, const QByteArray& offsetTable, const std::vector<QByteArray>& fragments)
 {
