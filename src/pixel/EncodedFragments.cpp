@@ -1,7 +1,9 @@
 #include "pixel/EncodedFragments.h"
 
+#include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/MCImage.h"
+#include "pixel/PixelModuleEdits.h"
 
 #include <tbb/parallel_for.h>
 
@@ -53,6 +55,15 @@ bool BuildOffsetTable(const std::vector<EncodedFragment>& fragments, uint8_t*& t
     }
     length = static_cast<uint32_t>(fragments.size() * 4);
     return true;
+}
+
+// Whether the buffer's pixel area holds every pixel at its depth: the encoders read width x
+// height pixels from it.
+bool HoldsEveryPixel(const ImageBuffer* buffer, uint8_t bits)
+{
+    if (!buffer || buffer->bits != bits || buffer->width <= 0 || buffer->height <= 0)
+        return false;
+    return uint64_t(buffer->width) * uint64_t(buffer->height) * (bits / 8) <= buffer->pixelBytes;
 }
 
 } // namespace
@@ -126,6 +137,27 @@ CDicomTag7FE0* CEncodedFragments::TakeElement()
     return element;
 }
 
+CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int resizeMethod,
+                              const CPixelModuleEdits& edits,
+                              const std::function<bool(uint32_t, MCImage&, EncodedFragment&)>& encode)
+{
+    if (!images)
+        return nullptr;
+    const uint32_t columns = dataSet.m_nColumns;
+    const uint32_t rows = dataSet.m_nRows;
+    CEncodedFragments fragments(dataSet.m_nFrames);
+    const bool encoded = fragments.EncodeAll([&](uint32_t frame, EncodedFragment& fragment) {
+        std::unique_ptr<MCImage> image = CopyFrameImageAtSize(images[frame], columns, rows, resizeMethod);
+        return image && encode(frame, *image, fragment);
+    });
+    if (!encoded)
+        return nullptr;
+    CDicomTag7FE0* element = fragments.TakeElement();
+    if (element)
+        edits.Apply(dataSet);
+    return element;
+}
+
 bool PadToEvenLength(uint8_t*& data, uint32_t& length)
 {
     if (length % 2 == 0)
@@ -168,16 +200,18 @@ std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t col
 bool ConvertToStoredGrey(MCImage& image, bool eightBits)
 {
     if (eightBits)
-        return image.ConvertToGrey() != 0 && image.ConvertToMonochrome() != 0 && image.m_pBuffer->bits == 8;
-    return image.ConvertTo16Bit() != 0 && image.m_pBuffer->bits == 16;
+        return image.ConvertToGrey() != 0 && image.ConvertToMonochrome() != 0 && HoldsEveryPixel(image.m_pBuffer, 8);
+    return image.ConvertTo16Bit() != 0 && HoldsEveryPixel(image.m_pBuffer, 16);
 }
 
 bool ConvertToStoredRgb(MCImage& image, int planar)
 {
-    return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(planar) != nullptr;
+    return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(planar) != nullptr
+           && HoldsEveryPixel(image.m_pBuffer, 24);
 }
 
 bool ConvertToStoredYbrFull(MCImage& image, int planar)
 {
-    return image.ConvertToRgb24() != 0 && image.ConvertToYbrFullLayout(planar) != nullptr;
+    return image.ConvertToRgb24() != 0 && image.ConvertToYbrFullLayout(planar) != nullptr
+           && HoldsEveryPixel(image.m_pBuffer, 24);
 }

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+class CDicomHeader;
 class CDicomTag7FE0;
+class CPixelModuleEdits;
 class MCImage;
 
 // One frame's encoded bytes: a malloc'd block of even length, owned by the slot.
@@ -41,6 +43,15 @@ private:
 
     std::vector<EncodedFragment> m_Fragments;
 };
+
+// The frame loop of every pixel-data encoder: each frame's image copied at the data set's
+// Columns x Rows (resampled by resizeMethod when its size differs) and handed to encode, which
+// converts it and fills the fragment; the frames run in parallel. Once every frame is encoded
+// the edits are made to the data set and the new element is returned (the caller owns it);
+// null, with the data set unchanged, when a frame has no image or fails.
+CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int resizeMethod,
+                              const CPixelModuleEdits& edits,
+                              const std::function<bool(uint32_t frame, MCImage& image, EncodedFragment& fragment)>& encode);
 
 // Appends one zero byte to a block of odd length; false (block unchanged) when it cannot grow.
 bool PadToEvenLength(uint8_t*& data, uint32_t& length);

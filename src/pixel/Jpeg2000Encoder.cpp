@@ -206,39 +206,25 @@ bool EncodeJpeg2000Buffer(const Jpeg2000Frame& frame, int rate, int format, uint
 
 CDicomTag7FE0* EncodeJpeg2000PixelData(CDicomHeader* dataSet, MCImage* const* images, int rate)
 {
-    if (!dataSet || !images)
+    if (!dataSet)
         return nullptr;
     const int format = dataSet->m_nJpeg2000Format;
-    if (format != kFormatJ2k && format != kFormatJp2)
-        return nullptr;
     Jpeg2000Plan plan;
-    if (!PlanJpeg2000(*dataSet, IsLosslessJpeg2000Rate(rate), plan))
+    if ((format != kFormatJ2k && format != kFormatJp2) || !PlanJpeg2000(*dataSet, IsLosslessJpeg2000Rate(rate), plan))
         return nullptr;
-    const uint32_t columns = dataSet->m_nColumns;
-    const uint32_t rows = dataSet->m_nRows;
-
-    CEncodedFragments fragments(dataSet->m_nFrames);
-    const bool encoded = fragments.EncodeAll([&](uint32_t frame, EncodedFragment& fragment) {
-        std::unique_ptr<MCImage> image = CopyFrameImageAtSize(images[frame], columns, rows, plan.resizeMethod);
-        if (!image)
-            return false;
-        const bool converted = plan.monochrome ? ConvertToStoredGrey(*image, plan.eightBits)
-                                               : ConvertToStoredRgb(*image, 0);
-        if (!converted)
-            return false;
-        Jpeg2000Frame input;
-        input.pixels = image->GetPixels();
-        input.width = image->GetWidth();
-        input.height = image->GetHeight();
-        input.components = plan.monochrome ? 1 : 3;
-        input.precision = plan.monochrome && !plan.eightBits ? 16 : 8;
-        input.isSigned = plan.isSigned;
-        return EncodeJpeg2000Buffer(input, rate, format, &fragment.data, &fragment.length);
-    });
-    if (!encoded)
-        return nullptr;
-    CDicomTag7FE0* element = fragments.TakeElement();
-    if (element)
-        plan.edits.Apply(*dataSet);
-    return element;
+    return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
+                          [&plan, rate, format](uint32_t, MCImage& image, EncodedFragment& fragment) {
+                              const bool converted = plan.monochrome ? ConvertToStoredGrey(image, plan.eightBits)
+                                                                     : ConvertToStoredRgb(image, 0);
+                              if (!converted)
+                                  return false;
+                              Jpeg2000Frame input;
+                              input.pixels = image.GetPixels();
+                              input.width = image.GetWidth();
+                              input.height = image.GetHeight();
+                              input.components = plan.monochrome ? 1 : 3;
+                              input.precision = plan.monochrome && !plan.eightBits ? 16 : 8;
+                              input.isSigned = plan.isSigned;
+                              return EncodeJpeg2000Buffer(input, rate, format, &fragment.data, &fragment.length);
+                          });
 }

@@ -144,31 +144,18 @@ bool EncodeJpegBuffer(const uint8_t* pixels, int width, int height, int bits, in
 
 CDicomTag7FE0* EncodeJpegPixelData(CDicomHeader* dataSet, MCImage* const* images, int quality)
 {
-    if (!dataSet || !images)
-        return nullptr;
     JpegPlan plan;
-    if (!PlanJpeg(*dataSet, quality, plan))
+    if (!dataSet || !PlanJpeg(*dataSet, quality, plan))
         return nullptr;
-    const uint32_t columns = dataSet->m_nColumns;
-    const uint32_t rows = dataSet->m_nRows;
-
-    CEncodedFragments fragments(dataSet->m_nFrames);
-    const bool encoded = fragments.EncodeAll([&](uint32_t frame, EncodedFragment& fragment) {
-        std::unique_ptr<MCImage> image = CopyFrameImageAtSize(images[frame], columns, rows, plan.resizeMethod);
-        if (!image)
-            return false;
-        const bool converted = plan.colour ? ConvertToStoredRgb(*image, 0) : ConvertToStoredGrey(*image, plan.depth == 8);
-        if (!converted)
-            return false;
-        if (plan.depth == 12)
-            ClampTo12Bits(*image);
-        return EncodeJpegBuffer(image->GetPixels(), image->GetWidth(), image->GetHeight(), plan.depth,
-                                plan.quality, &fragment.data, &fragment.length);
-    });
-    if (!encoded)
-        return nullptr;
-    CDicomTag7FE0* element = fragments.TakeElement();
-    if (element)
-        plan.edits.Apply(*dataSet);
-    return element;
+    return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
+                          [&plan](uint32_t, MCImage& image, EncodedFragment& fragment) {
+                              const bool converted = plan.colour ? ConvertToStoredRgb(image, 0)
+                                                                 : ConvertToStoredGrey(image, plan.depth == 8);
+                              if (!converted)
+                                  return false;
+                              if (plan.depth == 12)
+                                  ClampTo12Bits(image);
+                              return EncodeJpegBuffer(image.GetPixels(), image.GetWidth(), image.GetHeight(), plan.depth,
+                                                      plan.quality, &fragment.data, &fragment.length);
+                          });
 }

@@ -219,35 +219,22 @@ uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t
 
 CDicomTag7FE0* EncodeRlePixelData(CDicomHeader* dataSet, MCImage* const* images)
 {
-    if (!dataSet || !images)
-        return nullptr;
     RlePlan plan;
-    if (!PlanRle(*dataSet, plan))
+    if (!dataSet || !PlanRle(*dataSet, plan))
         return nullptr;
-    const uint32_t columns = dataSet->m_nColumns;
-    const uint32_t rows = dataSet->m_nRows;
     const bool indexed = plan.form == RleForm::Indexed8 || plan.form == RleForm::Indexed16;
     // The palette tables are written from the first frame's converted image.
     std::unique_ptr<MCImage> firstIndexed;
-
-    CEncodedFragments fragments(dataSet->m_nFrames);
-    const bool encoded = fragments.EncodeAll([&](uint32_t frame, EncodedFragment& fragment) {
-        std::unique_ptr<MCImage> image = CopyFrameImageAtSize(images[frame], columns, rows, plan.resizeMethod);
-        if (!image || !ConvertForRle(*image, plan))
-            return false;
-        fragment.data = EncodeRleFragment(image->m_pBuffer, plan.form == RleForm::Colour, &fragment.length);
-        if (indexed && frame == 0)
-            firstIndexed = std::move(image);
-        return fragment.data != nullptr;
-    });
-    if (!encoded)
-        return nullptr;
-
-    CDicomTag7FE0* element = fragments.TakeElement();
-    if (!element)
-        return nullptr;
-    plan.edits.Apply(*dataSet);
-    if (firstIndexed)
+    CDicomTag7FE0* element = EncodeFramesOf(
+        *dataSet, images, plan.resizeMethod, plan.edits, [&](uint32_t frame, MCImage& image, EncodedFragment& fragment) {
+            if (!ConvertForRle(image, plan))
+                return false;
+            if (indexed && frame == 0 && !(firstIndexed = std::make_unique<MCImage>(image))->m_pBuffer)
+                return false;
+            fragment.data = EncodeRleFragment(image.m_pBuffer, plan.form == RleForm::Colour, &fragment.length);
+            return fragment.data != nullptr;
+        });
+    if (element && firstIndexed)
         WritePaletteColorLuts(dataSet, firstIndexed.get());
     return element;
 }

@@ -57,6 +57,29 @@ inline MCImage Grey16(int width, int height, const std::vector<int>& values, boo
     return MCImage(bytes.data(), width, height, 16, isSigned, 0, 4095, 2048, 4096);
 }
 
+// A 4 x 2 palette picture: its indices and the colours of its four table entries.
+struct PalettePicture {
+    std::vector<uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0};
+    std::vector<std::vector<uint8_t>> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
+
+    MCImage Image() const
+    {
+        MCImage image(indices.data(), 4, 2, 8, false, 0, 255, 128, 256);
+        uint8_t* table = MCImage::GetBufferTable(image.m_pBuffer);
+        for (size_t i = 0; i < colours.size(); ++i)
+            std::memcpy(table + i * 4, colours[i].data(), 3);
+        return image;
+    }
+    // R, G, B of every pixel.
+    std::vector<int> Rgb() const
+    {
+        std::vector<int> rgb;
+        for (uint8_t index : indices)
+            rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
+        return rgb;
+    }
+};
+
 inline MCImage Rgb24(int width, int height, const std::vector<uint8_t>& bytes)
 {
     return MCImage(bytes.data(), width, height, 24, false, 0, 0, 0, 0);
@@ -211,6 +234,112 @@ inline double Psnr(const std::vector<int>& a, const std::vector<int>& b, double 
     if (sum == 0)
         return 1000;
     return 10.0 * std::log10(peak * peak / (sum / double(a.size())));
+}
+
+// One test frame per frame of the spec with its original samples: R, G, B bytes for three
+// samples, bytes for 8 bits, else 16-bit values up to maximum (shifted to centre on 0 when the
+// spec is signed). Each frame has its own pattern.
+struct PatternFrames {
+    FrameImages images;
+    std::vector<std::vector<int>> originals;
+};
+
+inline PatternFrames MakePatternFrames(const ImageSpec& spec, int maximum, uint32_t seed)
+{
+    PatternFrames frames;
+    const int width = spec.columns;
+    const int height = spec.rows;
+    for (uint32_t f = 0; f < spec.frames; ++f) {
+        if (spec.samples == 3) {
+            std::vector<uint8_t> bytes = BytePattern(width, height, 3, seed + f);
+            frames.originals.emplace_back(bytes.begin(), bytes.end());
+            frames.images.Add(Rgb24(width, height, bytes));
+        } else if (spec.bitsAllocated == 8) {
+            std::vector<int> values = Pattern(width, height, 255, seed + f);
+            frames.originals.push_back(values);
+            frames.images.Add(Grey8(width, height, std::vector<uint8_t>(values.begin(), values.end())));
+        } else {
+            std::vector<int> values = Pattern(width, height, maximum, seed + f);
+            if (spec.pixelRepresentation)
+                for (int& v : values)
+                    v -= maximum / 2;
+            frames.originals.push_back(values);
+            frames.images.Add(Grey16(width, height, values, spec.pixelRepresentation != 0));
+        }
+    }
+    return frames;
+}
+
+// Attaches the element to the file and decodes every frame through the file's own decoder:
+// the originals exactly (minimumPsnr 0) or within the bound for samples of the peak value.
+inline void ExpectFramesDecode(CDicomFile& file, CDicomTag7FE0* element,
+                               const std::vector<std::vector<int>>& originals, double minimumPsnr = 0,
+                               double peak = 255)
+{
+    ASSERT_TRUE(file.AttachTag(element));
+    for (uint32_t f = 0; f < originals.size(); ++f) {
+        const std::vector<int> decoded = Samples(file.GetFrameImage(f));
+        if (minimumPsnr == 0)
+            EXPECT_EQ(decoded, originals[f]) << "frame " << f;
+        else
+            EXPECT_GE(Psnr(originals[f], decoded, peak), minimumPsnr) << "frame " << f;
+    }
+}
+
+// An encoder run that must fail: null, and the data set exactly as it was.
+template <typename Encode>
+void ExpectRefused(CDicomFile& file, const FrameImages& images, Encode encode)
+{
+    const DataSetSnapshot before(file);
+    EXPECT_EQ(encode(&file, images.Data()), nullptr);
+    EXPECT_TRUE(before.Matches(file));
+}
+
+// Two frames for a failure case, the second missing when asked.
+inline FrameImages TwoFrames(MCImage first, MCImage second, bool secondMissing)
+{
+    FrameImages images;
+    images.Add(first);
+    if (secondMissing)
+        images.AddNull();
+    else
+        images.Add(second);
+    return images;
+}
+
+// The data set of a round-trip case: 19 x 11 pixels, three frames.
+struct DataSetCase {
+    uint16_t bitsAllocated;
+    uint16_t bitsStored;
+    uint16_t representation;
+    uint16_t samples;
+    const char* photometric;
+    const char* syntax;
+
+    ImageSpec Spec() const
+    {
+        return {.columns = 19, .rows = 11, .bitsAllocated = bitsAllocated, .bitsStored = bitsStored,
+                .pixelRepresentation = representation, .samples = samples, .photometric = photometric,
+                .frames = 3, .syntax = syntax};
+    }
+    // The largest 16-bit test value, and the peak the PSNR of the frames is taken against.
+    int Maximum() const { return (1 << std::min<int>(bitsStored, 15)) - 1; }
+    double Peak() const { return samples == 3 || bitsAllocated == 8 ? 255 : Maximum(); }
+};
+
+// Encodes pattern frames of the case's data set with encode (data set, images), checks the
+// element's shape, lets check look at the data set afterwards, and decodes every frame back:
+// exactly, or within minimumPsnr.
+template <typename Encode, typename Check>
+void ExpectRoundTrip(const DataSetCase& input, double minimumPsnr, Encode encode, Check check)
+{
+    const ImageSpec spec = input.Spec();
+    auto file = MakeDataSet(spec);
+    PatternFrames frames = MakePatternFrames(spec, input.Maximum(), 40);
+    CDicomTag7FE0* element = encode(file.get(), frames.images.Data());
+    ExpectEncapsulated(element, spec.frames);
+    check(*file);
+    ExpectFramesDecode(*file, element, frames.originals, minimumPsnr, input.Peak());
 }
 
 } // namespace encodertest

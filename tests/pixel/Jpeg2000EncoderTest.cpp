@@ -204,82 +204,38 @@ TEST(Jpeg2000Encoder, DataSetsRoundTripThroughTheDecoder)
 {
     struct Case {
         const char* name;
-        uint16_t bitsAllocated;
-        uint16_t bitsStored;
-        uint16_t representation;
-        uint16_t samples;
-        const char* photometric;
-        const char* syntax;
+        DataSetCase input;
         int rate;
         // What the data set says afterwards.
         int samplesAfter;
         QByteArray photometricAfter;
         int bitsAllocatedAfter;
-        double minimumPsnr;  // 1000: exact
+        double minimumPsnr;  // 0: exact
     };
     const Case cases[] = {
         // 8-bit grey stays one grey component: three components as YBR would flip MONOCHROME1.
-        {"8-bit MONOCHROME2", 8, 8, 0, 1, "MONOCHROME2", kJ2kLossless, 100, 1, "MONOCHROME2 ", 8, 1000},
-        {"8-bit MONOCHROME1", 8, 8, 0, 1, "MONOCHROME1", kJ2kLossless, 100, 1, "MONOCHROME1 ", 8, 1000},
-        {"16-bit unsigned", 16, 16, 0, 1, "MONOCHROME2", kJ2kLossless, 100, 1, "MONOCHROME2 ", 16, 1000},
-        {"16-bit signed", 16, 12, 1, 1, "MONOCHROME2", kJ2kLossless, 100, 1, "MONOCHROME2 ", 16, 1000},
-        {"Bits Allocated 12", 12, 12, 0, 1, "MONOCHROME2", kJ2kLossless, 100, 1, "MONOCHROME2 ", 16, 1000},
-        {"RGB lossless is YBR_RCT", 8, 8, 0, 3, "RGB", kJ2kLossless, 100, 3, "YBR_RCT ", 8, 1000},
-        {"RGB lossy is YBR_ICT", 8, 8, 0, 3, "RGB", kJ2kLossy, 96, 3, "YBR_ICT ", 8, 45},
+        {"8-bit MONOCHROME2", {8, 8, 0, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 8, 0},
+        {"8-bit MONOCHROME1", {8, 8, 0, 1, "MONOCHROME1", kJ2kLossless}, 100, 1, "MONOCHROME1 ", 8, 0},
+        {"16-bit unsigned", {16, 16, 0, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 16, 0},
+        {"16-bit signed", {16, 12, 1, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 16, 0},
+        {"Bits Allocated 12", {12, 12, 0, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 16, 0},
+        {"RGB lossless is YBR_RCT", {8, 8, 0, 3, "RGB", kJ2kLossless}, 100, 3, "YBR_RCT ", 8, 0},
+        {"RGB lossy is YBR_ICT", {8, 8, 0, 3, "RGB", kJ2kLossy}, 96, 3, "YBR_ICT ", 8, 45},
         // The label follows the transform that runs, whatever the data set said before.
-        {"YBR_ICT written lossless is YBR_RCT", 8, 8, 0, 3, "YBR_ICT", kJ2kLossless, 100, 3, "YBR_RCT ", 8, 1000},
-        {"16-bit lossy", 16, 16, 0, 1, "MONOCHROME2", kJ2kLossy, 50, 1, "MONOCHROME2 ", 16, 34},
+        {"YBR_ICT written lossless is YBR_RCT", {8, 8, 0, 3, "YBR_ICT", kJ2kLossless}, 100, 3, "YBR_RCT ", 8, 0},
+        {"16-bit lossy", {16, 16, 0, 1, "MONOCHROME2", kJ2kLossy}, 50, 1, "MONOCHROME2 ", 16, 34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.columns = 19;
-        spec.rows = 11;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.bitsStored = c.bitsStored;
-        spec.pixelRepresentation = c.representation;
-        spec.samples = c.samples;
-        spec.photometric = c.photometric;
-        spec.frames = 3;
-        spec.syntax = c.syntax;
-        auto file = MakeDataSet(spec);
-        FrameImages images;
-        std::vector<std::vector<int>> originals;
-        const int maximum = (1 << std::min<int>(c.bitsStored, 15)) - 1;
-        for (uint32_t f = 0; f < spec.frames; ++f) {
-            if (c.samples == 3) {
-                std::vector<uint8_t> bytes = BytePattern(19, 11, 3, 60 + f);
-                originals.emplace_back(bytes.begin(), bytes.end());
-                images.Add(Rgb24(19, 11, bytes));
-            } else if (c.bitsAllocated == 8) {
-                std::vector<int> values = Pattern(19, 11, 255, 60 + f);
-                originals.push_back(values);
-                images.Add(Grey8(19, 11, std::vector<uint8_t>(values.begin(), values.end())));
-            } else {
-                std::vector<int> values = Pattern(19, 11, maximum, 60 + f);
-                if (c.representation)
-                    for (int& v : values)
-                        v -= maximum / 2;
-                originals.push_back(values);
-                images.Add(Grey16(19, 11, values, c.representation != 0));
-            }
-        }
-        CDicomTag7FE0* element = EncodeJpeg2000PixelData(file.get(), images.Data(), c.rate);
-        ExpectEncapsulated(element, 3);
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0002), c.samplesAfter);
-        EXPECT_EQ(Stored(*file, 0x0028, 0x0004), c.photometricAfter);
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0100), c.bitsAllocatedAfter);
-        if (c.samples == 3) {
-            EXPECT_EQ(UShort(*file, 0x0028, 0x0006), 0);
-        }
-        ASSERT_TRUE(file->AttachTag(element));
-        for (uint32_t f = 0; f < 3; ++f) {
-            const std::vector<int> decoded = Samples(file->GetFrameImage(f));
-            if (c.minimumPsnr >= 1000)
-                EXPECT_EQ(decoded, originals[f]) << "frame " << f;
-            else
-                EXPECT_GE(Psnr(originals[f], decoded, c.samples == 3 ? 255 : maximum), c.minimumPsnr) << "frame " << f;
-        }
+        ExpectRoundTrip(
+            c.input, c.minimumPsnr,
+            [&c](CDicomHeader* dataSet, MCImage* const* images) { return EncodeJpeg2000PixelData(dataSet, images, c.rate); },
+            [&c](const CDicomHeader& dataSet) {
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0002), c.samplesAfter);
+                EXPECT_EQ(Stored(dataSet, 0x0028, 0x0004), c.photometricAfter);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0100), c.bitsAllocatedAfter);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples == 3 ? 0 : -1);
+            });
     }
 }
 
@@ -292,9 +248,7 @@ TEST(Jpeg2000Encoder, FragmentsTakeTheFormatThatDecodedTheFile)
     const Case cases[] = {{0, QByteArray("\xFF\x4F\xFF\x51", 4)}, {2, QByteArray("\x00\x00\x00\x0CjP  ", 8)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        ImageSpec spec;
-        spec.bitsAllocated = 16;
-        spec.syntax = kJ2kLossless;
+        const ImageSpec spec{.bitsAllocated = 16, .syntax = kJ2kLossless};
         auto file = MakeDataSet(spec);
         file->m_nJpeg2000Format = c.format;
         FrameImages images;
@@ -325,23 +279,16 @@ TEST(Jpeg2000Encoder, FailuresLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.samples = c.samples;
-        spec.photometric = c.samples == 3 ? "RGB" : "MONOCHROME2";
-        spec.frames = 2;
-        spec.syntax = kJ2kLossy;
+        const ImageSpec spec{
+            .bitsAllocated = c.bitsAllocated, .samples = c.samples,
+            .photometric = c.samples == 3 ? "RGB" : "MONOCHROME2", .frames = 2, .syntax = kJ2kLossy};
         auto file = MakeDataSet(spec);
         file->m_nJpeg2000Format = c.format;
-        FrameImages images;
-        images.Add(Rgb24(4, 4, BytePattern(4, 4, 3, 1)));
-        if (c.nullSecondImage)
-            images.AddNull();
-        else
-            images.Add(Rgb24(4, 4, BytePattern(4, 4, 3, 2)));
-        const DataSetSnapshot before(*file);
-        EXPECT_EQ(EncodeJpeg2000PixelData(file.get(), images.Data(), 96), nullptr);
-        EXPECT_TRUE(before.Matches(*file));
+        const FrameImages images =
+            TwoFrames(Rgb24(4, 4, BytePattern(4, 4, 3, 1)), Rgb24(4, 4, BytePattern(4, 4, 3, 2)), c.nullSecondImage);
+        ExpectRefused(*file, images, [](CDicomHeader* dataSet, MCImage* const* frames) {
+            return EncodeJpeg2000PixelData(dataSet, frames, 96);
+        });
     }
     EXPECT_EQ(EncodeJpeg2000PixelData(nullptr, nullptr, 100), nullptr);
 }

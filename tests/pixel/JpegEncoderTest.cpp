@@ -96,22 +96,33 @@ JpegStreamInfo Info(const Stream& stream)
 
 } // namespace
 
-TEST(JpegEncoder, LosslessStreamsOfEveryBuildComeBackExactly)
+TEST(JpegEncoder, StreamsOfEachBuildAndProcess)
 {
+    // Lossless streams come back exactly; lossy bounds are for quality 96 on smooth content with
+    // a little noise (measured: 45 dB grey, 41 dB colour, 69 dB for 12 bits), with room for
+    // another build of the library.
     struct Case {
         const char* name;
         int bits;
+        int quality;
         int components;
         int sampleBytes;
         int maximum;
-        int precision;  // of the stream written
+        bool lossless;  // the stream's process
+        int precision;  // the stream's sample precision
+        double minimumPsnr;  // lossy streams
     };
     const Case cases[] = {
-        {"8-bit grey", 8, 1, 1, 255, 8},
-        {"8-bit R, G, B", 24, 3, 1, 255, 8},
-        {"12-bit", 12, 1, 2, 4095, 12},
-        {"14-bit through the 16-bit build", 14, 1, 2, 16383, 16},
-        {"16-bit", 16, 1, 2, 65535, 16},
+        {"8-bit grey lossless", 8, 0, 1, 1, 255, true, 8, 0},
+        {"8-bit R, G, B lossless", 24, 0, 3, 1, 255, true, 8, 0},
+        {"12-bit lossless", 12, 0, 1, 2, 4095, true, 12, 0},
+        {"14-bit lossless through the 16-bit build", 14, 0, 1, 2, 16383, true, 16, 0},
+        {"16-bit lossless", 16, 0, 1, 2, 65535, true, 16, 0},
+        {"8-bit grey baseline", 8, 96, 1, 1, 255, false, 8, 40},
+        {"8-bit colour baseline", 24, 96, 3, 1, 255, false, 8, 36},
+        {"12-bit extended", 12, 96, 1, 2, 4095, false, 12, 60},
+        // The 16-bit build has the lossless process only: a quality is not a reason to fail.
+        {"16-bit with a quality is written lossless", 16, 96, 1, 2, 65535, true, 16, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,52 +130,21 @@ TEST(JpegEncoder, LosslessStreamsOfEveryBuildComeBackExactly)
         const std::vector<int> samples = Pattern(width * c.components, height, c.maximum, 3);
         const std::vector<uint8_t> input = Input(samples, c.sampleBytes);
         Stream stream;
-        ASSERT_TRUE(EncodeJpegBuffer(input.data(), width, height, c.bits, 0, &stream.data, &stream.length));
-        const JpegStreamInfo info = Info(stream);
-        EXPECT_TRUE(info.lossless);
-        EXPECT_EQ(info.precision, c.precision);
-        EXPECT_EQ(info.components, c.components);
-        int predictor = -1, pointTransform = -1;
-        ASSERT_TRUE(FirstScan(stream, &predictor, &pointTransform));
-        EXPECT_EQ(predictor, 1);
-        EXPECT_EQ(pointTransform, 0);
-        EXPECT_EQ(Decode(stream, width, height, c.components, c.sampleBytes), samples);
-    }
-}
-
-TEST(JpegEncoder, LossyStreamsStayCloseToTheirPictures)
-{
-    // Bounds for quality 96 on smooth content with a little noise (measured: 45 dB grey, 41 dB
-    // colour, 69 dB for 12 bits), with room for another build of the library.
-    struct Case {
-        const char* name;
-        int bits;
-        int components;
-        int sampleBytes;
-        int maximum;
-        bool lossless;  // the stream's process
-        int precision;
-        double minimumPsnr;
-    };
-    const Case cases[] = {
-        {"8-bit grey, baseline", 8, 1, 1, 255, false, 8, 40},
-        {"8-bit colour, baseline", 24, 3, 1, 255, false, 8, 36},
-        {"12-bit, extended", 12, 1, 2, 4095, false, 12, 60},
-        // The 16-bit build has the lossless process only: a quality is not a reason to fail.
-        {"16-bit is written lossless", 16, 1, 2, 65535, true, 16, 1000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int width = 64, height = 48;
-        const std::vector<int> samples = Pattern(width * c.components, height, c.maximum, 11);
-        const std::vector<uint8_t> input = Input(samples, c.sampleBytes);
-        Stream stream;
-        ASSERT_TRUE(EncodeJpegBuffer(input.data(), width, height, c.bits, 96, &stream.data, &stream.length));
+        ASSERT_TRUE(EncodeJpegBuffer(input.data(), width, height, c.bits, c.quality, &stream.data, &stream.length));
         const JpegStreamInfo info = Info(stream);
         EXPECT_EQ(info.lossless, c.lossless);
         EXPECT_EQ(info.precision, c.precision);
+        EXPECT_EQ(info.components, c.components);
         const std::vector<int> decoded = Decode(stream, width, height, c.components, c.sampleBytes);
-        EXPECT_GE(Psnr(samples, decoded, c.maximum), c.minimumPsnr);
+        if (c.lossless) {
+            int predictor = -1, pointTransform = -1;
+            ASSERT_TRUE(FirstScan(stream, &predictor, &pointTransform));
+            EXPECT_EQ(predictor, 1);
+            EXPECT_EQ(pointTransform, 0);
+            EXPECT_EQ(decoded, samples);
+        } else {
+            EXPECT_GE(Psnr(samples, decoded, c.maximum), c.minimumPsnr);
+        }
     }
 }
 
@@ -220,91 +200,44 @@ TEST(JpegEncoder, DataSetsRoundTripThroughTheDecoder)
 {
     struct Case {
         const char* name;
-        uint16_t bitsAllocated;
-        uint16_t bitsStored;
-        uint16_t representation;
-        uint16_t samples;
-        const char* photometric;
-        const char* syntax;
+        DataSetCase input;
         int quality;
         // What the data set says afterwards.
         QByteArray expectedPhotometric;
         QByteArray expectedSyntax;
         int expectedBitsStored;
-        double minimumPsnr;  // 1000: exact
+        double minimumPsnr;  // 0: exact
     };
+    constexpr const char* kBaseline = framefiles::kJpegBaseline;
     const Case cases[] = {
-        {"8-bit lossless", 8, 8, 0, 1, "MONOCHROME2", kJpegLossless, 0, "MONOCHROME2 ", kJpegLossless, 8, 1000},
-        {"MONOCHROME1 stays one grey sample", 8, 8, 0, 1, "MONOCHROME1", kJpegLossless, 0, "MONOCHROME1 ",
-         kJpegLossless, 8, 1000},
-        {"12-bit lossless", 16, 12, 0, 1, "MONOCHROME2", kJpegLossless, 0, "MONOCHROME2 ", kJpegLossless, 12, 1000},
-        {"16-bit lossless", 16, 16, 0, 1, "MONOCHROME2", kJpegLossless, 0, "MONOCHROME2 ", kJpegLossless, 16, 1000},
-        {"16-bit signed lossless", 16, 16, 1, 1, "MONOCHROME2", kJpegLossless, 0, "MONOCHROME2 ", kJpegLossless,
-         16, 1000},
-        {"Bits Stored 14 becomes 16", 16, 14, 0, 1, "MONOCHROME2", kJpegLossless, 0, "MONOCHROME2 ",
-         kJpegLossless, 16, 1000},
-        {"colour lossless is R, G, B", 8, 8, 0, 3, "RGB", kJpegLossless, 0, "RGB ", kJpegLossless, 8, 1000},
+        {"8-bit lossless", {8, 8, 0, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ", kJpegLossless, 8, 0},
+        {"MONOCHROME1 stays one grey sample", {8, 8, 0, 1, "MONOCHROME1", kJpegLossless}, 0, "MONOCHROME1 ",
+         kJpegLossless, 8, 0},
+        {"12-bit lossless", {16, 12, 0, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ", kJpegLossless, 12, 0},
+        {"16-bit lossless", {16, 16, 0, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ", kJpegLossless, 16, 0},
+        {"16-bit signed lossless", {16, 16, 1, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ",
+         kJpegLossless, 16, 0},
+        {"Bits Stored 14 becomes 16", {16, 14, 0, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ",
+         kJpegLossless, 16, 0},
+        {"colour lossless is R, G, B", {8, 8, 0, 3, "RGB", kJpegLossless}, 0, "RGB ", kJpegLossless, 8, 0},
         // Above 12 bits the lossy process does not exist: the stream is lossless, and so is the label.
-        {"16-bit with a quality is lossless", 16, 16, 0, 1, "MONOCHROME2", kJpegExtended, 90, "MONOCHROME2 ",
-         kJpegLossless, 16, 1000},
-        {"12-bit lossy", 16, 12, 0, 1, "MONOCHROME2", kJpegExtended, 96, "MONOCHROME2 ", kJpegExtended, 12, 60},
-        {"8-bit lossy", 8, 8, 0, 1, "MONOCHROME2", framefiles::kJpegBaseline, 96, "MONOCHROME2 ",
-         framefiles::kJpegBaseline, 8, 40},
-        {"colour lossy is YBR_FULL_422", 8, 8, 0, 3, "RGB", framefiles::kJpegBaseline, 96, "YBR_FULL_422",
-         framefiles::kJpegBaseline, 8, 36},
+        {"16-bit with a quality is lossless", {16, 16, 0, 1, "MONOCHROME2", kJpegExtended}, 90, "MONOCHROME2 ",
+         kJpegLossless, 16, 0},
+        {"12-bit lossy", {16, 12, 0, 1, "MONOCHROME2", kJpegExtended}, 96, "MONOCHROME2 ", kJpegExtended, 12, 60},
+        {"8-bit lossy", {8, 8, 0, 1, "MONOCHROME2", kBaseline}, 96, "MONOCHROME2 ", kBaseline, 8, 40},
+        {"colour lossy is YBR_FULL_422", {8, 8, 0, 3, "RGB", kBaseline}, 96, "YBR_FULL_422", kBaseline, 8, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.columns = 19;
-        spec.rows = 11;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.bitsStored = c.bitsStored;
-        spec.pixelRepresentation = c.representation;
-        spec.samples = c.samples;
-        spec.photometric = c.photometric;
-        spec.frames = 3;
-        spec.syntax = c.syntax;
-        auto file = MakeDataSet(spec);
-        FrameImages images;
-        std::vector<std::vector<int>> originals;
-        const int maximum = (1 << std::min<int>(c.bitsStored, 15)) - 1;
-        for (uint32_t f = 0; f < spec.frames; ++f) {
-            if (c.samples == 3) {
-                std::vector<uint8_t> bytes = BytePattern(19, 11, 3, 40 + f);
-                originals.emplace_back(bytes.begin(), bytes.end());
-                images.Add(Rgb24(19, 11, bytes));
-            } else if (c.bitsAllocated == 8) {
-                std::vector<int> values = Pattern(19, 11, 255, 40 + f);
-                originals.push_back(values);
-                images.Add(Grey8(19, 11, std::vector<uint8_t>(values.begin(), values.end())));
-            } else {
-                std::vector<int> values = Pattern(19, 11, maximum, 40 + f);
-                if (c.representation)
-                    for (int& v : values)
-                        v -= maximum / 2;
-                originals.push_back(values);
-                images.Add(Grey16(19, 11, values, c.representation != 0));
-            }
-        }
-        CDicomTag7FE0* element = EncodeJpegPixelData(file.get(), images.Data(), c.quality);
-        ExpectEncapsulated(element, 3);
-        EXPECT_EQ(Stored(*file, 0x0028, 0x0004), c.expectedPhotometric);
-        EXPECT_EQ(Stored(*file, 0x0002, 0x0010), c.expectedSyntax);
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0101), c.expectedBitsStored);
-        if (c.samples == 3) {
-            EXPECT_EQ(UShort(*file, 0x0028, 0x0006), 0);
-        }
-        ASSERT_TRUE(file->AttachTag(element));
-        for (uint32_t f = 0; f < 3; ++f) {
-            const std::vector<int> decoded = Samples(file->GetFrameImage(f));
-            if (c.minimumPsnr >= 1000)
-                EXPECT_EQ(decoded, originals[f]) << "frame " << f;
-            else
-                EXPECT_GE(Psnr(originals[f], decoded, c.samples == 3 || c.bitsAllocated == 8 ? 255 : maximum),
-                          c.minimumPsnr)
-                    << "frame " << f;
-        }
+        ExpectRoundTrip(
+            c.input, c.minimumPsnr,
+            [&c](CDicomHeader* dataSet, MCImage* const* images) { return EncodeJpegPixelData(dataSet, images, c.quality); },
+            [&c](const CDicomHeader& dataSet) {
+                EXPECT_EQ(Stored(dataSet, 0x0028, 0x0004), c.expectedPhotometric);
+                EXPECT_EQ(Stored(dataSet, 0x0002, 0x0010), c.expectedSyntax);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0101), c.expectedBitsStored);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples == 3 ? 0 : -1);
+            });
     }
 }
 
@@ -328,10 +261,8 @@ TEST(JpegEncoder, TheBitsOfTheDataSetChooseTheStream)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.bitsStored = c.bitsStored;
-        spec.syntax = kJpegLossless;
+        const ImageSpec spec{
+            .bitsAllocated = c.bitsAllocated, .bitsStored = c.bitsStored, .syntax = kJpegLossless};
         auto file = MakeDataSet(spec);
         FrameImages images;
         images.Add(Grey16(4, 4, Pattern(4, 4, 1000, 2)));
@@ -350,52 +281,55 @@ TEST(JpegEncoder, TheBitsOfTheDataSetChooseTheStream)
 
 TEST(JpegEncoder, TwelveBitValuesBeyondTheirRangeAreHeldAtIt)
 {
-    ImageSpec spec;
-    spec.columns = 4;
-    spec.rows = 1;
-    spec.bitsAllocated = 16;
-    spec.bitsStored = 12;
-    spec.syntax = kJpegLossless;
-    auto file = MakeDataSet(spec);
-    FrameImages images;
-    // An edit (a sharpening filter, say) may overshoot the 12 bits the data set stores.
-    images.Add(Grey16(4, 1, {0, 4095, 4100, 65535}));
-    MCImage* decoded = DecodeThroughFile(*file, EncodeJpegPixelData(file.get(), images.Data(), 0), 0);
-    EXPECT_EQ(Samples(decoded), (std::vector<int>{0, 4095, 4095, 4095}));
+    // An edit (a sharpening filter, say) may overshoot the 12 bits the data set stores. Signed
+    // values are stored as 12-bit two's complement, the form the stream holds.
+    struct Case {
+        uint16_t representation;
+        std::vector<int> values;
+        std::vector<int> stored;
+    };
+    const Case cases[] = {
+        {0, {0, 4095, 4100, 65535}, {0, 4095, 4095, 4095}},
+        {1, {-3000, -1, 2047, 5000}, {0x800, 0xFFF, 0x7FF, 0x7FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.representation);
+        const ImageSpec spec{
+            .columns = 4, .rows = 1, .bitsAllocated = 16, .bitsStored = 12,
+            .pixelRepresentation = c.representation, .syntax = kJpegLossless};
+        auto file = MakeDataSet(spec);
+        FrameImages images;
+        images.Add(Grey16(4, 1, c.values, c.representation != 0));
+        std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), 0));
+        ASSERT_NE(element, nullptr);
+        const QByteArray fragment = Item(element.get(), 1);
+        Stream stream;
+        stream.length = uint32_t(fragment.size());
+        stream.data = static_cast<uint8_t*>(std::malloc(fragment.size()));
+        std::memcpy(stream.data, fragment.constData(), size_t(fragment.size()));
+        EXPECT_EQ(Info(stream).precision, 12);
+        EXPECT_EQ(Decode(stream, 4, 1, 1, 2), c.stored);
+    }
 }
 
 TEST(JpegEncoder, PaletteColourBecomesThreeSamples)
 {
-    ImageSpec spec;
-    spec.columns = 4;
-    spec.rows = 2;
-    spec.photometric = "PALETTE COLOR";
-    spec.syntax = kJpegLossless;
+    const ImageSpec spec{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kJpegLossless};
     auto file = MakeDataSet(spec);
+    const PalettePicture picture;
     FrameImages images;
-    MCImage* image = images.Add(Grey8(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}));
-    uint8_t* table = MCImage::GetBufferTable(image->m_pBuffer);
-    const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
-    for (int i = 0; i < 4; ++i)
-        std::memcpy(table + i * 4, colours[i], 3);
+    images.Add(picture.Image());
     MCImage* decoded = DecodeThroughFile(*file, EncodeJpegPixelData(file.get(), images.Data(), 0), 0);
     EXPECT_EQ(UShort(*file, 0x0028, 0x0002), 3);
     EXPECT_EQ(Stored(*file, 0x0028, 0x0004), QByteArray("RGB "));
-    std::vector<int> expected;
-    for (int index : {0, 1, 2, 3, 3, 2, 1, 0})
-        expected.insert(expected.end(), colours[index], colours[index] + 3);
-    EXPECT_EQ(Samples(decoded), expected);
+    EXPECT_EQ(Samples(decoded), picture.Rgb());
 }
 
 TEST(JpegEncoder, ManyFramesEncodeInParallelEachWithItsOwnPicture)
 {
-    ImageSpec spec;
-    spec.columns = 33;
-    spec.rows = 17;
-    spec.bitsAllocated = 16;
-    spec.bitsStored = 16;
-    spec.frames = 48;
-    spec.syntax = kJpegLossless;
+    const ImageSpec spec{
+        .columns = 33, .rows = 17, .bitsAllocated = 16, .bitsStored = 16, .frames = 48,
+        .syntax = kJpegLossless};
     auto file = MakeDataSet(spec);
     FrameImages images;
     std::vector<std::vector<int>> originals;
@@ -429,22 +363,15 @@ TEST(JpegEncoder, FailuresLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.bitsAllocated = 16;
-        spec.bitsStored = c.bitsStored;
-        spec.samples = c.samples;
-        spec.frames = 2;
-        spec.syntax = kJpegExtended;
+        const ImageSpec spec{
+            .bitsAllocated = 16, .bitsStored = c.bitsStored, .samples = c.samples, .frames = 2,
+            .syntax = kJpegExtended};
         auto file = MakeDataSet(spec);
-        FrameImages images;
-        images.Add(Grey16(4, 4, Pattern(4, 4, 400, 1)));
-        if (c.nullSecondImage)
-            images.AddNull();
-        else
-            images.Add(Grey16(4, 4, Pattern(4, 4, 400, 2)));
-        const DataSetSnapshot before(*file);
-        EXPECT_EQ(EncodeJpegPixelData(file.get(), images.Data(), c.quality), nullptr);
-        EXPECT_TRUE(before.Matches(*file));
+        const FrameImages images =
+            TwoFrames(Grey16(4, 4, Pattern(4, 4, 400, 1)), Grey16(4, 4, Pattern(4, 4, 400, 2)), c.nullSecondImage);
+        ExpectRefused(*file, images, [&c](CDicomHeader* dataSet, MCImage* const* frames) {
+            return EncodeJpegPixelData(dataSet, frames, c.quality);
+        });
     }
     EXPECT_EQ(EncodeJpegPixelData(nullptr, nullptr, 0), nullptr);
 }

@@ -179,140 +179,48 @@ TEST(RleEncoder, FragmentLayouts)
 
 TEST(RleEncoder, DataSetsRoundTripThroughTheDecoder)
 {
+    // Colour is stored as three 8-bit planes with Planar Configuration 1, whatever depth the data
+    // set had; colour photometrics other than RGB and YBR_FULL become YBR_FULL; Bits Allocated 12
+    // is stored as 16-bit values.
     struct Case {
         const char* name;
-        ImageSpec spec;
-        bool colour;
-        int maximum;
-        bool isSigned;
+        DataSetCase input;
         // What the data set says afterwards.
-        const char* photometric;
-        int bitsAllocated;
-        int planar;  // -1: no (0028,0006)
-    };
-    auto spec = [](uint16_t bits, uint16_t samples, const char* photometric, uint16_t representation = 0) {
-        ImageSpec s;
-        s.columns = 9;
-        s.rows = 5;
-        s.bitsAllocated = bits;
-        s.samples = samples;
-        s.photometric = photometric;
-        s.pixelRepresentation = representation;
-        s.frames = 3;
-        s.syntax = kRle;
-        return s;
+        QByteArray photometricAfter;
+        int bitsAllocatedAfter;
+        int planarAfter;  // -1: no (0028,0006)
+        double minimumPsnr;  // 0: exact
     };
     const Case cases[] = {
-        {"MONOCHROME2 8-bit", spec(8, 1, "MONOCHROME2"), false, 255, false, "MONOCHROME2 ", 8, -1},
-        {"MONOCHROME1 8-bit keeps one sample", spec(8, 1, "MONOCHROME1"), false, 255, false, "MONOCHROME1 ", 8, -1},
-        {"16-bit unsigned", spec(16, 1, "MONOCHROME2"), false, 65535, false, "MONOCHROME2 ", 16, -1},
-        {"16-bit signed", spec(16, 1, "MONOCHROME2", 1), false, 2000, true, "MONOCHROME2 ", 16, -1},
-        {"RGB stays RGB, by planes", spec(8, 3, "RGB"), true, 255, false, "RGB ", 8, 1},
+        {"MONOCHROME2 8-bit", {8, 8, 0, 1, "MONOCHROME2", kRle}, "MONOCHROME2 ", 8, -1, 0},
+        {"MONOCHROME1 8-bit keeps one sample", {8, 8, 0, 1, "MONOCHROME1", kRle}, "MONOCHROME1 ", 8, -1, 0},
+        {"16-bit unsigned", {16, 16, 0, 1, "MONOCHROME2", kRle}, "MONOCHROME2 ", 16, -1, 0},
+        {"16-bit signed", {16, 16, 1, 1, "MONOCHROME2", kRle}, "MONOCHROME2 ", 16, -1, 0},
+        {"Bits Allocated 12", {12, 12, 0, 1, "MONOCHROME2", kRle}, "MONOCHROME2 ", 16, -1, 0},
+        {"RGB stays RGB, by planes", {8, 8, 0, 3, "RGB", kRle}, "RGB ", 8, 1, 0},
+        {"16-bit RGB is stored as bytes", {16, 16, 0, 3, "RGB", kRle}, "RGB ", 8, 1, 0},
+        // YBR_FULL truncates on the way in and the way back rounds: a few levels apart at most.
+        {"YBR_FULL stays", {8, 8, 0, 3, "YBR_FULL", kRle}, "YBR_FULL", 8, 1, 40},
+        {"YBR_FULL_422 becomes YBR_FULL", {8, 8, 0, 3, "YBR_FULL_422", kRle}, "YBR_FULL", 8, 1, 40},
+        {"YBR_PARTIAL_422 becomes YBR_FULL", {8, 8, 0, 3, "YBR_PARTIAL_422", kRle}, "YBR_FULL", 8, 1, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto file = MakeDataSet(c.spec);
-        FrameImages images;
-        std::vector<std::vector<int>> originals;
-        for (uint32_t f = 0; f < c.spec.frames; ++f) {
-            if (c.colour) {
-                std::vector<uint8_t> bytes = BytePattern(9, 5, 3, 100 + f);
-                originals.emplace_back(bytes.begin(), bytes.end());
-                images.Add(Rgb24(9, 5, bytes));
-            } else if (c.spec.bitsAllocated == 8) {
-                std::vector<int> values = Pattern(9, 5, c.maximum, 100 + f);
-                originals.push_back(values);
-                images.Add(Grey8(9, 5, std::vector<uint8_t>(values.begin(), values.end())));
-            } else {
-                std::vector<int> values = Pattern(9, 5, c.maximum, 100 + f);
-                if (c.isSigned)
-                    for (int& v : values)
-                        v -= 1000;
-                originals.push_back(values);
-                images.Add(Grey16(9, 5, values, c.isSigned));
+        ExpectRoundTrip(c.input, c.minimumPsnr, EncodeRlePixelData, [&c](const CDicomHeader& dataSet) {
+            EXPECT_EQ(Stored(dataSet, 0x0028, 0x0004), c.photometricAfter);
+            EXPECT_EQ(UShort(dataSet, 0x0028, 0x0100), c.bitsAllocatedAfter);
+            EXPECT_EQ(dataSet.m_nBitsAllocated, c.bitsAllocatedAfter);
+            EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.planarAfter);
+            if (c.planarAfter >= 0) {
+                EXPECT_EQ(dataSet.m_nPlanarConfiguration, c.planarAfter);
             }
-        }
-        CDicomTag7FE0* element = EncodeRlePixelData(file.get(), images.Data());
-        ExpectEncapsulated(element, 3);
-        EXPECT_EQ(Stored(*file, 0x0028, 0x0004), QByteArray(c.photometric));
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0100), c.bitsAllocated);
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0006), c.planar);
-        ASSERT_TRUE(file->AttachTag(element));
-        for (uint32_t f = 0; f < 3; ++f)
-            EXPECT_EQ(Samples(file->GetFrameImage(f)), originals[f]) << "frame " << f;
+        });
     }
-}
-
-TEST(RleEncoder, PixelModuleFollowsTheStoredForm)
-{
-    // Colour photometrics other than RGB and YBR_FULL become YBR_FULL; 16-bit colour is
-    // stored as bytes; Bits Allocated 12 is stored as 16-bit values.
-    struct Case {
-        uint16_t bits;
-        uint16_t samples;
-        const char* photometric;
-        QByteArray expectedPhotometric;
-        int expectedBits;
-    };
-    const Case cases[] = {
-        {8, 3, "YBR_FULL_422", "YBR_FULL", 8},
-        {8, 3, "YBR_PARTIAL_422", "YBR_FULL", 8},
-        {8, 3, "YBR_FULL", "YBR_FULL", 8},
-        {16, 3, "RGB", "RGB ", 8},
-        {12, 1, "MONOCHROME2", "MONOCHROME2 ", 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.photometric);
-        ImageSpec spec;
-        spec.bitsAllocated = c.bits;
-        spec.samples = c.samples;
-        spec.photometric = c.photometric;
-        spec.syntax = kRle;
-        auto file = MakeDataSet(spec);
-        FrameImages images;
-        if (c.samples == 3)
-            images.Add(Rgb24(4, 4, BytePattern(4, 4, 3, 5)));
-        else
-            images.Add(Grey16(4, 4, Pattern(4, 4, 4095, 5)));
-        std::unique_ptr<CDicomTag7FE0> element(EncodeRlePixelData(file.get(), images.Data()));
-        ExpectEncapsulated(element.get(), 1);
-        EXPECT_EQ(Stored(*file, 0x0028, 0x0004), c.expectedPhotometric);
-        EXPECT_EQ(UShort(*file, 0x0028, 0x0100), c.expectedBits);
-        EXPECT_EQ(file->m_nBitsAllocated, c.expectedBits);
-        if (c.samples == 3) {
-            EXPECT_EQ(UShort(*file, 0x0028, 0x0006), 1);
-            EXPECT_EQ(file->m_nPlanarConfiguration, 1);
-        }
-    }
-}
-
-TEST(RleEncoder, YbrFullFramesDecodeToTheirColours)
-{
-    ImageSpec spec;
-    spec.columns = 6;
-    spec.rows = 4;
-    spec.samples = 3;
-    spec.photometric = "YBR_FULL_422";
-    spec.syntax = kRle;
-    auto file = MakeDataSet(spec);
-    FrameImages images;
-    const std::vector<uint8_t> bytes = BytePattern(6, 4, 3, 9);
-    images.Add(Rgb24(6, 4, bytes));
-    MCImage* decoded = DecodeThroughFile(*file, EncodeRlePixelData(file.get(), images.Data()), 0);
-    const std::vector<int> samples = Samples(decoded);
-    ASSERT_EQ(samples.size(), bytes.size());
-    // YBR_FULL truncates on the way in; the way back rounds: a few levels apart at most.
-    for (size_t i = 0; i < bytes.size(); ++i)
-        EXPECT_NEAR(samples[i], bytes[i], 3) << "byte " << i;
 }
 
 TEST(RleEncoder, FramesOfAnotherSizeAreResampled)
 {
-    ImageSpec spec;
-    spec.columns = 8;
-    spec.rows = 6;
-    spec.frames = 2;
-    spec.syntax = kRle;
+    const ImageSpec spec{.columns = 8, .rows = 6, .frames = 2, .syntax = kRle};
     auto file = MakeDataSet(spec);
     FrameImages images;
     images.Add(Grey8(8, 6, Repeat(40, 48)));
@@ -326,28 +234,25 @@ TEST(RleEncoder, FramesOfAnotherSizeAreResampled)
 
 TEST(RleEncoder, PaletteColourKeepsIndicesAndWritesTables)
 {
-    ImageSpec spec;
-    spec.columns = 4;
-    spec.rows = 2;
-    spec.photometric = "PALETTE COLOR";
-    spec.syntax = kRle;
+    const ImageSpec spec{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kRle};
     auto file = MakeDataSet(spec);
+    const PalettePicture picture;
     FrameImages images;
-    const std::vector<uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0};
-    MCImage* image = images.Add(Grey8(4, 2, indices));
-    uint8_t* table = MCImage::GetBufferTable(image->m_pBuffer);
-    const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
-    for (int i = 0; i < 4; ++i)
-        std::memcpy(table + i * 4, colours[i], 3);
+    images.Add(picture.Image());
     std::unique_ptr<CDicomTag7FE0> element(EncodeRlePixelData(file.get(), images.Data()));
     ExpectEncapsulated(element.get(), 1);
     const QByteArray fragment = Item(element.get(), 1);
     std::vector<uint8_t> decoded(8);
     const auto* bytes = reinterpret_cast<const uint8_t*>(fragment.constData());
     EXPECT_EQ(UnpackBits(bytes + 64, uint64_t(fragment.size()) - 64, decoded.data(), 8), 8u);
-    EXPECT_EQ(decoded, indices);
-    EXPECT_NE(file->FindTag(0x0028, 0x1201), nullptr);
-    EXPECT_NE(file->FindTag(0x0028, 0x1203), nullptr);
+    EXPECT_EQ(decoded, picture.indices);
+    // The tables give the picture's colours (16-bit entries, the colour in the high byte).
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray table = Stored(*file, 0x0028, uint16_t(0x1201 + k));
+        ASSERT_GE(table.size(), 8) << k;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(uint8_t(table[i * 2 + 1]), picture.colours[size_t(i)][size_t(k)]) << k << " " << i;
+    }
 }
 
 TEST(RleEncoder, RefusalsLeaveTheDataSetAsItWas)
@@ -368,22 +273,13 @@ TEST(RleEncoder, RefusalsLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.bitsAllocated = c.bits;
-        spec.samples = c.samples;
-        spec.photometric = c.photometric;
-        spec.frames = 2;
-        spec.syntax = kRle;
+        const ImageSpec spec{
+            .bitsAllocated = c.bits, .samples = c.samples, .photometric = c.photometric, .frames = 2,
+            .syntax = kRle};
         auto file = MakeDataSet(spec);
-        FrameImages images;
-        images.Add(Rgb24(4, 4, BytePattern(4, 4, 3, 1)));
-        if (c.nullSecondImage)
-            images.AddNull();
-        else
-            images.Add(Rgb24(4, 4, BytePattern(4, 4, 3, 2)));
-        const DataSetSnapshot before(*file);
-        EXPECT_EQ(EncodeRlePixelData(file.get(), images.Data()), nullptr);
-        EXPECT_TRUE(before.Matches(*file));
+        const FrameImages images =
+            TwoFrames(Rgb24(4, 4, BytePattern(4, 4, 3, 1)), Rgb24(4, 4, BytePattern(4, 4, 3, 2)), c.nullSecondImage);
+        ExpectRefused(*file, images, EncodeRlePixelData);
         EXPECT_EQ(file->m_nPlanarConfiguration, 0);
     }
     EXPECT_EQ(EncodeRlePixelData(nullptr, nullptr), nullptr);
