@@ -2,7 +2,9 @@
 // multi-frame data set to each lossless syntax: RLE, JPEG lossless (predictor 1, the 12-bit
 // build) and JPEG 2000 lossless. Frames per second with the encoders' parallel frame loop
 // limited to one thread and to eight; the eight-thread run also reports its speed-up over one
-// thread, measured in the same run, against the target of at least 5x.
+// thread, measured in the same run, against the target of at least 5x, and how many threads were
+// busy on average (process CPU time over wall time): on a machine whose other work leaves fewer
+// than eight cores free, the speed-up cannot exceed that figure.
 //
 // The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use (the
 // same folder as the load benchmark's).
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -140,6 +143,13 @@ bool EncodeAllFrames(EncodeInput& input, int syntax)
     return element != nullptr;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double SecondsOfOneEncode(EncodeInput& input, int syntax, int threads)
 {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
@@ -160,6 +170,7 @@ void BM_EncodeSeries(benchmark::State& state)
     SetText(*input.dataSet, 0x0002, 0x0010, SyntaxUid(syntax));
     int failures = 0;
     double seconds = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     {
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
         for (auto _ : state) {
@@ -168,6 +179,7 @@ void BM_EncodeSeries(benchmark::State& state)
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
     state.counters["failed_encodes"] = failures;
     if (threads > 1) {
@@ -176,6 +188,7 @@ void BM_EncodeSeries(benchmark::State& state)
         const double speedup = oneThread / (seconds / double(state.iterations()));
         state.counters["speedup_vs_one_thread"] = speedup;
         state.counters["speedup_target_met"] = speedup >= kSpeedupTarget ? 1 : 0;
+        state.counters["threads_busy"] = seconds > 0 ? cpuSeconds / seconds : 0;
     }
 }
 

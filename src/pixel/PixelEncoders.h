@@ -11,7 +11,7 @@
 // the transfer syntax for JPEG above 12 bits, the palette tables for RLE). A frame that cannot
 // be encoded (a null image, no build for its bits, a library error) makes the whole call
 // return null and leaves the data set exactly as it was. The caller owns the element returned
-// and attaches it to the data set.
+// (VR OB, undefined length, every fragment of even length) and attaches it to the data set.
 //
 // The stored form follows the data set, never the depth the image happens to have: a
 // monochrome image is narrowed or widened to the data set's Bits Allocated, a colour image
@@ -75,10 +75,12 @@ bool EncodeJpeg16(const uint8_t* pixels, int width, int height, int quality, uin
 
 // The JPEG pixel data of every frame. quality 0 writes the lossless process, 1 to 100 the
 // lossy one; data with Bits Stored above 12 (not PALETTE COLOR) is always written lossless and
-// labelled 1.2.840.10008.1.2.4.70. Colour and palette colour data become 8-bit R, G, B with
-// three samples, Planar Configuration 0 and photometric "RGB " (lossless) or "YBR_FULL_422"
-// (lossy); monochrome data keeps its photometric and is encoded with 8, 12 or 16 bits by Bits
-// Stored (10 becomes 16 lossless, 12 lossy; 9, 11 and below 8 have no build and fail).
+// labelled 1.2.840.10008.1.2.4.70. Colour data (three or four samples) and palette colour data
+// become 8-bit R, G, B with three samples, Planar Configuration 0 and photometric "RGB "
+// (lossless) or "YBR_FULL_422" (lossy); monochrome data keeps its photometric and is encoded
+// with 8, 12 or 16 bits by Bits Stored (10 becomes 16 lossless, 12 lossy; 9, 11 and below 8
+// have no build and fail; 12-bit values beyond their range are held at it). Two samples per
+// pixel fail.
 CDicomTag7FE0* EncodeJpegPixelData(CDicomHeader* dataSet, MCImage* const* images, int quality);
 
 // --- JPEG 2000 (1.2.840.10008.1.2.4.90 lossless, .91 lossy)
@@ -112,7 +114,9 @@ bool EncodeJpeg2000Buffer(const Jpeg2000Frame& frame, int rate, int format, uint
 // The JPEG 2000 pixel data of every frame, in the codec format that last decoded a fragment of
 // the data set (m_nJpeg2000Format: 0 J2K, 2 JP2). Monochrome data stays one grey component of
 // 8 bits (Bits Allocated 8) or 16 bits (signed by Pixel Representation), its photometric kept;
-// Bits Allocated 12 or Bits Stored 10 become 16. Every other data set becomes three 8-bit
-// components R, G, B with Planar Configuration 0 and photometric YBR_RCT (lossless) or
-// YBR_ICT (lossy). rate: 100 lossless, 0 to 99 lossy (Jpeg2000LayerRate).
+// Bits Allocated 12 or Bits Stored 10 become 16 (other Bits Allocated than 8 and 16 fail).
+// Every other data set (colour, palette colour) becomes three 8-bit components R, G, B with
+// Planar Configuration 0 and photometric YBR_RCT (lossless) or YBR_ICT (lossy); two samples
+// per pixel fail. rate: 100 lossless, 0 to 99 lossy (Jpeg2000LayerRate). A format without an
+// encoder (1, JPT) fails.
 CDicomTag7FE0* EncodeJpeg2000PixelData(CDicomHeader* dataSet, MCImage* const* images, int rate);

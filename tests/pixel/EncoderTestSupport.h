@@ -236,8 +236,8 @@ inline double Psnr(const std::vector<int>& a, const std::vector<int>& b, double 
     return 10.0 * std::log10(peak * peak / (sum / double(a.size())));
 }
 
-// One test frame per frame of the spec with its original samples: R, G, B bytes for three
-// samples, bytes for 8 bits, else 16-bit values up to maximum (shifted to centre on 0 when the
+// One test frame per frame of the spec with its original samples: R, G, B bytes for three or
+// more samples, bytes for 8 bits, else 16-bit values up to maximum (shifted to centre on 0 when the
 // spec is signed). Each frame has its own pattern.
 struct PatternFrames {
     FrameImages images;
@@ -250,7 +250,7 @@ inline PatternFrames MakePatternFrames(const ImageSpec& spec, int maximum, uint3
     const int width = spec.columns;
     const int height = spec.rows;
     for (uint32_t f = 0; f < spec.frames; ++f) {
-        if (spec.samples == 3) {
+        if (spec.samples >= 3) {
             std::vector<uint8_t> bytes = BytePattern(width, height, 3, seed + f);
             frames.originals.emplace_back(bytes.begin(), bytes.end());
             frames.images.Add(Rgb24(width, height, bytes));
@@ -324,7 +324,7 @@ struct DataSetCase {
     }
     // The largest 16-bit test value, and the peak the PSNR of the frames is taken against.
     int Maximum() const { return (1 << std::min<int>(bitsStored, 15)) - 1; }
-    double Peak() const { return samples == 3 || bitsAllocated == 8 ? 255 : Maximum(); }
+    double Peak() const { return samples >= 3 || bitsAllocated == 8 ? 255 : Maximum(); }
 };
 
 // Encodes pattern frames of the case's data set with encode (data set, images), checks the

@@ -220,6 +220,7 @@ TEST(Jpeg2000Encoder, DataSetsRoundTripThroughTheDecoder)
         {"16-bit signed", {16, 12, 1, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 16, 0},
         {"Bits Allocated 12", {12, 12, 0, 1, "MONOCHROME2", kJ2kLossless}, 100, 1, "MONOCHROME2 ", 16, 0},
         {"RGB lossless is YBR_RCT", {8, 8, 0, 3, "RGB", kJ2kLossless}, 100, 3, "YBR_RCT ", 8, 0},
+        {"four samples become three components", {8, 8, 0, 4, "ARGB", kJ2kLossless}, 100, 3, "YBR_RCT ", 8, 0},
         {"RGB lossy is YBR_ICT", {8, 8, 0, 3, "RGB", kJ2kLossy}, 96, 3, "YBR_ICT ", 8, 45},
         // The label follows the transform that runs, whatever the data set said before.
         {"YBR_ICT written lossless is YBR_RCT", {8, 8, 0, 3, "YBR_ICT", kJ2kLossless}, 100, 3, "YBR_RCT ", 8, 0},
@@ -234,7 +235,7 @@ TEST(Jpeg2000Encoder, DataSetsRoundTripThroughTheDecoder)
                 EXPECT_EQ(UShort(dataSet, 0x0028, 0x0002), c.samplesAfter);
                 EXPECT_EQ(Stored(dataSet, 0x0028, 0x0004), c.photometricAfter);
                 EXPECT_EQ(UShort(dataSet, 0x0028, 0x0100), c.bitsAllocatedAfter);
-                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples == 3 ? 0 : -1);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples >= 3 ? 0 : -1);
             });
     }
 }

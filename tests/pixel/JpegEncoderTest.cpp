@@ -220,6 +220,8 @@ TEST(JpegEncoder, DataSetsRoundTripThroughTheDecoder)
         {"Bits Stored 14 becomes 16", {16, 14, 0, 1, "MONOCHROME2", kJpegLossless}, 0, "MONOCHROME2 ",
          kJpegLossless, 16, 0},
         {"colour lossless is R, G, B", {8, 8, 0, 3, "RGB", kJpegLossless}, 0, "RGB ", kJpegLossless, 8, 0},
+        // The library has no four-component colour input: the data set becomes three samples.
+        {"four samples become R, G, B", {8, 8, 0, 4, "ARGB", kJpegLossless}, 0, "RGB ", kJpegLossless, 8, 0},
         // Above 12 bits the lossy process does not exist: the stream is lossless, and so is the label.
         {"16-bit with a quality is lossless", {16, 16, 0, 1, "MONOCHROME2", kJpegExtended}, 90, "MONOCHROME2 ",
          kJpegLossless, 16, 0},
@@ -236,7 +238,8 @@ TEST(JpegEncoder, DataSetsRoundTripThroughTheDecoder)
                 EXPECT_EQ(Stored(dataSet, 0x0028, 0x0004), c.expectedPhotometric);
                 EXPECT_EQ(Stored(dataSet, 0x0002, 0x0010), c.expectedSyntax);
                 EXPECT_EQ(UShort(dataSet, 0x0028, 0x0101), c.expectedBitsStored);
-                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples == 3 ? 0 : -1);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0002), c.input.samples >= 3 ? 3 : 1);
+                EXPECT_EQ(UShort(dataSet, 0x0028, 0x0006), c.input.samples >= 3 ? 0 : -1);
             });
     }
 }
@@ -310,6 +313,30 @@ TEST(JpegEncoder, TwelveBitValuesBeyondTheirRangeAreHeldAtIt)
         EXPECT_EQ(Info(stream).precision, 12);
         EXPECT_EQ(Decode(stream, 4, 1, 1, 2), c.stored);
     }
+}
+
+TEST(JpegEncoder, AFragmentIsTheStreamPaddedToEvenLength)
+{
+    // Patterns until both an odd and an even stream length have been seen.
+    bool seen[2] = {false, false};
+    for (uint32_t seed = 1; seed < 64 && !(seen[0] && seen[1]); ++seed) {
+        const ImageSpec spec{.columns = 13, .rows = 7, .syntax = kJpegLossless};
+        auto file = MakeDataSet(spec);
+        const std::vector<int> values = Pattern(13, 7, 255, seed);
+        const std::vector<uint8_t> bytes(values.begin(), values.end());
+        FrameImages images;
+        images.Add(Grey8(13, 7, bytes));
+        std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), 0));
+        ASSERT_NE(element, nullptr);
+        Stream stream;
+        ASSERT_TRUE(EncodeJpegBuffer(bytes.data(), 13, 7, 8, 0, &stream.data, &stream.length));
+        QByteArray expected(reinterpret_cast<const char*>(stream.data), qsizetype(stream.length));
+        seen[stream.length % 2] = true;
+        if (stream.length % 2)
+            expected.append('\0');
+        EXPECT_EQ(Item(element.get(), 1), expected) << "seed " << seed;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
 }
 
 TEST(JpegEncoder, PaletteColourBecomesThreeSamples)
