@@ -112,8 +112,10 @@ void KeepUneditedFrames(const CDicomHeader& target, const FrameImageList& images
     const uint32_t frames = target.m_nFrames;
     if (target.m_strFilePath.isEmpty() || frames == 0 || images.size() < frames)
         return;
+    // The header first: most saves that change the syntax need not read the pixels at all.
     CDicomFile original;
-    if (!original.Load(target.m_strFilePath, false) || !HaveSameStoredForm(original, target, rebuilt))
+    if (!original.LoadHeader(target.m_strFilePath, false) || !HaveSameStoredForm(original, target, rebuilt)
+        || !original.Load(target.m_strFilePath, false) || !HaveSameStoredForm(original, target, rebuilt))
         return;
     // The original's frames decoded the way the target's images were: all at once with the
     // pixel-aspect correction, or one by one on demand without it.

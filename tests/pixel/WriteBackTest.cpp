@@ -537,6 +537,19 @@ TEST(SetFrameImageTest, DecodedFileTakesTheImageOver)
     EXPECT_EQ(Pixels(LoadDecoded(SaveThroughMemory(*file, "take_saved.dcm"))->GetFrameImage(1)), QByteArray(4, 3));
 }
 
+TEST(SetFrameImageTest, ImagesTakenOverAreLeftToTheirOwner)
+{
+    std::unique_ptr<CDicomFile> file = LoadDecoded(WriteNativeFile("taken.dcm", {.rows = 2, .columns = 2}, GradientFrames(2, 4)));
+    ASSERT_TRUE(file);
+    file->m_bOwnsFrameImages = false;  // as a series does when it takes the images
+    const std::unique_ptr<MCImage> first(file->PeekFrameImage(0));
+    const std::unique_ptr<MCImage> second(file->PeekFrameImage(1));
+    MCImage replacement = Grey8(2, 2, QByteArray(4, 3));
+    ASSERT_TRUE(file->SetFrameImage(0, &replacement));
+    EXPECT_EQ(file->PeekFrameImage(0), &replacement);
+    EXPECT_EQ(Pixels(first.get()), Gradient(4, 0)) << "the old image is still the owner's";
+}
+
 TEST(SetFrameImageTest, OnDemandFileWritesTheFrameIntoItsPixelData)
 {
     // A single native frame left on disk by the memory-saving mode comes into memory to stay.
