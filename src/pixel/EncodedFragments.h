@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CDicomHeader;
@@ -52,6 +53,19 @@ private:
 CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int resizeMethod,
                               const CPixelModuleEdits& edits,
                               const std::function<bool(uint32_t frame, MCImage& image, EncodedFragment& fragment)>& encode);
+
+// Runs a pixel-data encoder so that running out of memory anywhere in it (a frame count too
+// large for the fragment slots, the task scheduler, a container) is a null result like any
+// other failure: nothing is thrown to the encoder's caller.
+template <typename Encode>
+CDicomTag7FE0* WithoutThrowing(Encode encode)
+{
+    try {
+        return encode();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // Appends one zero byte to a block of odd length; false (block unchanged) when it cannot grow.
 bool PadToEvenLength(uint8_t*& data, uint32_t& length);

@@ -206,25 +206,27 @@ bool EncodeJpeg2000Buffer(const Jpeg2000Frame& frame, int rate, int format, uint
 
 CDicomTag7FE0* EncodeJpeg2000PixelData(CDicomHeader* dataSet, MCImage* const* images, int rate)
 {
-    if (!dataSet)
-        return nullptr;
-    const int format = dataSet->m_nJpeg2000Format;
-    Jpeg2000Plan plan;
-    if ((format != kFormatJ2k && format != kFormatJp2) || !PlanJpeg2000(*dataSet, IsLosslessJpeg2000Rate(rate), plan))
-        return nullptr;
-    return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
-                          [&plan, rate, format](uint32_t, MCImage& image, EncodedFragment& fragment) {
-                              const bool converted = plan.monochrome ? ConvertToStoredGrey(image, plan.eightBits)
-                                                                     : ConvertToStoredRgb(image, 0);
-                              if (!converted)
-                                  return false;
-                              Jpeg2000Frame input;
-                              input.pixels = image.GetPixels();
-                              input.width = image.GetWidth();
-                              input.height = image.GetHeight();
-                              input.components = plan.monochrome ? 1 : 3;
-                              input.precision = plan.monochrome && !plan.eightBits ? 16 : 8;
-                              input.isSigned = plan.isSigned;
-                              return EncodeJpeg2000Buffer(input, rate, format, &fragment.data, &fragment.length);
-                          });
+    return WithoutThrowing([&]() -> CDicomTag7FE0* {
+        if (!dataSet)
+            return nullptr;
+        const int format = dataSet->m_nJpeg2000Format;
+        Jpeg2000Plan plan;
+        if ((format != kFormatJ2k && format != kFormatJp2) || !PlanJpeg2000(*dataSet, IsLosslessJpeg2000Rate(rate), plan))
+            return nullptr;
+        return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
+                              [&plan, rate, format](uint32_t, MCImage& image, EncodedFragment& fragment) {
+                                  const bool converted = plan.monochrome ? ConvertToStoredGrey(image, plan.eightBits)
+                                                                         : ConvertToStoredRgb(image, 0);
+                                  if (!converted)
+                                      return false;
+                                  Jpeg2000Frame input;
+                                  input.pixels = image.GetPixels();
+                                  input.width = image.GetWidth();
+                                  input.height = image.GetHeight();
+                                  input.components = plan.monochrome ? 1 : 3;
+                                  input.precision = plan.monochrome && !plan.eightBits ? 16 : 8;
+                                  input.isSigned = plan.isSigned;
+                                  return EncodeJpeg2000Buffer(input, rate, format, &fragment.data, &fragment.length);
+                              });
+    });
 }

@@ -144,18 +144,20 @@ bool EncodeJpegBuffer(const uint8_t* pixels, int width, int height, int bits, in
 
 CDicomTag7FE0* EncodeJpegPixelData(CDicomHeader* dataSet, MCImage* const* images, int quality)
 {
-    JpegPlan plan;
-    if (!dataSet || !PlanJpeg(*dataSet, quality, plan))
-        return nullptr;
-    return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
-                          [&plan](uint32_t, MCImage& image, EncodedFragment& fragment) {
-                              const bool converted = plan.colour ? ConvertToStoredRgb(image, 0)
-                                                                 : ConvertToStoredGrey(image, plan.depth == 8);
-                              if (!converted)
-                                  return false;
-                              if (plan.depth == 12)
-                                  ClampTo12Bits(image);
-                              return EncodeJpegBuffer(image.GetPixels(), image.GetWidth(), image.GetHeight(), plan.depth,
-                                                      plan.quality, &fragment.data, &fragment.length);
-                          });
+    return WithoutThrowing([&]() -> CDicomTag7FE0* {
+        JpegPlan plan;
+        if (!dataSet || !PlanJpeg(*dataSet, quality, plan))
+            return nullptr;
+        return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
+                              [&plan](uint32_t, MCImage& image, EncodedFragment& fragment) {
+                                  const bool converted = plan.colour ? ConvertToStoredRgb(image, 0)
+                                                                     : ConvertToStoredGrey(image, plan.depth == 8);
+                                  if (!converted)
+                                      return false;
+                                  if (plan.depth == 12)
+                                      ClampTo12Bits(image);
+                                  return EncodeJpegBuffer(image.GetPixels(), image.GetWidth(), image.GetHeight(),
+                                                          plan.depth, plan.quality, &fragment.data, &fragment.length);
+                              });
+    });
 }

@@ -30,8 +30,8 @@ struct ImageBuffer;
 
 // PackBits of one row of width bytes, appended to out: runs of 2 to 128 equal bytes as
 // (1 - n, byte), other bytes as literal runs (n - 1, n bytes) of up to 127 bytes, 128 when the
-// run ends the row; runs never cross the row's end.
-void EncodeRleRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>& out);
+// run ends the row; runs never cross the row's end. False when out cannot grow.
+bool EncodeRleRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>& out);
 
 // One RLE fragment (64-byte header, then the segments) from a converted frame: a 16-bit buffer
 // gives two segments (the high byte of every value, then the low bytes); otherwise threePlanes

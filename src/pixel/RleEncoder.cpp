@@ -28,6 +28,36 @@ void PutUInt32(uint8_t* at, uint32_t value)
     at[3] = uint8_t(value >> 24);
 }
 
+// PackBits of one row appended to out (EncodeRleRow); the vector's growth may throw.
+void AppendPackBitsRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>& out)
+{
+    uint32_t r = 0;
+    while (width > 0 && r < width - 1) {
+        if (row[r] == row[r + 1]) {
+            uint32_t run = 2;
+            while (run < kMaxReplicateRun && r + run < width && row[r + run] == row[r])
+                ++run;
+            out.push_back(uint8_t(int8_t(1 - int(run))));
+            out.push_back(row[r]);
+            r += run;
+            continue;
+        }
+        uint32_t count = 0;
+        while (count < kMaxLiteralPositions && r + count + 1 < width && row[r + count] != row[r + count + 1])
+            ++count;
+        // A lone byte at the row's end would otherwise need a run of its own.
+        if (r + count + 1 == width)
+            ++count;
+        out.push_back(uint8_t(count - 1));
+        out.insert(out.end(), row + r, row + r + count);
+        r += count;
+    }
+    if (width > 0 && r == width - 1) {
+        out.push_back(0);
+        out.push_back(row[width - 1]);
+    }
+}
+
 // The fragment under construction: the header is filled in as the segments are appended.
 class RleFragmentWriter {
 public:
@@ -42,7 +72,7 @@ public:
     void AppendRows(const uint8_t* rows, uint32_t rowBytes, uint32_t rowCount)
     {
         for (uint32_t r = 0; r < rowCount; ++r)
-            EncodeRleRow(rows + uint64_t(r) * rowBytes, rowBytes, m_Bytes);
+            AppendPackBitsRow(rows + uint64_t(r) * rowBytes, rowBytes, m_Bytes);
     }
     std::vector<uint8_t>& Bytes() { return m_Bytes; }
 
@@ -144,33 +174,14 @@ bool ConvertForRle(MCImage& image, const RlePlan& plan)
 
 } // namespace
 
-void EncodeRleRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>& out)
+bool EncodeRleRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>& out)
 {
-    uint32_t r = 0;
-    while (width > 0 && r < width - 1) {
-        if (row[r] == row[r + 1]) {
-            uint32_t run = 2;
-            while (run < kMaxReplicateRun && r + run < width && row[r + run] == row[r])
-                ++run;
-            out.push_back(uint8_t(int8_t(1 - int(run))));
-            out.push_back(row[r]);
-            r += run;
-            continue;
-        }
-        uint32_t count = 0;
-        while (count < kMaxLiteralPositions && r + count + 1 < width && row[r + count] != row[r + count + 1])
-            ++count;
-        // A lone byte at the row's end would otherwise need a run of its own.
-        if (r + count + 1 == width)
-            ++count;
-        out.push_back(uint8_t(count - 1));
-        out.insert(out.end(), row + r, row + r + count);
-        r += count;
+    try {
+        AppendPackBitsRow(row, width, out);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    if (width > 0 && r == width - 1) {
-        out.push_back(0);
-        out.push_back(row[width - 1]);
-    }
+    return true;
 }
 
 uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t* length)
@@ -193,7 +204,7 @@ uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t
                     const uint8_t* values = source + uint64_t(y) * width * 2;
                     for (uint32_t x = 0; x < width; ++x)
                         row[x] = values[x * 2 + part];
-                    EncodeRleRow(row.data(), width, writer.Bytes());
+                    AppendPackBitsRow(row.data(), width, writer.Bytes());
                 }
             }
         } else if (threePlanes) {
@@ -219,22 +230,28 @@ uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t
 
 CDicomTag7FE0* EncodeRlePixelData(CDicomHeader* dataSet, MCImage* const* images)
 {
-    RlePlan plan;
-    if (!dataSet || !PlanRle(*dataSet, plan))
-        return nullptr;
-    const bool indexed = plan.form == RleForm::Indexed8 || plan.form == RleForm::Indexed16;
-    // The palette tables are written from the first frame's converted image.
-    std::unique_ptr<MCImage> firstIndexed;
-    CDicomTag7FE0* element = EncodeFramesOf(
-        *dataSet, images, plan.resizeMethod, plan.edits, [&](uint32_t frame, MCImage& image, EncodedFragment& fragment) {
-            if (!ConvertForRle(image, plan))
-                return false;
-            if (indexed && frame == 0 && !(firstIndexed = std::make_unique<MCImage>(image))->m_pBuffer)
-                return false;
-            fragment.data = EncodeRleFragment(image.m_pBuffer, plan.form == RleForm::Colour, &fragment.length);
-            return fragment.data != nullptr;
-        });
-    if (element && firstIndexed)
-        WritePaletteColorLuts(dataSet, firstIndexed.get());
-    return element;
+    return WithoutThrowing([&]() -> CDicomTag7FE0* {
+        RlePlan plan;
+        if (!dataSet || !PlanRle(*dataSet, plan))
+            return nullptr;
+        const bool indexed = plan.form == RleForm::Indexed8 || plan.form == RleForm::Indexed16;
+        // The palette tables are written from the first frame's converted image.
+        std::unique_ptr<MCImage> firstIndexed;
+        CDicomTag7FE0* element = EncodeFramesOf(
+            *dataSet, images, plan.resizeMethod, plan.edits,
+            [&](uint32_t frame, MCImage& image, EncodedFragment& fragment) {
+                if (!ConvertForRle(image, plan))
+                    return false;
+                if (indexed && frame == 0) {
+                    firstIndexed.reset(new (std::nothrow) MCImage(image));
+                    if (!firstIndexed || !firstIndexed->m_pBuffer)
+                        return false;
+                }
+                fragment.data = EncodeRleFragment(image.m_pBuffer, plan.form == RleForm::Colour, &fragment.length);
+                return fragment.data != nullptr;
+            });
+        if (element && firstIndexed)
+            WritePaletteColorLuts(dataSet, firstIndexed.get());
+        return element;
+    });
 }
