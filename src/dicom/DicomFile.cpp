@@ -34,7 +34,6 @@ constexpr NewImageAttribute kNewImageAttributes[27] = {
 };
 
 // The palette elements that never reach the file of an image that is not PALETTE COLOR.
-constexpr uint16_t kPaletteElements[] = {0x1101, 0x1102, 0x1103, 0x1199, 0x1201, 0x1202, 0x1203};
 
 bool KeepOutsidePixelData(uint16_t group)
 {
@@ -283,22 +282,3 @@ bool CDicomFile::LoadFirstFrame(const QString& path)
     return true;
 }
 
-bool CDicomFile::SaveAs(const QString& path)
-{
-    const bool leavePaletteOut = !IsPaletteColor();
-    std::vector<std::unique_ptr<CDicomTag>> kept;
-    if (leavePaletteOut) {
-        for (uint16_t element : kPaletteElements) {
-            if (CDicomTag* copy = CloneTag(0x0028, element)) {
-                kept.emplace_back(copy);
-                RemoveTag(0x0028, element);
-            }
-        }
-    }
-    const bool saved = SaveFile(path);
-    if (m_bDecodeOnLoad)
-        RemoveTag(0x7FE0, 0x0010);
-    for (const std::unique_ptr<CDicomTag>& element : kept)
-        InsertTag(element.get());
-    return saved;
-}

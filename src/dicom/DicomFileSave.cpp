@@ -5,7 +5,13 @@
 #include "dicom/DicomTag.h"
 #include "pixel/PixelWriteBack.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
+
+// The palette elements that never reach the file of an image that is not PALETTE COLOR.
+constexpr uint16_t kPaletteElements[] = {0x1101, 0x1102, 0x1103, 0x1199, 0x1201, 0x1202, 0x1203};
 
 // Puts the pixel data into the data set for one write and takes away again what it rebuilt.
 class PixelDataForWriting {
@@ -48,4 +54,30 @@ bool CDicomFile::SaveToMemory(uint8_t*& buffer, uint64_t& size)
     size = 0;
     const PixelDataForWriting pixelData(*this);
     return pixelData.IsReady() && CDicomHeader::SaveToMemory(buffer, size);
+}
+
+bool CDicomFile::SaveAs(const QString& path)
+{
+    const bool leavePaletteOut = !IsPaletteColor();
+    std::vector<std::unique_ptr<CDicomTag>> kept;
+    if (leavePaletteOut) {
+        for (uint16_t element : kPaletteElements) {
+            if (CDicomTag* copy = CloneTag(0x0028, element)) {
+                kept.emplace_back(copy);
+                RemoveTag(0x0028, element);
+            }
+        }
+    }
+    // A caller that did not rebuild the pixel data from the frame images would otherwise get a
+    // file without its pixels, reported as saved.
+    bool saved = false;
+    {
+        const PixelDataForWriting pixelData(*this);
+        saved = pixelData.IsReady() && SaveFile(path);
+    }
+    if (m_bDecodeOnLoad)
+        RemoveTag(0x7FE0, 0x0010);
+    for (const std::unique_ptr<CDicomTag>& element : kept)
+        InsertTag(element.get());
+    return saved;
 }

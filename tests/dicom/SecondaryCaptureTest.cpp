@@ -109,6 +109,16 @@ TEST_P(SecondaryCaptureSaveTest, BothSavePathsWriteThePictureAndWeReadItBack)
     EXPECT_EQ(saved.readAll(), inMemory);
     EXPECT_EQ(file->m_strFilePath, QStringLiteral("/pictures/holiday.png")) << "the new path is not recorded";
 
+    // A caller that saves without rebuilding the pixel data first still gets the pixels.
+    std::unique_ptr<CDicomFile> unprepared = MakeSecondaryCapture(c, pixels);
+    const QString unpreparedPath = PathOf(QStringLiteral("unprepared_%1.dcm").arg(QString::fromLatin1(c.name)));
+    ASSERT_TRUE(unprepared->SaveAs(unpreparedPath));
+    QFile unpreparedFile(unpreparedPath);
+    ASSERT_TRUE(unpreparedFile.open(QIODevice::ReadOnly));
+    QByteArray unpreparedBytes = unpreparedFile.readAll();
+    EXPECT_EQ(unpreparedBytes.size(), inMemory.size());
+    EXPECT_TRUE(unpreparedBytes.endsWith(inMemory.right(int(pixels.size())))) << "the pixel data is written";
+
     CDicomFile readBack;
     ASSERT_TRUE(readBack.Load(path, true));
     const MCImage* image = readBack.GetFrameImage(0);

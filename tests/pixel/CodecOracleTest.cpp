@@ -377,12 +377,17 @@ void WriteCopy(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-TEST(CodecHostileInput, CutAndFlippedCopiesOfNativeAndRleFixturesDecodeWithoutFault)
+TEST(CodecHostileInput, CutAndFlippedCopiesOfEveryCodecFixtureDecodeWithoutFault)
 {
     REQUIRE_CODEC_FIXTURES();
     const char* names[] = {"native_mono8", "native_mono16_signed_big", "native_rgb_planar1", "native_palette16",
                            "native_packed12", "native_packed12_frames", "rle_mono8", "rle_mono16_signed",
-                           "rle_rgb", "rle_palette8", "rle_gdcm_mono16", "rle_gdcm_rgb"};
+                           "rle_rgb", "rle_palette8", "rle_gdcm_mono16", "rle_gdcm_rgb",
+                           "jpeg_baseline_mono8", "jpeg_baseline_ybr422", "jpeg_extended12", "jpeg_lossless8",
+                           "jpeg_lossless12", "jpeg_lossless16", "jpeg_lossless16_fragments",
+                           "jpeg_lossless8_fragments_no_table", "jpeg_lossless_rgb", "j2k_lossless_mono16",
+                           "j2k_lossless_mono16_signed", "j2k_lossless_rgb", "j2k_lossy_mono8", "j2k_lossy_rgb",
+                           "jp2_lossy_rgb", "jp2_mono8"};
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QString copy = scratch.filePath(QStringLiteral("copy.dcm"));
@@ -396,7 +401,7 @@ TEST(CodecHostileInput, CutAndFlippedCopiesOfNativeAndRleFixturesDecodeWithoutFa
             WriteCopy(copy, original.left(cut));
             DecodeEveryFrame(copy);
         }
-        // Bytes flipped, most of them in the pixel data, some in the RLE headers that start it.
+        // Bytes flipped, most of them in the pixel data, some in the codec headers that start it.
         uint32_t state = 12345;
         for (int round = 0; round < 24; ++round) {
             QByteArray flipped = original;
