@@ -5,7 +5,9 @@
 #include "pixel/MCImage.h"
 #include "pixel/PixelModuleEdits.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -87,15 +89,22 @@ bool CEncodedFragments::EncodeAll(const std::function<bool(uint32_t, EncodedFrag
 {
     std::atomic<bool> failed{false};
     const uint32_t frames = static_cast<uint32_t>(m_Fragments.size());
-    // One frame per task: a frame is a whole image, far above the cost of a task.
-    tbb::parallel_for(uint32_t(0), frames, [&](uint32_t frame) {
-        if (failed.load(std::memory_order_relaxed))
-            return;
-        EncodedFragment& fragment = m_Fragments[frame];
-        if (!encode(frame, fragment) || !fragment.data || fragment.length == 0
-            || !PadToEvenLength(fragment.data, fragment.length))
-            failed.store(true, std::memory_order_relaxed);
-    });
+    // One frame per task, handed out one at a time: a frame is a whole image, far above the
+    // cost of a task, and frames differ in cost (a slice through air encodes faster than one
+    // through tissue), so no thread should hold a run of them.
+    tbb::parallel_for(
+        tbb::blocked_range<uint32_t>(0, frames, 1),
+        [&](const tbb::blocked_range<uint32_t>& range) {
+            for (uint32_t frame = range.begin(); frame != range.end(); ++frame) {
+                if (failed.load(std::memory_order_relaxed))
+                    return;
+                EncodedFragment& fragment = m_Fragments[frame];
+                if (!encode(frame, fragment) || !fragment.data || fragment.length == 0
+                    || !PadToEvenLength(fragment.data, fragment.length))
+                    failed.store(true, std::memory_order_relaxed);
+            }
+        },
+        tbb::simple_partitioner());
     if (failed.load()) {
         FreeAll();
         return false;
@@ -137,9 +146,9 @@ CDicomTag7FE0* CEncodedFragments::TakeElement()
     return element;
 }
 
-CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int resizeMethod,
-                              const CPixelModuleEdits& edits,
-                              const std::function<bool(uint32_t, MCImage&, EncodedFragment&)>& encode)
+CDicomTag7FE0* EncodeFramesOf(
+    CDicomHeader& dataSet, MCImage* const* images, const FrameStorage& storage, const CPixelModuleEdits& edits,
+    const std::function<bool(uint32_t, const CStoredFrame&, EncodedFragment&)>& encode)
 {
     if (!images)
         return nullptr;
@@ -147,8 +156,8 @@ CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int
     const uint32_t rows = dataSet.m_nRows;
     CEncodedFragments fragments(dataSet.m_nFrames);
     const bool encoded = fragments.EncodeAll([&](uint32_t frame, EncodedFragment& fragment) {
-        std::unique_ptr<MCImage> image = CopyFrameImageAtSize(images[frame], columns, rows, resizeMethod);
-        return image && encode(frame, *image, fragment);
+        CStoredFrame stored;
+        return stored.Prepare(images[frame], columns, rows, storage) && encode(frame, stored, fragment);
     });
     if (!encoded)
         return nullptr;
@@ -173,14 +182,12 @@ bool PadToEvenLength(uint8_t*& data, uint32_t& length)
     return true;
 }
 
-std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t columns, uint32_t rows,
-                                              int method)
+namespace {
+
+// A copy of the image at columns x rows, resampled by the method when its size differs.
+std::unique_ptr<MCImage> CopyAtSize(const MCImage& image, uint32_t columns, uint32_t rows, int method)
 {
-    if (!image || !image->m_pBuffer || columns == 0 || rows == 0
-        || columns > uint32_t(std::numeric_limits<int>::max())
-        || rows > uint32_t(std::numeric_limits<int>::max()))
-        return nullptr;
-    const ImageBuffer* source = image->m_pBuffer;
+    const ImageBuffer* source = image.m_pBuffer;
     ImageBuffer* buffer = nullptr;
     if (uint32_t(source->width) == columns && uint32_t(source->height) == rows)
         buffer = MCImage::DuplicateBuffer(source, nullptr);
@@ -193,25 +200,98 @@ std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t col
         std::free(buffer);
         return nullptr;
     }
-    copy->m_nPalette = image->m_nPalette;
+    copy->m_nPalette = image.m_nPalette;
     return copy;
+}
+
+// Whether the image's pixel bytes already are those of the stored form (the conversions
+// would copy them unchanged).
+bool IsInStoredForm(const ImageBuffer* buffer, const FrameStorage& storage)
+{
+    switch (storage.form) {
+    case StoredForm::Grey8:
+    case StoredForm::Indexed8: return buffer->bits == 8;
+    case StoredForm::Grey16: return buffer->bits == 16;
+    case StoredForm::Indexed16: return buffer->bits == 16 && buffer->kind == kImageKindIndexed16;
+    case StoredForm::Rgb: return buffer->bits == 24 && storage.planar == 0;
+    case StoredForm::YbrFull: return false;
+    }
+    return false;
+}
+
+bool ConvertToStoredForm(MCImage& image, const FrameStorage& storage)
+{
+    switch (storage.form) {
+    case StoredForm::Grey8: return image.ConvertToGrey() != 0 && image.ConvertToMonochrome() != 0;
+    case StoredForm::Grey16: return image.ConvertTo16Bit() != 0;
+    case StoredForm::Indexed8: return image.ConvertToIndexed() != 0 && image.m_pBuffer->bits == 8;
+    case StoredForm::Indexed16: {
+        ImageBuffer* indexed = MCImage::ToIndexed16Buffer(image.m_pBuffer);
+        if (!indexed)
+            return false;
+        std::free(image.m_pBuffer);
+        image.m_pBuffer = indexed;
+        image.m_nBufferSize = MCImage::GetBufferSize(indexed);
+        return true;
+    }
+    case StoredForm::Rgb: return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(storage.planar) != nullptr;
+    case StoredForm::YbrFull:
+        return image.ConvertToRgb24() != 0 && image.ConvertToYbrFullLayout(storage.planar) != nullptr;
+    }
+    return false;
+}
+
+uint8_t StoredBits(StoredForm form)
+{
+    switch (form) {
+    case StoredForm::Grey8:
+    case StoredForm::Indexed8: return 8;
+    case StoredForm::Grey16:
+    case StoredForm::Indexed16: return 16;
+    case StoredForm::Rgb:
+    case StoredForm::YbrFull: return 24;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool CStoredFrame::Prepare(const MCImage* image, uint32_t columns, uint32_t rows, const FrameStorage& storage)
+{
+    m_pCopy.reset();
+    m_pBuffer = nullptr;
+    if (!image || !image->m_pBuffer || columns == 0 || rows == 0
+        || columns > uint32_t(std::numeric_limits<int>::max()) || rows > uint32_t(std::numeric_limits<int>::max()))
+        return false;
+    const ImageBuffer* source = image->m_pBuffer;
+    const uint8_t bits = StoredBits(storage.form);
+    if (uint32_t(source->width) == columns && uint32_t(source->height) == rows && IsInStoredForm(source, storage)
+        && HoldsEveryPixel(source, bits)) {
+        m_pBuffer = source;
+        return true;
+    }
+    m_pCopy = CopyAtSize(*image, columns, rows, storage.resizeMethod);
+    if (!m_pCopy || !ConvertToStoredForm(*m_pCopy, storage) || !HoldsEveryPixel(m_pCopy->m_pBuffer, bits)) {
+        m_pCopy.reset();
+        return false;
+    }
+    m_pBuffer = m_pCopy->m_pBuffer;
+    return true;
 }
 
 bool ConvertToStoredGrey(MCImage& image, bool eightBits)
 {
-    if (eightBits)
-        return image.ConvertToGrey() != 0 && image.ConvertToMonochrome() != 0 && HoldsEveryPixel(image.m_pBuffer, 8);
-    return image.ConvertTo16Bit() != 0 && HoldsEveryPixel(image.m_pBuffer, 16);
+    const FrameStorage storage{eightBits ? StoredForm::Grey8 : StoredForm::Grey16, 0, 1};
+    return image.m_pBuffer && ConvertToStoredForm(image, storage) && HoldsEveryPixel(image.m_pBuffer, eightBits ? 8 : 16);
 }
 
-bool ConvertToStoredRgb(MCImage& image, int planar)
+MCImage* CStoredFrame::NewImage() const
 {
-    return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(planar) != nullptr
-           && HoldsEveryPixel(image.m_pBuffer, 24);
-}
-
-bool ConvertToStoredYbrFull(MCImage& image, int planar)
-{
-    return image.ConvertToRgb24() != 0 && image.ConvertToYbrFullLayout(planar) != nullptr
-           && HoldsEveryPixel(image.m_pBuffer, 24);
+    ImageBuffer* copy = MCImage::DuplicateBuffer(m_pBuffer, nullptr);
+    if (!copy)
+        return nullptr;
+    auto* image = new (std::nothrow) MCImage(copy);
+    if (!image)
+        std::free(copy);
+    return image;
 }

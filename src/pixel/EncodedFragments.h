@@ -1,8 +1,8 @@
 #pragma once
 // What the pixel-data encoders share: the fragments of the frames while they are encoded (in
 // parallel, one slot per frame), their assembly into an encapsulated pixel-data element with
-// its Basic Offset Table, and the preparation of a frame image for storing (resampled to the
-// data set's size, converted to the stored grey or colour form).
+// its Basic Offset Table, and the preparation of a frame image for storing (at the data set's
+// size, in the stored grey, indexed or colour form).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@ class CDicomHeader;
 class CDicomTag7FE0;
 class CPixelModuleEdits;
 class MCImage;
+struct ImageBuffer;
 
 // One frame's encoded bytes: a malloc'd block of even length, owned by the slot.
 struct EncodedFragment {
@@ -45,14 +46,46 @@ private:
     std::vector<EncodedFragment> m_Fragments;
 };
 
-// The frame loop of every pixel-data encoder: each frame's image copied at the data set's
-// Columns x Rows (resampled by resizeMethod when its size differs) and handed to encode, which
-// converts it and fills the fragment; the frames run in parallel. Once every frame is encoded
-// the edits are made to the data set and the new element is returned (the caller owns it);
-// null, with the data set unchanged, when a frame has no image or fails.
-CDicomTag7FE0* EncodeFramesOf(CDicomHeader& dataSet, MCImage* const* images, int resizeMethod,
-                              const CPixelModuleEdits& edits,
-                              const std::function<bool(uint32_t frame, MCImage& image, EncodedFragment& fragment)>& encode);
+// The form in which an encoder stores the pixels of a frame.
+enum class StoredForm {
+    Grey8,      // 8-bit grey bytes
+    Grey16,     // 16-bit values
+    Indexed8,   // palette indices as bytes, with the image's colour table
+    Indexed16,  // palette indices as 16-bit values, with the image's colour table
+    Rgb,        // 8-bit R, G, B
+    YbrFull,    // 8-bit Y, Cb, Cr
+};
+
+struct FrameStorage {
+    StoredForm form = StoredForm::Grey8;
+    int planar = 0;        // Rgb and YbrFull: 0 components interleaved, 1 one plane each
+    int resizeMethod = 1;  // for frames of another size: 0 nearest (indices), 1 bilinear
+};
+
+// A frame image in its stored form at the data set's Columns x Rows: the caller's own image
+// when it already has that form and size (read, never changed: frames are read by several
+// encoding threads at once), else a converted copy.
+class CStoredFrame {
+public:
+    // False for a null or empty image, a size of 0, a failed conversion or a pixel area that
+    // does not hold every pixel.
+    bool Prepare(const MCImage* image, uint32_t columns, uint32_t rows, const FrameStorage& storage);
+    const ImageBuffer* Buffer() const { return m_pBuffer; }
+    // The frame as a new image of its own (the caller deletes it); null when memory runs out.
+    MCImage* NewImage() const;
+
+private:
+    std::unique_ptr<MCImage> m_pCopy;
+    const ImageBuffer* m_pBuffer = nullptr;
+};
+
+// The frame loop of every pixel-data encoder: each frame's image prepared in its stored form
+// and handed to encode, which fills the fragment; the frames run in parallel. Once every frame
+// is encoded the edits are made to the data set and the new element is returned (the caller
+// owns it); null, with the data set unchanged, when a frame has no image or fails.
+CDicomTag7FE0* EncodeFramesOf(
+    CDicomHeader& dataSet, MCImage* const* images, const FrameStorage& storage, const CPixelModuleEdits& edits,
+    const std::function<bool(uint32_t frame, const CStoredFrame& stored, EncodedFragment& fragment)>& encode);
 
 // Runs a pixel-data encoder so that running out of memory anywhere in it (a frame count too
 // large for the fragment slots, the task scheduler, a container) is a null result like any
@@ -70,16 +103,7 @@ CDicomTag7FE0* WithoutThrowing(Encode encode)
 // Appends one zero byte to a block of odd length; false (block unchanged) when it cannot grow.
 bool PadToEvenLength(uint8_t*& data, uint32_t& length);
 
-// A copy of a frame image at columns x rows, resampled by the method (0 nearest, 1 bilinear)
-// when its size differs. Null for a null or empty image, a size of 0 or when memory runs out.
-std::unique_ptr<MCImage> CopyFrameImageAtSize(const MCImage* image, uint32_t columns,
-                                              uint32_t rows, int method);
-
-// The stored monochrome form: 8-bit grey bytes with a grey ramp (eightBits) or 16-bit values.
-// False when the conversion fails.
+// The stored monochrome form of an image, in place: 8-bit grey bytes with a grey ramp
+// (eightBits) or 16-bit values. False when the conversion fails or the pixel area does not hold
+// every pixel.
 bool ConvertToStoredGrey(MCImage& image, bool eightBits);
-
-// The stored colour forms of 8-bit R, G, B: the RGB layout or the YBR_FULL layout, components
-// interleaved (planar 0) or one plane each (planar 1). False when the conversion fails.
-bool ConvertToStoredRgb(MCImage& image, int planar);
-bool ConvertToStoredYbrFull(MCImage& image, int planar);

@@ -213,16 +213,14 @@ CDicomTag7FE0* EncodeJpeg2000PixelData(CDicomHeader* dataSet, MCImage* const* im
         Jpeg2000Plan plan;
         if ((format != kFormatJ2k && format != kFormatJp2) || !PlanJpeg2000(*dataSet, IsLosslessJpeg2000Rate(rate), plan))
             return nullptr;
-        return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
-                              [&plan, rate, format](uint32_t, MCImage& image, EncodedFragment& fragment) {
-                                  const bool converted = plan.monochrome ? ConvertToStoredGrey(image, plan.eightBits)
-                                                                         : ConvertToStoredRgb(image, 0);
-                                  if (!converted)
-                                      return false;
+        const StoredForm form = !plan.monochrome ? StoredForm::Rgb : plan.eightBits ? StoredForm::Grey8 : StoredForm::Grey16;
+        return EncodeFramesOf(*dataSet, images, {form, 0, plan.resizeMethod}, plan.edits,
+                              [&plan, rate, format](uint32_t, const CStoredFrame& stored, EncodedFragment& fragment) {
+                                  const ImageBuffer* pixels = stored.Buffer();
                                   Jpeg2000Frame input;
-                                  input.pixels = image.GetPixels();
-                                  input.width = image.GetWidth();
-                                  input.height = image.GetHeight();
+                                  input.pixels = MCImage::GetBufferPixels(pixels);
+                                  input.width = pixels->width;
+                                  input.height = pixels->height;
                                   input.components = plan.monochrome ? 1 : 3;
                                   input.precision = plan.monochrome && !plan.eightBits ? 16 : 8;
                                   input.isSigned = plan.isSigned;

@@ -8,6 +8,7 @@
 #include "pixel/PixelModuleEdits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,12 @@ struct JpegPlan {
     int quality = 0;
     int resizeMethod = 1;
     CPixelModuleEdits edits;
+
+    FrameStorage Storage() const
+    {
+        const StoredForm form = colour ? StoredForm::Rgb : depth == 8 ? StoredForm::Grey8 : StoredForm::Grey16;
+        return {form, 0, resizeMethod};
+    }
 };
 
 void SetShortIfDifferent(JpegPlan& plan, uint16_t element, int current, uint16_t value)
@@ -107,22 +114,44 @@ bool PlanJpeg(const CDicomHeader& dataSet, int quality, JpegPlan& plan)
 }
 
 // Samples beyond Bits Stored would make the library fail (or, masked, wrap): unsigned values
-// are held at the largest stored value, signed ones within the signed range.
-void ClampTo12Bits(MCImage& image)
+// are held at the largest stored value, signed ones within the signed range. A new malloc'd
+// copy (the caller frees it) when a sample had to be held, else null.
+ImageBuffer* HeldTo12Bits(const ImageBuffer& buffer)
 {
-    ImageBuffer* buffer = image.m_pBuffer;
-    const uint64_t count = uint64_t(buffer->width) * uint64_t(buffer->height);
-    uint8_t* samples = MCImage::GetBufferPixels(buffer);
+    const uint64_t count = uint64_t(buffer.width) * uint64_t(buffer.height);
+    const uint8_t* samples = MCImage::GetBufferPixels(&buffer);
+    auto held = [&buffer](uint16_t raw) {
+        const int value = buffer.isSigned ? int(int16_t(raw)) : int(raw);
+        return uint16_t(buffer.isSigned ? std::clamp(value, -2048, 2047) : std::min(value, 4095));
+    };
+    ImageBuffer* copy = nullptr;
+    uint8_t* out = nullptr;
     for (uint64_t i = 0; i < count; ++i) {
         uint16_t raw = 0;
         std::memcpy(&raw, samples + i * 2, 2);
-        const int value = buffer->isSigned ? int(int16_t(raw)) : int(raw);
-        const int clamped = buffer->isSigned ? std::clamp(value, -2048, 2047) : std::min(value, 4095);
-        if (clamped != value) {
-            raw = uint16_t(clamped);
-            std::memcpy(samples + i * 2, &raw, 2);
+        const uint16_t value = held(raw);
+        if (value == raw)
+            continue;
+        if (!copy) {
+            // The frame may be the caller's own image: the held values go into a copy.
+            copy = MCImage::DuplicateBuffer(&buffer, nullptr);
+            if (!copy)
+                return nullptr;
+            out = MCImage::GetBufferPixels(copy);
         }
+        std::memcpy(out + i * 2, &value, 2);
     }
+    return copy;
+}
+
+bool EncodeJpegFrame(const JpegPlan& plan, const ImageBuffer& stored, EncodedFragment& fragment)
+{
+    ImageBuffer* held = plan.depth == 12 ? HeldTo12Bits(stored) : nullptr;
+    const ImageBuffer& pixels = held ? *held : stored;
+    const bool encoded = EncodeJpegBuffer(MCImage::GetBufferPixels(&pixels), pixels.width, pixels.height, plan.depth,
+                                          plan.quality, &fragment.data, &fragment.length);
+    std::free(held);
+    return encoded;
 }
 
 } // namespace
@@ -148,16 +177,9 @@ CDicomTag7FE0* EncodeJpegPixelData(CDicomHeader* dataSet, MCImage* const* images
         JpegPlan plan;
         if (!dataSet || !PlanJpeg(*dataSet, quality, plan))
             return nullptr;
-        return EncodeFramesOf(*dataSet, images, plan.resizeMethod, plan.edits,
-                              [&plan](uint32_t, MCImage& image, EncodedFragment& fragment) {
-                                  const bool converted = plan.colour ? ConvertToStoredRgb(image, 0)
-                                                                     : ConvertToStoredGrey(image, plan.depth == 8);
-                                  if (!converted)
-                                      return false;
-                                  if (plan.depth == 12)
-                                      ClampTo12Bits(image);
-                                  return EncodeJpegBuffer(image.GetPixels(), image.GetWidth(), image.GetHeight(),
-                                                          plan.depth, plan.quality, &fragment.data, &fragment.length);
+        return EncodeFramesOf(*dataSet, images, plan.Storage(), plan.edits,
+                              [&plan](uint32_t, const CStoredFrame& stored, EncodedFragment& fragment) {
+                                  return EncodeJpegFrame(plan, *stored.Buffer(), fragment);
                               });
     });
 }

@@ -9,6 +9,7 @@
 #include "pixel/PixelModuleEdits.h"
 #include "pixel/PixelWriteBack.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -61,7 +62,14 @@ void AppendPackBitsRow(const uint8_t* row, uint32_t width, std::vector<uint8_t>&
 // The fragment under construction: the header is filled in as the segments are appended.
 class RleFragmentWriter {
 public:
-    RleFragmentWriter() : m_Bytes(kRleHeaderBytes, 0) {}
+    // inputBytes and rows: the bytes and rows of all segments before encoding. Inside a row
+    // PackBits makes at most four bytes of three (a lone literal byte is followed by a run of
+    // two or more), and a row's end adds at most two; room for that is reserved up front, so a
+    // fragment takes one allocation (the vector still grows should a row ever need more).
+    RleFragmentWriter(uint64_t inputBytes, uint64_t rows) : m_Bytes(kRleHeaderBytes, 0)
+    {
+        m_Bytes.reserve(size_t(kRleHeaderBytes + inputBytes + (inputBytes + 2) / 3 + rows * 2));
+    }
 
     void BeginSegment()
     {
@@ -98,19 +106,8 @@ private:
     uint32_t m_nSegments = 0;
 };
 
-// How the frames of a data set are stored in RLE.
-enum class RleForm {
-    Grey8,      // one plane of bytes
-    Grey16,     // high bytes, then low bytes
-    Indexed8,   // palette indices as bytes
-    Indexed16,  // palette indices as 16-bit values
-    Colour,     // three 8-bit planes, R G B or Y Cb Cr
-};
-
 struct RlePlan {
-    RleForm form = RleForm::Grey8;
-    bool ybr = false;    // colour planes in YBR_FULL
-    int resizeMethod = 1;
+    FrameStorage storage;  // Rgb and YbrFull by planes
     CPixelModuleEdits edits;
 };
 
@@ -120,10 +117,10 @@ bool PlanRle(const CDicomHeader& dataSet, RlePlan& plan)
     const int samples = dataSet.m_nSamplesPerPixel <= 1 ? 1 : dataSet.m_nSamplesPerPixel;
     const int bitsAllocated = dataSet.m_nBitsAllocated;
     if (samples == 3) {
-        plan.form = RleForm::Colour;
+        const bool ybr = !dataSet.IsRgb();
+        plan.storage = {ybr ? StoredForm::YbrFull : StoredForm::Rgb, 1, 1};
         plan.edits.SetShort(0x0028, 0x0006, 1);
-        plan.ybr = !dataSet.IsRgb();
-        if (plan.ybr && !dataSet.IsYbrFull())
+        if (ybr && !dataSet.IsYbrFull())
             plan.edits.SetText(0x0028, 0x0004, "YBR_FULL");
         // The planes are bytes whatever the depth the data set had.
         if (bitsAllocated != 8) {
@@ -136,40 +133,18 @@ bool PlanRle(const CDicomHeader& dataSet, RlePlan& plan)
     if (samples != 1)
         return false;
     const bool palette = dataSet.IsPaletteColor();
+    // Interpolated palette indices would name unrelated colours.
+    const int resizeMethod = palette ? 0 : 1;
     if (bitsAllocated == 8) {
-        plan.form = palette ? RleForm::Indexed8 : RleForm::Grey8;
+        plan.storage = {palette ? StoredForm::Indexed8 : StoredForm::Grey8, 0, resizeMethod};
     } else if (bitsAllocated == 12 || bitsAllocated == 16) {
-        plan.form = palette ? RleForm::Indexed16 : RleForm::Grey16;
+        plan.storage = {palette ? StoredForm::Indexed16 : StoredForm::Grey16, 0, resizeMethod};
         if (bitsAllocated == 12)
             plan.edits.SetShort(0x0028, 0x0100, 16);
     } else {
         return false;
     }
-    // Interpolated palette indices would name unrelated colours.
-    if (palette)
-        plan.resizeMethod = 0;
     return true;
-}
-
-// The image of one frame in its stored form.
-bool ConvertForRle(MCImage& image, const RlePlan& plan)
-{
-    switch (plan.form) {
-    case RleForm::Grey8: return ConvertToStoredGrey(image, true);
-    case RleForm::Grey16: return ConvertToStoredGrey(image, false);
-    case RleForm::Indexed8: return image.ConvertToIndexed() != 0 && image.m_pBuffer->bits == 8;
-    case RleForm::Indexed16: {
-        ImageBuffer* indexed = MCImage::ToIndexed16Buffer(image.m_pBuffer);
-        if (!indexed)
-            return false;
-        std::free(image.m_pBuffer);
-        image.m_pBuffer = indexed;
-        image.m_nBufferSize = MCImage::GetBufferSize(indexed);
-        return true;
-    }
-    case RleForm::Colour: return plan.ybr ? ConvertToStoredYbrFull(image, 1) : ConvertToStoredRgb(image, 1);
-    }
-    return false;
 }
 
 } // namespace
@@ -192,8 +167,9 @@ uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t
     const uint32_t height = uint32_t(pixels->height);
     const uint64_t planeBytes = uint64_t(width) * height;
     const uint8_t* source = MCImage::GetBufferPixels(pixels);
-    RleFragmentWriter writer;
     try {
+        const int segments = pixels->bits == 16 ? 2 : threePlanes ? 3 : 1;
+        RleFragmentWriter writer(std::min<uint64_t>(pixels->pixelBytes, planeBytes * 3), uint64_t(height) * segments);
         if (pixels->bits == 16) {
             if (pixels->pixelBytes < planeBytes * 2)
                 return nullptr;
@@ -222,10 +198,10 @@ uint8_t* EncodeRleFragment(const ImageBuffer* pixels, bool threePlanes, uint32_t
             writer.BeginSegment();
             writer.AppendRows(source, uint32_t(rowBytes), height);
         }
+        return writer.Take(length);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return writer.Take(length);
 }
 
 CDicomTag7FE0* EncodeRlePixelData(CDicomHeader* dataSet, MCImage* const* images)
@@ -234,20 +210,17 @@ CDicomTag7FE0* EncodeRlePixelData(CDicomHeader* dataSet, MCImage* const* images)
         RlePlan plan;
         if (!dataSet || !PlanRle(*dataSet, plan))
             return nullptr;
-        const bool indexed = plan.form == RleForm::Indexed8 || plan.form == RleForm::Indexed16;
-        // The palette tables are written from the first frame's converted image.
+        const StoredForm form = plan.storage.form;
+        const bool indexed = form == StoredForm::Indexed8 || form == StoredForm::Indexed16;
+        const bool planes = form == StoredForm::Rgb || form == StoredForm::YbrFull;
+        // The palette tables are written from the first frame's indexed image.
         std::unique_ptr<MCImage> firstIndexed;
         CDicomTag7FE0* element = EncodeFramesOf(
-            *dataSet, images, plan.resizeMethod, plan.edits,
-            [&](uint32_t frame, MCImage& image, EncodedFragment& fragment) {
-                if (!ConvertForRle(image, plan))
+            *dataSet, images, plan.storage, plan.edits,
+            [&](uint32_t frame, const CStoredFrame& stored, EncodedFragment& fragment) {
+                if (indexed && frame == 0 && !(firstIndexed.reset(stored.NewImage()), firstIndexed))
                     return false;
-                if (indexed && frame == 0) {
-                    firstIndexed.reset(new (std::nothrow) MCImage(image));
-                    if (!firstIndexed || !firstIndexed->m_pBuffer)
-                        return false;
-                }
-                fragment.data = EncodeRleFragment(image.m_pBuffer, plan.form == RleForm::Colour, &fragment.length);
+                fragment.data = EncodeRleFragment(stored.Buffer(), planes, &fragment.length);
                 return fragment.data != nullptr;
             });
         if (element && firstIndexed)

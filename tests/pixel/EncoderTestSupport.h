@@ -201,6 +201,14 @@ inline MCImage* DecodeThroughFile(CDicomFile& file, CDicomTag7FE0* element, uint
     return file.GetFrameImage(frame);
 }
 
+// Whether two images hold the same bytes (header, table and pixels).
+inline bool SameImage(const MCImage& a, const MCImage& b)
+{
+    const int64_t size = MCImage::GetBufferSize(a.m_pBuffer);
+    return size == MCImage::GetBufferSize(b.m_pBuffer) && a.m_pBuffer && b.m_pBuffer
+           && std::memcmp(a.m_pBuffer, b.m_pBuffer, size_t(size)) == 0;
+}
+
 // The samples of an 8- or 16-bit image, or the bytes of a colour image, as integers.
 inline std::vector<int> Samples(const MCImage* image)
 {
@@ -328,16 +336,22 @@ struct DataSetCase {
 };
 
 // Encodes pattern frames of the case's data set with encode (data set, images), checks the
-// element's shape, lets check look at the data set afterwards, and decodes every frame back:
-// exactly, or within minimumPsnr.
+// element's shape and that the frame images are as they were (encoders read them from several
+// threads and convert copies), lets check look at the data set afterwards, and decodes every
+// frame back: exactly, or within minimumPsnr.
 template <typename Encode, typename Check>
 void ExpectRoundTrip(const DataSetCase& input, double minimumPsnr, Encode encode, Check check)
 {
     const ImageSpec spec = input.Spec();
     auto file = MakeDataSet(spec);
     PatternFrames frames = MakePatternFrames(spec, input.Maximum(), 40);
+    std::vector<MCImage> before;
+    for (uint32_t f = 0; f < spec.frames; ++f)
+        before.push_back(*frames.images[f]);
     CDicomTag7FE0* element = encode(file.get(), frames.images.Data());
     ExpectEncapsulated(element, spec.frames);
+    for (uint32_t f = 0; f < spec.frames; ++f)
+        EXPECT_TRUE(SameImage(before[f], *frames.images[f])) << "frame image " << f << " changed";
     check(*file);
     ExpectFramesDecode(*file, element, frames.originals, minimumPsnr, input.Peak());
 }

@@ -305,6 +305,7 @@ TEST(JpegEncoder, TwelveBitValuesBeyondTheirRangeAreHeldAtIt)
         images.Add(Grey16(4, 1, c.values, c.representation != 0));
         std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), 0));
         ASSERT_NE(element, nullptr);
+        EXPECT_EQ(Samples(images[0]), c.values) << "the caller's image keeps its values";
         const QByteArray fragment = Item(element.get(), 1);
         Stream stream;
         stream.length = uint32_t(fragment.size());
