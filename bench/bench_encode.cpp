@@ -28,9 +28,10 @@
 #include <time.h>
 #include <vector>
 
+#include "CtSeries.h"
+
 namespace {
 
-constexpr int kSeriesFiles = 300;  // what make_ct_series.py makes for both benchmarks
 constexpr int kFrames = 64;        // slices encoded as the frames of one data set
 constexpr double kSpeedupTarget = 5.0;
 
@@ -43,24 +44,6 @@ const char* SyntaxUid(int syntax)
     case kJpegLossless: return "1.2.840.10008.1.2.4.70";
     default: return "1.2.840.10008.1.2.4.90";
     }
-}
-
-std::string SeriesFolder()
-{
-    if (const char* folder = std::getenv("ORVEK_BENCH_SERIES"))
-        return folder;
-    return (std::filesystem::temp_directory_path() / "orvek-bench-ct-series").string();
-}
-
-std::vector<std::string> SeriesFiles(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".dcm")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The first slices of the series as frame images, with a data set that describes them as one
@@ -83,19 +66,11 @@ void SetText(CDicomHeader& dataSet, uint16_t group, uint16_t element, QByteArray
 EncodeInput LoadInput()
 {
     EncodeInput input;
-    const std::string folder = SeriesFolder();
-    std::vector<std::string> files = SeriesFiles(folder);
-    if (int(files.size()) != kSeriesFiles) {
-        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_ct_series.py").string();
-        const std::string command = "python3 '" + script + "' '" + folder + "' " + std::to_string(kSeriesFiles);
-        if (std::system(command.c_str()) != 0) {
-            input.error = "could not make the series: " + command;
-            return input;
-        }
-        files = SeriesFiles(folder);
-    }
+    std::vector<std::string> files = ctseries::EnsureFiles(&input.error);
+    if (files.empty())
+        return input;
     if (int(files.size()) < kFrames) {
-        input.error = "the series folder " + folder + " holds too few files";
+        input.error = "the series folder " + ctseries::Folder() + " holds too few files";
         return input;
     }
     for (int i = 0; i < kFrames; ++i) {

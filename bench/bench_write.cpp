@@ -25,9 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+#include "CtSeries.h"
 
-constexpr int kSeriesFiles = 300;
+namespace {
 
 struct LoadedSeries {
     std::vector<std::unique_ptr<CDicomHeader>> headers;
@@ -37,32 +37,12 @@ struct LoadedSeries {
     std::string error;
 };
 
-std::vector<std::string> SeriesFiles(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".dcm")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 LoadedSeries Load()
 {
     LoadedSeries series;
-    const char* configured = std::getenv("ORVEK_BENCH_SERIES");
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-    const std::string folder = configured ? configured : (temporary / "orvek-bench-ct-series").string();
-    std::vector<std::string> files = SeriesFiles(folder);
-    if (int(files.size()) != kSeriesFiles) {
-        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_ct_series.py").string();
-        const std::string command = "python3 '" + script + "' '" + folder + "' " + std::to_string(kSeriesFiles);
-        if (std::system(command.c_str()) != 0 || int((files = SeriesFiles(folder)).size()) != kSeriesFiles) {
-            series.error = "could not make the series in " + folder;
-            return series;
-        }
-    }
+    const std::vector<std::string> files = ctseries::EnsureFiles(&series.error);
+    if (files.empty())
+        return series;
     for (const std::string& file : files) {
         auto header = std::make_unique<CDicomHeader>();
         QFile raw(QString::fromStdString(file));
@@ -74,7 +54,7 @@ LoadedSeries Load()
         series.totalBytes += uint64_t(series.bytes.back().size());
         series.headers.push_back(std::move(header));
     }
-    series.outputFolder = (temporary / ("orvek-bench-write-" + std::to_string(getpid()))).string();
+    series.outputFolder = (std::filesystem::temp_directory_path() / ("orvek-bench-write-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(series.outputFolder);
     return series;
 }
