@@ -1,4 +1,5 @@
 #include "pixel/Jpeg2000Codec.h"
+#include "pixel/OpenJpegHandles.h"
 
 #include "dicom/DicomFile.h"
 #include "pixel/CodecOutputLayout.h"
@@ -18,15 +19,7 @@ namespace {
 // would allocate a full plane for each.
 constexpr OPJ_UINT32 kMaxComponents = 4;
 
-void DropMessage(const char*, void*) {}
-
-struct DecompressorDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct LibraryImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
-using LibraryImage = std::unique_ptr<opj_image_t, LibraryImageDeleter>;
+using LibraryImage = OpenJpegImage;
 
 struct FormatAttempt {
     OPJ_CODEC_FORMAT codec;
@@ -79,16 +72,9 @@ LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t len
     std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateReader(data, length);
     if (!stream)
         return nullptr;
-    std::unique_ptr<opj_codec_t, DecompressorDeleter> codec(opj_create_decompress(format));
+    // A stream cut short is a broken fragment, not a blurred picture: strict.
+    OpenJpegCodec codec = CreateQuietDecompressor(format, true);
     if (!codec)
-        return nullptr;
-    opj_set_info_handler(codec.get(), DropMessage, nullptr);
-    opj_set_warning_handler(codec.get(), DropMessage, nullptr);
-    opj_set_error_handler(codec.get(), DropMessage, nullptr);
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    // A stream cut short is a broken fragment, not a blurred picture.
-    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
         return nullptr;
 
     opj_image_t* header = nullptr;

@@ -1,6 +1,7 @@
 // JPEG 2000 encoding through the library: one frame into a J2K code stream or a JP2 file, and
 // the pixel data of a whole data set.
 #include "pixel/PixelEncoders.h"
+#include "pixel/OpenJpegHandles.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
@@ -23,14 +24,8 @@ constexpr int kLosslessRate = 100;
 constexpr int kFormatJ2k = 0;
 constexpr int kFormatJp2 = 2;
 
-struct CodecDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct ImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
-using CodecPtr = std::unique_ptr<opj_codec_t, CodecDeleter>;
-using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
+using CodecPtr = OpenJpegCodec;
+using ImagePtr = OpenJpegImage;
 
 bool IsValidFrame(const Jpeg2000Frame& frame)
 {

@@ -1,4 +1,5 @@
 #include "pixel/Jpeg2000PictureLoader.h"
+#include "pixel/OpenJpegHandles.h"
 
 #include "pixel/Jpeg2000MemoryStream.h"
 #include "pixel/MCImage.h"
@@ -18,14 +19,6 @@ namespace {
 // bounds what a hostile header can make it allocate per component (1 GiB).
 constexpr int64_t kMaxJpeg2000Pixels = kMaxImagePixelBytes / 4;
 
-void IgnoreMessage(const char*, void*) {}
-
-struct CodecDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct ImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
 
 enum class PictureFormat { None, Jp2, J2k };
 
@@ -106,22 +99,14 @@ MCImage* DecodePicture(const QByteArray& bytes, PictureFormat format)
         reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()));
     if (!stream)
         return nullptr;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
-        opj_create_decompress(format == PictureFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    OpenJpegCodec codec =
+        CreateQuietDecompressor(format == PictureFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K, false);
     if (!codec)
-        return nullptr;
-    opj_set_info_handler(codec.get(), IgnoreMessage, nullptr);
-    opj_set_warning_handler(codec.get(), IgnoreMessage, nullptr);
-    opj_set_error_handler(codec.get(), IgnoreMessage, nullptr);
-
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters))
         return nullptr;
 
     opj_image_t* header = nullptr;
     const bool headerRead = opj_read_header(stream->Stream(), codec.get(), &header);
-    std::unique_ptr<opj_image_t, ImageDeleter> picture(header);
+    OpenJpegImage picture(header);
     if (!headerRead || !picture)
         return nullptr;
     // Refuse a size the picture cannot sensibly have before the library allocates for it.
