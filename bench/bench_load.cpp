@@ -26,7 +26,9 @@
 #include <vector>
 
 // --- Heap accounting: every malloc family call of the process goes through these, so the peak
-// of the bytes in use during one load can be read off.
+// of the bytes in use during one load can be read off. It is switched on only for the memory
+// passes: a size query and atomic updates on every call would otherwise be timed with the loads
+// (the program itself has no such cost), so the timed passes run with it off.
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -37,12 +39,13 @@ void __libc_free(void*);
 
 namespace {
 
+std::atomic<bool> g_Accounting{false};
 std::atomic<int64_t> g_InUse{0};
 std::atomic<int64_t> g_Peak{0};
 
 void Count(void* p)
 {
-    if (!p)
+    if (!p || !g_Accounting.load(std::memory_order_relaxed))
         return;
     const int64_t now = g_InUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
     int64_t peak = g_Peak.load();
@@ -52,7 +55,7 @@ void Count(void* p)
 
 void Uncount(void* p)
 {
-    if (p)
+    if (p && g_Accounting.load(std::memory_order_relaxed))
         g_InUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
 }
 
@@ -104,6 +107,15 @@ int posix_memalign(void** out, size_t alignment, size_t size)
 }
 
 namespace {
+
+// Heap accounting for the lifetime of the object.
+class HeapAccounting {
+public:
+    HeapAccounting() { g_Accounting.store(true); }
+    ~HeapAccounting() { g_Accounting.store(false); }
+    HeapAccounting(const HeapAccounting&) = delete;
+    HeapAccounting& operator=(const HeapAccounting&) = delete;
+};
 
 constexpr int kSeriesFiles = 300;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -263,24 +275,35 @@ void BM_FullLoad(benchmark::State& state)
     if (!Prepare(state, series))
         return;
     const bool wholeFile = state.range(0) != 0;
-    int64_t worstPeakOverFile = INT64_MIN;
     int failures = 0;
     double loadSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        for (const std::string& file : series.files) {
+            CDicomHeader header;
+            failures += header.LoadFile(PathOf(file), wholeFile) ? 0 : 1;
+            benchmark::DoNotOptimize(header.m_Tags.size());
+        }
+        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double plainSeconds = BestPlainPassSeconds(series, SIZE_MAX); // after the timed loop
+    // The memory pass: one load first, so that what the reader keeps for the next file is
+    // counted from its allocation on.
+    int64_t worstPeakOverFile = INT64_MIN;
+    {
+        HeapAccounting accounting;
+        CDicomHeader().LoadFile(PathOf(series.files.front()), wholeFile);
         for (size_t i = 0; i < series.files.size(); ++i) {
             const int64_t before = g_InUse.load();
             g_Peak.store(before);
             {
                 CDicomHeader header;
-                failures += header.LoadFile(PathOf(series.files[i]), wholeFile) ? 0 : 1;
+                header.LoadFile(PathOf(series.files[i]), wholeFile);
                 benchmark::DoNotOptimize(header.m_Tags.size());
             }
             worstPeakOverFile = std::max(worstPeakOverFile, g_Peak.load() - before - series.sizes[i]);
         }
-        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double plainSeconds = BestPlainPassSeconds(series, SIZE_MAX); // after the timed loop
     ReportRates(state, series);
     const double loadPass = loadSeconds / static_cast<double>(state.iterations());
     const double ratio = plainSeconds / loadPass; // load throughput / plain read throughput
@@ -297,22 +320,32 @@ void BM_HeaderLoad(benchmark::State& state)
     const Series& series = TheSeries();
     if (!Prepare(state, series))
         return;
-    int64_t worstRetained = 0;
-    int pixelDataKept = 0;
     int failures = 0;
     double loadSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (const std::string& file : series.files) {
-            const int64_t before = g_InUse.load();
             CDicomHeader header;
             failures += header.LoadHeader(PathOf(file), true) ? 0 : 1;
-            worstRetained = std::max(worstRetained, g_InUse.load() - before);
-            pixelDataKept += header.FindTag(0x7FE0, 0x0010) ? 1 : 0;
+            benchmark::DoNotOptimize(header.m_Tags.size());
         }
         loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double openReadSeconds = BestPlainPassSeconds(series, 4096); // after the timed loop
+    // The memory pass, after one load as in BM_FullLoad.
+    int64_t worstRetained = 0;
+    int pixelDataKept = 0;
+    {
+        HeapAccounting accounting;
+        CDicomHeader().LoadHeader(PathOf(series.files.front()), true);
+        for (const std::string& file : series.files) {
+            const int64_t before = g_InUse.load();
+            CDicomHeader header;
+            header.LoadHeader(PathOf(file), true);
+            worstRetained = std::max(worstRetained, g_InUse.load() - before);
+            pixelDataKept += header.FindTag(0x7FE0, 0x0010) ? 1 : 0;
+        }
+    }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.files.size()));
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.files.size()), benchmark::Counter::kIsRate);
     const double ratio = loadSeconds / static_cast<double>(state.iterations()) / openReadSeconds;

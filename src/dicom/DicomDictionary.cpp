@@ -1,6 +1,10 @@
 #include "dicom/DicomDictionary.h"
 
+#include "dicom/DicomVR.h"
+
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -9,13 +13,61 @@ uint32_t DictionaryKey(uint16_t group, uint16_t element)
     return uint32_t(group) | uint32_t(element) << 16;
 }
 
-// Lookups go through the instance function, never through the reference, so that they work
-// from static initialisers of files that do not include the header.
-const CDictionaryRow* FindRow(uint16_t group, uint16_t element)
+bool IsCapital(char c)
 {
-    const auto& map = DicomDictionaryInstance().m_Map;
-    const auto found = map.find(DictionaryKey(group, element));
-    return found == map.end() ? nullptr : found->second;
+    return c >= 'A' && c <= 'Z';
+}
+
+QString VRTextOf(const CDictionaryRow& row)
+{
+    const size_t length = strnlen(row.vr, sizeof row.vr);
+    if (length == 2 && IsCapital(row.vr[0]) && IsCapital(row.vr[1]))
+        return CapitalLetterVRText(row.vr[0], row.vr[1]);
+    return QString::fromLatin1(row.vr, qsizetype(length));
+}
+
+// The names of the static table in UTF-16, each followed by a NUL, built once and never freed:
+// the names handed out are views of it (copies count no references), and a copy may outlive
+// any dictionary instance, a reload included.
+class NameTexts {
+public:
+    NameTexts()
+    {
+        m_Offsets.reserve(kDicomDictionaryRowCount);
+        for (const CDictionaryRow& row : g_DicomDictionaryTable) {
+            const QString name =
+                QString::fromUtf8(row.name, qsizetype(strnlen(row.name, sizeof row.name)));
+            m_Offsets.push_back({m_Characters.size(), size_t(name.size())});
+            m_Characters.append(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size()));
+            m_Characters.push_back(u'\0');
+        }
+    }
+
+    // The name of the static table's row as a view of the characters.
+    QString NameOf(const CDictionaryRow& row) const
+    {
+        const auto& [offset, size] = m_Offsets[size_t(&row - g_DicomDictionaryTable)];
+        return QString::fromRawData(reinterpret_cast<const QChar*>(m_Characters.data() + offset),
+                                    qsizetype(size));
+    }
+
+    static const NameTexts& Instance()
+    {
+        static const NameTexts* const names = new NameTexts;
+        return *names;
+    }
+
+private:
+    std::u16string m_Characters;
+    std::vector<std::pair<size_t, size_t>> m_Offsets;  // per row: first character, size
+};
+
+QString NameTextOf(const CDictionaryRow& row)
+{
+    // Rows from elsewhere than the static table get a text of their own.
+    if (&row < g_DicomDictionaryTable || &row >= g_DicomDictionaryTable + kDicomDictionaryRowCount)
+        return QString::fromUtf8(row.name, qsizetype(strnlen(row.name, sizeof row.name)));
+    return NameTexts::Instance().NameOf(row);
 }
 
 } // namespace
@@ -36,7 +88,28 @@ bool CDicomDictionary::Load()
         const CDictionaryRow& row = m_pRows[i];
         m_Map.try_emplace(DictionaryKey(row.group, row.element), &row);
     }
+    BuildIndex();
     return true;
+}
+
+void CDicomDictionary::BuildIndex()
+{
+    uint32_t slots = 16;
+    while (slots < 2 * m_Map.size())
+        slots *= 2;
+    m_nSlotMask = slots - 1;
+    m_SlotKeys.assign(slots, 0);
+    m_SlotTexts.assign(slots, -1);
+    m_Texts.clear();
+    m_Texts.reserve(m_Map.size());
+    for (const auto& [key, row] : m_Map) {
+        uint32_t slot = SlotOf(key);
+        while (m_SlotTexts[slot] >= 0)
+            slot = (slot + 1) & m_nSlotMask;
+        m_SlotKeys[slot] = key;
+        m_SlotTexts[slot] = int32_t(m_Texts.size());
+        m_Texts.push_back({VRTextOf(*row), NameTextOf(*row)});
+    }
 }
 
 CDicomDictionary& DicomDictionaryInstance()
@@ -48,18 +121,4 @@ CDicomDictionary& DicomDictionaryInstance()
 bool LoadDictionary()
 {
     return DicomDictionaryInstance().Load();
-}
-
-QString LookupTagVR(uint16_t group, uint16_t element)
-{
-    const CDictionaryRow* row = FindRow(group, element);
-    return row ? QString::fromLatin1(row->vr, qsizetype(strnlen(row->vr, sizeof row->vr)))
-               : QString();
-}
-
-QString LookupTagName(uint16_t group, uint16_t element)
-{
-    const CDictionaryRow* row = FindRow(group, element);
-    return row ? QString::fromUtf8(row->name, qsizetype(strnlen(row->name, sizeof row->name)))
-               : QString();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 struct CDictionaryRow {
     uint16_t group;      // a repeating group is stored under its first group (5000, 6000, 5400)
@@ -23,9 +24,40 @@ public:
     // of a tag wins. Must not run while another thread looks tags up.
     bool Load();
 
+    // The VR and name of a mapped row as texts built once by Load and shared by every copy.
+    struct TagTexts {
+        QString vr;
+        QString name;
+    };
+    // The texts of the tag's row; null when the map has none.
+    const TagTexts* FindTexts(uint16_t group, uint16_t element) const
+    {
+        if (m_SlotTexts.empty())
+            return nullptr;
+        const uint32_t key = uint32_t(group) | uint32_t(element) << 16;
+        for (uint32_t slot = SlotOf(key);; slot = (slot + 1) & m_nSlotMask) {
+            const int32_t texts = m_SlotTexts[slot];
+            if (texts < 0)
+                return nullptr;
+            if (m_SlotKeys[slot] == key)
+                return &m_Texts[size_t(texts)];
+        }
+    }
+
     std::map<uint32_t, const CDictionaryRow*> m_Map; // key = group + element * 65536
     uint32_t m_nRowCount = 0;
     const CDictionaryRow* m_pRows = nullptr;
+
+private:
+    // An open-addressing index over the keys of m_Map (the lookups of every element a file
+    // holds come here, and a tree walk per lookup is the larger part of their cost).
+    void BuildIndex();
+    uint32_t SlotOf(uint32_t key) const { return (key * 0x9E3779B1u >> 16) & m_nSlotMask; }
+
+    std::vector<uint32_t> m_SlotKeys;  // the key held by each slot
+    std::vector<int32_t> m_SlotTexts;  // index into m_Texts; -1 for a free slot
+    std::vector<TagTexts> m_Texts;
+    uint32_t m_nSlotMask = 0;
 };
 
 // The static table in its stored order, generated into DicomDictionaryTable.cpp by
@@ -43,5 +75,15 @@ inline CDicomDictionary& g_DicomDictionary = DicomDictionaryInstance();
 // Rebuilds g_DicomDictionary's map from the static table; the first row of a tag wins.
 bool LoadDictionary();
 // The VR / name of the tag's row, or the empty text. Repeating groups are not mapped here.
-QString LookupTagVR(uint16_t group, uint16_t element);
-QString LookupTagName(uint16_t group, uint16_t element);
+// Lookups go through the instance function, which builds the dictionary on first use, so they
+// work from any static initialiser.
+inline QString LookupTagVR(uint16_t group, uint16_t element)
+{
+    const CDicomDictionary::TagTexts* texts = DicomDictionaryInstance().FindTexts(group, element);
+    return texts ? texts->vr : QString();
+}
+inline QString LookupTagName(uint16_t group, uint16_t element)
+{
+    const CDicomDictionary::TagTexts* texts = DicomDictionaryInstance().FindTexts(group, element);
+    return texts ? texts->name : QString();
+}

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -21,6 +22,9 @@ constexpr uint32_t kReadAheadWindow = 4096;
 // a full load within about the file's size in memory).
 constexpr uint32_t kFullLoadWindow = 64u << 10;
 constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
+// Room for the top-level elements of a typical image from the start, so the list is not
+// regrown (and copied) half a dozen times per file.
+constexpr size_t kTypicalElementCount = 64;
 
 // The size of an open file; false for anything that is not a seekable regular file of at most
 // 4 GiB. (The reader reads at explicit offsets, so the file's position does not matter.)
@@ -234,6 +238,11 @@ void CDicomHeader::ReleaseStream()
 bool CDicomHeader::ReadWithMode(std::FILE* file, ReadMode mode, StreamHolding holding)
 {
     Reset();
+    try {
+        m_Tags.reserve(kTypicalElementCount);
+    } catch (const std::bad_alloc&) {
+        // Only a head start: appending grows the list as far as memory allows.
+    }
     m_bStopAtPixelData = mode == ReadMode::Header || mode == ReadMode::DicomDir;
     m_bFirstFrameOnly = mode == ReadMode::FirstFrame;
     if (!AttachStream(file, holding) || !ParseStream() || m_Tags.size() < kMinimumElementCount) {

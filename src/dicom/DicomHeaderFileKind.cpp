@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 // --- VOI LUT
 
@@ -90,6 +91,30 @@ bool CDicomHeader::GetVoiLut(uint32_t itemIndex, std::vector<int32_t>& lut, int3
 
 // --- The file behind the data set
 
+namespace {
+
+// The samples a decoded pixel has by its colour model: 3 where IsRgb, IsHsv or one of the YBR
+// predicates holds, else 4 where IsCmyk, IsArgb or IsRgba holds, else 1. Those predicates each
+// decode the photometric interpretation; here it is decoded once.
+int DecodedSamplesPerPixel(const CDicomHeader& header)
+{
+    const CDicomTag* photometric = header.FindTag(0x0028, 0x0004);
+    if (!photometric)
+        return header.m_nSamplesPerPixel == 3 ? 3 : header.m_nSamplesPerPixel == 4 ? 4 : 1;
+    const QString model = photometric->FormatTagValue(QString()).trimmed();
+    const auto isOneOf = [&model](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&model](const char* name) { return model == QLatin1String(name); });
+    };
+    if (isOneOf({"RGB", "HSV", "YBR_FULL", "YBR_FULL_422", "YBR_PARTIAL_422", "YBR_ICT", "YBR_RCT"}))
+        return 3;
+    if (isOneOf({"CMYK", "ARGB", "RGBA"}))
+        return 4;
+    return 1;
+}
+
+} // namespace
+
 QString CDicomHeader::GetFileName() const { return m_strFileName; }
 QString CDicomHeader::GetDirectory() const { return m_strDirectory; }
 QString CDicomHeader::GetFilePath() const { return m_strFilePath; }
@@ -125,9 +150,10 @@ void CDicomHeader::EstimateMemorySize()
     const Wide pixels = static_cast<Wide>(m_nRows) * m_nColumns;
     const Wide frameBytes = pixels * static_cast<Wide>(std::max<int16_t>(m_nBitsAllocated, 0) / 8);
     Wide decodedBytes = frameBytes;
-    if (IsRgb() || IsHsv() || IsYbrFull() || IsYbrFull422() || IsYbrPartial422() || IsYbrIct() || IsYbrRct())
+    const int samples = DecodedSamplesPerPixel(*this);
+    if (samples == 3)
         decodedBytes = 3 * frameBytes;
-    else if (IsCmyk() || IsArgb() || IsRgba())
+    else if (samples == 4)
         decodedBytes = 4 * frameBytes;
     const Wide displayBytes = pixels * 3; // the 24-bit display bitmap of each frame
     const Wide estimate = static_cast<Wide>(m_nFileSize) + static_cast<Wide>(m_nFrames) * (displayBytes + decodedBytes);

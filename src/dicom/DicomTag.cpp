@@ -35,16 +35,17 @@ std::string_view DecimalPrefix(std::string_view text)
     return text.substr(0, end);
 }
 
-bool IsPaddedWithSpace(const QString& vr)
+bool IsPaddedWithSpace(uint16_t code)
 {
-    static const char* const codes[] = {"AE", "AS", "CS", "DS", "DT", "IS", "LO",
-                                        "LT", "PN", "SH", "ST", "TM", "UT"};
-    if (vr.isEmpty())
+    switch (code) {
+    case VRCode('A', 'E'): case VRCode('A', 'S'): case VRCode('C', 'S'): case VRCode('D', 'S'):
+    case VRCode('D', 'T'): case VRCode('I', 'S'): case VRCode('L', 'O'): case VRCode('L', 'T'):
+    case VRCode('P', 'N'): case VRCode('S', 'H'): case VRCode('S', 'T'): case VRCode('T', 'M'):
+    case VRCode('U', 'T'):
         return true;
-    for (const char* code : codes)
-        if (vr == QLatin1String(code))
-            return true;
-    return false;
+    default:
+        return false;
+    }
 }
 
 bool IsUidCharacter(uint8_t c)
@@ -69,7 +70,117 @@ struct MallocBuffer {
     char* pointer;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreedElements = false;  // the sanitizer must see every element freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepFreedElements = false;
+#else
+constexpr bool kKeepFreedElements = true;
+#endif
+#else
+constexpr bool kKeepFreedElements = true;
+#endif
+
+// At most this many freed element blocks wait per thread (about 46 KiB).
+constexpr uint32_t kMostKeptElements = 256;
+
+// The thread's freed element blocks (malloc'd, of an element's size), handed out again before
+// the allocator is asked: its general path for blocks of this size costs several times a list.
+class FreedElementBlocks {
+public:
+    FreedElementBlocks() = default;
+    FreedElementBlocks(const FreedElementBlocks&) = delete;
+    FreedElementBlocks& operator=(const FreedElementBlocks&) = delete;
+    ~FreedElementBlocks()
+    {
+        while (m_pFirst) {
+            Block* next = m_pFirst->next;
+            std::free(m_pFirst);
+            m_pFirst = next;
+        }
+        s_bGone = true;
+    }
+
+    void* Take()
+    {
+        Block* block = m_pFirst;
+        if (block) {
+            m_pFirst = block->next;
+            --m_nCount;
+        }
+        return block;
+    }
+    bool Keep(void* memory)
+    {
+        if (m_nCount >= kMostKeptElements)
+            return false;
+        auto* block = static_cast<Block*>(memory);
+        block->next = m_pFirst;
+        m_pFirst = block;
+        ++m_nCount;
+        return true;
+    }
+
+    // Set once the thread's list is destroyed: elements freed later (by destructors of static
+    // objects) go straight back to the allocator.
+    static thread_local bool s_bGone;
+
+private:
+    struct Block {
+        Block* next;
+    };
+    Block* m_pFirst = nullptr;
+    uint32_t m_nCount = 0;
+};
+
+thread_local bool FreedElementBlocks::s_bGone = false;
+
+FreedElementBlocks& ThreadFreedElements()
+{
+    thread_local FreedElementBlocks blocks;
+    return blocks;
+}
+
+void* AllocateElement(std::size_t size)
+{
+    if (kKeepFreedElements && size == sizeof(CDicomTag) && !FreedElementBlocks::s_bGone)
+        if (void* block = ThreadFreedElements().Take())
+            return block;
+    return std::malloc(size);
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Element memory
+
+void* CDicomTag::operator new(std::size_t size)
+{
+    if (void* block = AllocateElement(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* CDicomTag::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateElement(size);
+}
+
+void CDicomTag::operator delete(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (kKeepFreedElements && size == sizeof(CDicomTag) && !FreedElementBlocks::s_bGone
+        && ThreadFreedElements().Keep(block))
+        return;
+    std::free(block);
+}
+
+void CDicomTag::operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
 
 // ---------------------------------------------------------------------------------------------
 // CTagData
@@ -77,17 +188,6 @@ struct MallocBuffer {
 CTagData::~CTagData()
 {
     FreeValue();
-}
-
-uint32_t CTagData::GetLength() const
-{
-    return m_nLongLength != 0 ? m_nLongLength : m_nShortLength;
-}
-
-uint32_t CTagData::GetHeldLength() const
-{
-    uint32_t length = GetLength();
-    return (m_pValue && length != kUndefinedLength) ? length : 0;
 }
 
 bool CTagData::CopyFrom(const CTagData& source)
@@ -113,6 +213,8 @@ bool CTagData::CopyFrom(const CTagData& source)
 
 void CTagData::FreeValue()
 {
+    if (!m_pValue)
+        return;
     std::free(m_pValue);
     m_pValue = nullptr;
 }
@@ -184,27 +286,22 @@ double ParseDecimalText(const char* text)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-CDicomTag::CDicomTag()
-{
-    Reset();
-}
+// The member initialisers give every constructor the state Reset leaves.
+CDicomTag::CDicomTag() = default;
 
 CDicomTag::CDicomTag(uint16_t group, uint16_t element)
 {
-    Reset();
     SetTag(group, element);
 }
 
 CDicomTag::CDicomTag(uint16_t group, uint16_t element, uint32_t length, const uint8_t* bytes)
 {
-    Reset();
     SetTagAndValue(group, element, length, bytes);
 }
 
 CDicomTag::CDicomTag(uint16_t group, uint16_t element, const QString& text,
                      const QString& characterSet)
 {
-    Reset();
     QString trimmed = text.trimmed();
     MallocBuffer encoded(EncodeCharacterSetText(trimmed.isEmpty() ? text : trimmed, characterSet));
     uint32_t length = encoded.pointer ? uint32_t(std::strlen(encoded.pointer)) : 0;
@@ -213,13 +310,15 @@ CDicomTag::CDicomTag(uint16_t group, uint16_t element, const QString& text,
 
 CDicomTag::CDicomTag(const CDicomTag& source)
 {
-    Reset();
     CopyFrom(source);
 }
 
 CDicomTag::~CDicomTag()
 {
-    Clear();
+    // What Clear frees; emptying the fields as well would only be undone by their destructors.
+    m_Data.FreeValue();
+    for (CDicomTag* child : m_Children)
+        delete child;
 }
 
 void CDicomTag::Reset()
@@ -288,7 +387,7 @@ void CDicomTag::ReparentChildren(std::vector<CDicomTag*>& children, CDicomTag* p
         if (!child)
             continue;
         child->m_pParent = parent;
-        if (child->GetTagVR() == QLatin1String("SQ"))
+        if (VRCodeOf(child->m_VR.EffectiveVRText()) == VRCode('S', 'Q'))
             ReparentChildren(child->m_Children, child);
     }
 }
@@ -298,10 +397,21 @@ void CDicomTag::ReparentChildren(std::vector<CDicomTag*>& children, CDicomTag* p
 
 bool CDicomTag::SetTag(uint16_t group, uint16_t element)
 {
+    return SetTagAndName(group, element, true);
+}
+
+bool CDicomTag::SetTagWithoutVR(uint16_t group, uint16_t element)
+{
+    return SetTagAndName(group, element, false);
+}
+
+bool CDicomTag::SetTagAndName(uint16_t group, uint16_t element, bool withDictionaryVR)
+{
     Clear();
     m_nGroup = group;
     m_nElement = element;
-    LookupDictionaryVR();
+    if (withDictionaryVR)
+        LookupDictionaryVR();
     LookupDictionaryName();
     if (element != 0)
         return true;
@@ -334,7 +444,7 @@ bool CDicomTag::LookupDictionaryName()
     QString name = GetDictionaryName(m_nGroup, m_nElement);
     if (name.isEmpty())
         return false;
-    m_strName = name;
+    m_strName = std::move(name);
     return true;
 }
 
@@ -380,7 +490,7 @@ uint32_t CDicomTag::GetLengthFieldSize() const
 {
     if (m_Data.m_nShortLength != 0)
         return 4;
-    return IsLongLengthVR(GetTagVR()) ? 8 : 4;
+    return IsLongLengthVR(m_VR.EffectiveVRText()) ? 8 : 4;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,11 +567,6 @@ bool CDicomTag::OverwriteValue(const uint8_t* bytes, uint32_t length)
     return true;
 }
 
-uint32_t CDicomTag::GetLength() const
-{
-    return m_Data.GetLength();
-}
-
 char* CDicomTag::GetValueCopy() const
 {
     size_t held = m_Data.GetHeldLength();
@@ -533,20 +638,33 @@ void CDicomTag::SanitizeUid()
 
 void CDicomTag::NormalizeTagValue()
 {
-    QString vr = GetTagVR();
-    if (IsPaddedWithSpace(vr)) {
+    const QString& vr = m_VR.EffectiveVRText();
+    const uint16_t code = VRCodeOf(vr);
+    if (vr.isEmpty() || IsPaddedWithSpace(code)) {
         PadValue(' ');
-    } else if (vr == QLatin1String("AT")) {
+        return;
+    }
+    switch (code) {
+    case VRCode('A', 'T'):
         PadValue(0);
-    } else if (vr == QLatin1String("DA")) {
+        break;
+    case VRCode('D', 'A'):
         FixDateLength();
-    } else if (vr == QLatin1String("OB") || vr == QLatin1String("OW")) {
+        break;
+    case VRCode('O', 'B'):
+    case VRCode('O', 'W'):
         MoveLengthToLongField();
         PadValue(0);
-    } else if (vr == QLatin1String("UN") || vr == QLatin1String("SQ")) {
+        break;
+    case VRCode('U', 'N'):
+    case VRCode('S', 'Q'):
         MoveLengthToLongField();
-    } else if (vr == QLatin1String("UI")) {
+        break;
+    case VRCode('U', 'I'):
         SanitizeUid();
+        break;
+    default:
+        break;
     }
 }
 
@@ -556,7 +674,7 @@ void CDicomTag::NormalizeTagValue()
 int CDicomTag::GetIntValue() const
 {
     // By the effective VR, so that a guessed binary VR reads as the number it was guessed from.
-    QString vr = GetTagVR();
+    const QString& vr = m_VR.EffectiveVRText();
     if (!vr.isEmpty() && !IsVRBinaryInteger(vr))
         return GetNumberFromText();
     uint32_t length = m_Data.GetHeldLength();
@@ -570,23 +688,25 @@ int CDicomTag::GetNumberFromText() const
     bool integer = IsVRIS(m_VR.m_strVR);
     if (!integer && !IsDS())
         return 0;
-    MallocBuffer copy(GetValueCopy());
-    if (!copy.pointer)
-        return 0;
+    // Read in place: the parsers stop at the first NUL as they would in a NUL-ended copy.
     if (integer)
-        return ParseIntegerText(copy.pointer);
-    return platform::TruncateToInt(ParseDecimalText(copy.pointer));
+        return ParseIntegerText(HeldText());
+    return platform::TruncateToInt(ParseDecimalText(HeldText()));
 }
 
 bool CDicomTag::GetDecimalValue(double& out) const
 {
     if (!IsDS())
         return false;
-    MallocBuffer copy(GetValueCopy());
-    if (!copy.pointer)
-        return false;
-    out = ParseDecimalText(copy.pointer);
+    out = ParseDecimalText(HeldText());
     return true;
+}
+
+std::string_view CDicomTag::HeldText() const
+{
+    const uint32_t held = m_Data.GetHeldLength();
+    return held ? std::string_view(reinterpret_cast<const char*>(m_Data.m_pValue), held)
+                : std::string_view();
 }
 
 double CDicomTag::GetDSDouble() const
@@ -615,7 +735,7 @@ QString CDicomTag::FormatTagValue(const QString& characterSet) const
     uint32_t length = GetLength();
     if (length == 0)
         return QString();
-    QString vr = GetTagVR();
+    const QString& vr = m_VR.EffectiveVRText();
     if (vr.isEmpty()) {
         uint32_t held = m_Data.GetHeldLength();
         if (held == 1 || held == 2 || held == 4 || held == 8) {
@@ -626,7 +746,8 @@ QString CDicomTag::FormatTagValue(const QString& characterSet) const
         return FormatAsText(characterSet);
     }
     if (IsTextVR(m_VR.m_strVR)) {
-        if (vr == QLatin1String("OB") || vr == QLatin1String("OW") || vr == QLatin1String("SQ")) {
+        const uint16_t code = VRCodeOf(vr);
+        if (code == VRCode('O', 'B') || code == VRCode('O', 'W') || code == VRCode('S', 'Q')) {
             return (m_nGroup == 0x7FE0 && m_nElement == 0x0010) ? QStringLiteral("(Frame Data)")
                                                                  : QStringLiteral("(Sequence Data)");
         }
@@ -641,7 +762,7 @@ QString CDicomTag::FormatBinaryValues() const
     uint32_t length = m_Data.GetHeldLength();
     if (!bytes)
         return QString();
-    QString vr = GetTagVR();
+    const uint16_t vr = VRCodeOf(m_VR.EffectiveVRText());
     auto join = [&](uint32_t width, auto formatOne) {
         QString text;
         for (uint32_t offset = 0; offset + width <= length; offset += width) {
@@ -652,26 +773,26 @@ QString CDicomTag::FormatBinaryValues() const
         }
         return text;
     };
-    if (vr == QLatin1String("US"))
+    if (vr == VRCode('U', 'S'))
         return join(2, [](const uint8_t* p) { return QString::number(ReadValue<uint16_t>(p)); });
-    if (vr == QLatin1String("SS"))
+    if (vr == VRCode('S', 'S'))
         return join(2, [](const uint8_t* p) { return QString::number(ReadValue<int16_t>(p)); });
-    if (vr == QLatin1String("UL") || vr == QLatin1String("SL"))
+    if (vr == VRCode('U', 'L') || vr == VRCode('S', 'L'))
         return join(4, [](const uint8_t* p) { return QString::number(ReadValue<int32_t>(p)); });
-    if (vr == QLatin1String("FL"))
+    if (vr == VRCode('F', 'L'))
         return join(4, [](const uint8_t* p) {
             return QString::asprintf("%f", double(ReadValue<float>(p)));
         });
-    if (vr == QLatin1String("FD"))
+    if (vr == VRCode('F', 'D'))
         return join(8, [](const uint8_t* p) { return QString::asprintf("%f", ReadValue<double>(p)); });
-    if (vr == QLatin1String("AT")) {
+    if (vr == VRCode('A', 'T')) {
         // Only a whole tag is shown; a shorter value shows nothing.
         if (length < 4)
             return QString();
         uint32_t n = ReadValue<uint32_t>(bytes);
         return QString::asprintf("%04X, %04X", n & 0xFFFF, n >> 16);
     }
-    if (vr == QLatin1String("SQ"))
+    if (vr == VRCode('S', 'Q'))
         return QStringLiteral("(Sequence Data)");
     return QString::number(GetIntValue());
 }
@@ -680,10 +801,13 @@ QString CDicomTag::FormatAsText(const QString& characterSet) const
 {
     if (GetLength() > kLongestTextShown)
         return QStringLiteral("(Long Size Data)");
-    MallocBuffer copy(GetValueCopy());
-    if (!copy.pointer)
-        return QString();
-    return DecodeCharacterSetText(copy.pointer, characterSet);
+    // A text this short is NUL-ended on the stack: the decoder needs no copy on the heap.
+    char text[kLongestTextShown + 1];
+    const uint32_t held = m_Data.GetHeldLength();
+    if (held != 0)
+        std::memcpy(text, m_Data.m_pValue, held);
+    text[held] = '\0';
+    return DecodeCharacterSetText(text, characterSet);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -693,7 +817,7 @@ bool CDicomTag::AppendChild(CDicomTag* child)
 {
     if (!child)
         return false;
-    if (child->GetTagVR().isEmpty())
+    if (child->m_VR.EffectiveVRText().isEmpty())
         child->m_VR.m_strVR = child->GuessVR();
     child->m_pParent = this;
     m_Children.push_back(child);
@@ -757,7 +881,7 @@ bool CDicomTag::IsEqual(const CDicomTag* a, const CDicomTag* b)
         return false;
     if (a->m_nGroup != b->m_nGroup || a->m_nElement != b->m_nElement)
         return false;
-    if (a->GetTagVR() != b->GetTagVR())
+    if (a->m_VR.EffectiveVRText() != b->m_VR.EffectiveVRText())
         return false;
     uint32_t length = a->GetLength();
     if (length != b->GetLength() || a->m_Children.size() != b->m_Children.size())
@@ -776,11 +900,12 @@ bool CDicomTag::IsAnnotationSource(uint16_t group, uint16_t element)
 {
     if (group == 0x0028 || element == 0 || (group == 0x0002 && element == 0x0010))
         return false;
-    QString vr = LookupTagVR(group, element).toUpper();
+    const QString vr = LookupTagVR(group, element);
     if (vr.isEmpty())
         return false;
-    return vr != QLatin1String("OB") && vr != QLatin1String("OW") && vr != QLatin1String("SQ")
-           && vr != QLatin1String("UN");
+    const uint16_t code = UpperVRCodeOf(vr);
+    return code != VRCode('O', 'B') && code != VRCode('O', 'W') && code != VRCode('S', 'Q')
+           && code != VRCode('U', 'N');
 }
 
 bool CDicomTag::IsStudyLevelTag(uint16_t group, uint16_t element)

@@ -7,7 +7,9 @@
 #include "dicom/DicomVR.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +23,14 @@ public:
     CTagData& operator=(const CTagData&) = delete;
 
     // m_nLongLength when not 0, else m_nShortLength.
-    uint32_t GetLength() const;
+    uint32_t GetLength() const { return m_nLongLength != 0 ? m_nLongLength : m_nShortLength; }
     // The number of value bytes that may be read: the length when bytes are held and the
     // length is not undefined, else 0.
-    uint32_t GetHeldLength() const;
+    uint32_t GetHeldLength() const
+    {
+        const uint32_t length = GetLength();
+        return (m_pValue && length != 0xFFFFFFFF) ? length : 0;
+    }
     // Replaces this value with a copy of the source: both length fields as they are; bytes only
     // when the source holds some and its length is neither 0 nor undefined. When the copy
     // cannot be allocated: no value, both lengths 0, false.
@@ -52,6 +58,14 @@ public:
     CDicomTag& operator=(const CDicomTag&) = delete;
     virtual ~CDicomTag();
 
+    // Elements come and go by the thousand while data sets are read: each thread keeps a few
+    // freed element blocks for its next elements (see DicomTag.cpp). new throws std::bad_alloc
+    // as the global one does; the nothrow form gives null.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
     // Empties every field without freeing anything (for constructors).
     void Reset();
     // Frees the value and the children and empties the element; it stays where it is in its
@@ -65,6 +79,9 @@ public:
     // Clear, then the tag with its dictionary VR and name; element 0 gets VR UL, the name
     // "Group Length" and four zero bytes. False only when that value cannot be allocated.
     bool SetTag(uint16_t group, uint16_t element);
+    // SetTag for a reader that takes the VR from the stream: the dictionary VR is not looked
+    // up and the own VR stays empty (element 0 still gets its four zero bytes).
+    bool SetTagWithoutVR(uint16_t group, uint16_t element);
     bool LookupDictionaryVR();
     bool LookupDictionaryName();
     void SetVR(const QString& text);
@@ -95,7 +112,7 @@ public:
     void AttachValue(uint16_t shortLength, uint32_t longLength, uint8_t* buffer);
     // Copies the bytes over the held value when the lengths agree; true when it did.
     bool OverwriteValue(const uint8_t* bytes, uint32_t length);
-    uint32_t GetLength() const;
+    uint32_t GetLength() const { return m_Data.GetLength(); }
     // A malloc'd, NUL-terminated copy of the value (a single NUL without value bytes); the
     // caller frees it. Null only when memory runs out.
     char* GetValueCopy() const;
@@ -141,6 +158,9 @@ public:
     uint32_t m_nValueOffset = 0;    // position of the first value byte in the file read
 
 private:
+    // The held value bytes (empty without them).
+    std::string_view HeldText() const;
+    bool SetTagAndName(uint16_t group, uint16_t element, bool withDictionaryVR);
     bool StoreValueCopy(const uint8_t* bytes, uint32_t length);
     bool NeedsLongLengthField(uint32_t length) const;
     void PadValue(uint8_t pad);

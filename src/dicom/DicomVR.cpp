@@ -158,25 +158,61 @@ QString GuessShortText(const ValueBytes& v, uint32_t n)
     return QStringLiteral("CS");
 }
 
-bool EqualsUpper(const QString& vr, const char* code)
+char16_t AsciiUpper(char16_t c)
 {
-    return vr.toUpper() == QLatin1String(code);
+    return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
 }
 
-bool IsOneOf(const QString& upperVR, std::initializer_list<const char*> codes)
+bool EqualsUpper(const QString& vr, const char* code)
+{
+    return UpperVRCodeOf(vr) == VRCode(code[0], code[1]);
+}
+
+bool IsOneOf(uint16_t upperCode, std::initializer_list<const char*> codes)
 {
     for (const char* code : codes)
-        if (upperVR == QLatin1String(code))
+        if (upperCode == VRCode(code[0], code[1]))
             return true;
     return false;
 }
 
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
+// Every pair of capital letters, each followed by a NUL (so the texts end as Qt's own do).
+constexpr std::array<char16_t, 26 * 26 * 3> kCapitalPairs = [] {
+    std::array<char16_t, 26 * 26 * 3> pairs{};
+    for (int a = 0; a < 26; ++a)
+        for (int b = 0; b < 26; ++b) {
+            pairs[size_t((a * 26 + b) * 3)] = char16_t(u'A' + a);
+            pairs[size_t((a * 26 + b) * 3 + 1)] = char16_t(u'A' + b);
+        }
+    return pairs;
+}();
 
 } // namespace
+
+QString CapitalLetterVRText(char first, char second)
+{
+    const size_t index = size_t((first - 'A') * 26 + (second - 'A')) * 3;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(&kCapitalPairs[index]), 2);
+}
+
+uint16_t UpperVRCodeOf(const QString& vr)
+{
+    if (IsAsciiText(vr)) {
+        if (vr.size() != 2)
+            return 0;
+        return VRCode(char(AsciiUpper(vr[0].unicode())), char(AsciiUpper(vr[1].unicode())));
+    }
+    // Full upper-casing can turn other characters into ASCII letters ("\u00DF" into "SS").
+    return VRCodeOf(vr.toUpper());
+}
+
+bool IsAsciiText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
 
 int32_t ReadSignedLittleEndian(const uint8_t* bytes, int width)
 {
@@ -197,7 +233,12 @@ int32_t ReadSignedLittleEndian(const uint8_t* bytes, int width)
 
 void CDicomVR::SetVR(const QString& text)
 {
-    m_strVR = text.toUpper();
+    // Texts that upper-casing leaves as they are are shared, not copied.
+    if (IsAsciiText(text)
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+        m_strVR = text;
+    else
+        m_strVR = text.toUpper();
 }
 
 void CDicomVR::SetGroupLengthVR()
@@ -207,7 +248,7 @@ void CDicomVR::SetGroupLengthVR()
 
 QString CDicomVR::GetEffectiveVR() const
 {
-    return m_strVR.isEmpty() ? m_strGuessedVR : m_strVR;
+    return EffectiveVRText();
 }
 
 QString CDicomVR::GetVR(const uint8_t* bytes, uint32_t length, bool longFlag)
@@ -246,12 +287,19 @@ bool CDicomVR::GuessVRFromValue(const uint8_t* bytes, uint32_t n, bool longFlag)
 
 bool CDicomVR::IsVR(const QString& text) const
 {
-    return m_strVR == text.toUpper();
+    if (!IsAsciiText(text))
+        return m_strVR == text.toUpper();
+    if (m_strVR.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (m_strVR[i].unicode() != AsciiUpper(text[i].unicode()))
+            return false;
+    return true;
 }
 
 bool CDicomVR::IsAT() const
 {
-    return m_strVR == QLatin1String("AT");
+    return VRCodeOf(m_strVR) == VRCode('A', 'T');
 }
 
 int32_t CDicomVR::GetBinaryInteger(const uint8_t* bytes, int width) const
@@ -263,12 +311,7 @@ int32_t CDicomVR::GetBinaryInteger(const uint8_t* bytes, int width) const
 
 bool IsTextVR(QString vr)
 {
-    static const std::array<const char*, 10> binary = {"AT", "FL", "FD", "SL", "SS",
-                                                       "UL", "US", "OB", "OW", "SQ"};
-    for (const char* code : binary)
-        if (vr == QLatin1String(code))
-            return false;
-    return true;
+    return !IsOneOf(VRCodeOf(vr), {"AT", "FL", "FD", "SL", "SS", "UL", "US", "OB", "OW", "SQ"});
 }
 
 bool IsVRDS(QString vr) { return EqualsUpper(vr, "DS"); }
@@ -280,27 +323,10 @@ bool IsVRDA(QString vr) { return EqualsUpper(vr, "DA"); }
 bool IsVRTM(QString vr) { return EqualsUpper(vr, "TM"); }
 bool IsVRPN(QString vr) { return EqualsUpper(vr, "PN"); }
 
-bool IsVRFloat(QString vr) { return IsOneOf(vr.toUpper(), {"FL", "FD"}); }
-bool IsVR16BitInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SS", "US"}); }
-bool IsVR32BitInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SL", "UL"}); }
-bool IsVRBinaryInteger(QString vr) { return IsOneOf(vr.toUpper(), {"SS", "US", "SL", "UL"}); }
-bool IsLongLengthVR(char first, char second)
-{
-    static constexpr const char* kLongLengthVRs[] = {"OB", "OW", "SQ", "UN", "UT", "OF", "OD",
-                                                     "OL", "UC", "UR", "UV", "OV", "SV"};
-    const char a = AsciiUpper(first);
-    const char b = AsciiUpper(second);
-    for (const char* vr : kLongLengthVRs)
-        if (vr[0] == a && vr[1] == b)
-            return true;
-    return false;
-}
-
-bool IsLongLengthVR(const QString& vr)
-{
-    return vr.size() == 2 && vr[0].unicode() < 0x80 && vr[1].unicode() < 0x80
-           && IsLongLengthVR(char(vr[0].unicode()), char(vr[1].unicode()));
-}
+bool IsVRFloat(QString vr) { return IsOneOf(UpperVRCodeOf(vr), {"FL", "FD"}); }
+bool IsVR16BitInteger(QString vr) { return IsOneOf(UpperVRCodeOf(vr), {"SS", "US"}); }
+bool IsVR32BitInteger(QString vr) { return IsOneOf(UpperVRCodeOf(vr), {"SL", "UL"}); }
+bool IsVRBinaryInteger(QString vr) { return IsOneOf(UpperVRCodeOf(vr), {"SS", "US", "SL", "UL"}); }
 
 bool IsKnownVRCode(const char* code)
 {

@@ -17,6 +17,8 @@ public:
     void SetGroupLengthVR();
     // The own VR when set, else the guess made so far (possibly empty); never guesses.
     QString GetEffectiveVR() const;
+    // The same text without a copy, valid while this VR is unchanged.
+    const QString& EffectiveVRText() const { return m_strVR.isEmpty() ? m_strGuessedVR : m_strVR; }
     // The own VR when set; otherwise the guess, made from the value on the first call.
     // longFlag: the length sits in the 32-bit length field.
     QString GetVR(const uint8_t* bytes, uint32_t length, bool longFlag);
@@ -36,6 +38,36 @@ public:
 // The first width (1, 2 or 4) bytes as a signed little-endian integer; 0 for other widths.
 int32_t ReadSignedLittleEndian(const uint8_t* bytes, int width);
 
+// 'a' to 'z' upper-cased, every other byte as it is (VR codes are ASCII; the C library's
+// upper-casing would depend on the locale).
+constexpr char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// Two VR characters as one number, so that VRs compare without texts being built.
+constexpr uint16_t VRCode(char first, char second)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(first) << 8 | static_cast<uint8_t>(second));
+}
+// The code of a text of two ASCII characters; 0, which no code equals, for any other text.
+inline uint16_t VRCodeOf(const QString& vr)
+{
+    if (vr.size() != 2)
+        return 0;
+    const char16_t first = vr[0].unicode();
+    const char16_t second = vr[1].unicode();
+    return first < 0x80 && second < 0x80 ? VRCode(char(first), char(second)) : 0;
+}
+// The code of the upper-cased text: what VRCodeOf(vr.toUpper()) gives, without the allocation
+// for the ASCII texts that VRs are.
+uint16_t UpperVRCodeOf(const QString& vr);
+// Whether the text holds only ASCII characters.
+bool IsAsciiText(const QString& text);
+// The text of a VR of two capital letters ('A' to 'Z' both). Its characters lie in a static
+// table, so the text and its copies share them without counting references.
+QString CapitalLetterVRText(char first, char second);
+
 // Classification of VR texts (all take the text by value).
 // True for every text except AT, FL, FD, SL, SS, UL, US, OB, OW and SQ (case-sensitive):
 // the string VRs, the empty text and unknown codes.
@@ -54,8 +86,23 @@ bool IsVR32BitInteger(QString vr);  // SL, UL
 bool IsVRBinaryInteger(QString vr); // SS, US, SL, UL
 // Whether the VR's length field is the 32-bit one in explicit VR: OB, OW, SQ, UN, UT and the
 // later OF, OD, OL, UC, UR, UV, OV, SV (ignoring case; no allocation, the reader's hot path).
-bool IsLongLengthVR(char first, char second);
-bool IsLongLengthVR(const QString& vr);
+inline bool IsLongLengthVR(char first, char second)
+{
+    switch (VRCode(AsciiUpper(first), AsciiUpper(second))) {
+    case VRCode('O', 'B'): case VRCode('O', 'W'): case VRCode('S', 'Q'): case VRCode('U', 'N'):
+    case VRCode('U', 'T'): case VRCode('O', 'F'): case VRCode('O', 'D'): case VRCode('O', 'L'):
+    case VRCode('U', 'C'): case VRCode('U', 'R'): case VRCode('U', 'V'): case VRCode('O', 'V'):
+    case VRCode('S', 'V'):
+        return true;
+    default:
+        return false;
+    }
+}
+inline bool IsLongLengthVR(const QString& vr)
+{
+    const uint16_t code = VRCodeOf(vr);
+    return code != 0 && IsLongLengthVR(char(code >> 8), char(code & 0xFF));
+}
 
 // Whether the two bytes at code spell one of the 26 standard codes other than AE, ignoring
 // case. Reads exactly code[0] and code[1]; null gives false.

@@ -70,6 +70,18 @@ struct MallocBlock {
     uint8_t* bytes;
 };
 
+// A new element of the tag whose VR and length come next in the stream. In explicit VR the
+// stream gives the VR, so the dictionary's is not looked up only to be replaced.
+std::unique_ptr<CDicomTag> NewStreamElement(uint16_t group, uint16_t number, bool explicitVR)
+{
+    auto element = std::make_unique<CDicomTag>();
+    if (explicitVR)
+        element->SetTagWithoutVR(group, number);
+    else
+        element->SetTag(group, number);
+    return element;
+}
+
 // Counts the sequences being read; fails past the nesting limit.
 class NestingGuard {
 public:
@@ -295,7 +307,7 @@ bool CDicomHeader::ReadMetaGroup()
             m_bExplicitVR = false;
             return true;
         }
-        auto element = std::make_unique<CDicomTag>(group, number);
+        auto element = NewStreamElement(group, number, m_bExplicitVR);
         if (!ReadVRAndLength(element.get()))
             return false;
         const uint32_t length = element->GetLength();
@@ -308,9 +320,9 @@ bool CDicomHeader::ReadMetaGroup()
 bool CDicomHeader::IsSequenceStart(const CDicomTag* element) const
 {
     const bool undefined = element->m_Data.m_nLongLength == kUndefinedLength;
-    const QString vr = element->GetTagVR();
-    return vr == QLatin1String("SQ") || (!m_bExplicitVR && undefined)
-           || (undefined && vr == QLatin1String("UN"));
+    const uint16_t vr = VRCodeOf(element->m_VR.EffectiveVRText());
+    return vr == VRCode('S', 'Q') || (!m_bExplicitVR && undefined)
+           || (undefined && vr == VRCode('U', 'N'));
 }
 
 bool CDicomHeader::ReadDataSet()
@@ -336,7 +348,7 @@ bool CDicomHeader::ReadDataSet()
             ReadPixelModule(m_Tags);
             element = std::make_unique<CDicomTag7FE0>(group, number);
         } else {
-            element = std::make_unique<CDicomTag>(group, number);
+            element = NewStreamElement(group, number, m_bExplicitVR);
         }
         if (!ReadVRAndLength(element.get()))
             return false;
@@ -403,7 +415,8 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
         return false;
     const uint64_t start = m_nReadOffset;
     sequence->m_nValueOffset = static_cast<uint32_t>(start);
-    const bool readItemsImplicit = sequence->GetTagVR() == QLatin1String("UN");
+    const bool readItemsImplicit =
+        VRCodeOf(sequence->m_VR.EffectiveVRText()) == VRCode('U', 'N');
 
     if (sequence->m_Data.m_nLongLength == kUndefinedLength) {
         for (;;) {
@@ -500,7 +513,7 @@ bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
     uint16_t number = 0;
     if (!ReadTagHeader(group, number))
         return false;
-    auto element = std::make_unique<CDicomTag>(group, number);
+    auto element = NewStreamElement(group, number, m_bExplicitVR);
     element->m_pParent = item;
     if (!ReadVRAndLength(element.get()))
         return false;
@@ -722,7 +735,8 @@ bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
     // Every frame must lie inside the value, and the value inside the stream.
     if (frameSize > 0xFFFFFFFFu || frames * frameSize > length)
         return false;
-    const bool swapWords = !m_bLittleEndian && pixelData->GetTagVR() == QLatin1String("OW");
+    const bool swapWords = !m_bLittleEndian
+                           && VRCodeOf(pixelData->m_VR.EffectiveVRText()) == VRCode('O', 'W');
     pixelData->ClearFrames();
     for (uint64_t i = 0; i < frames; ++i) {
         MallocBlock frame(frameSize);
@@ -755,7 +769,7 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
         return false;
     }
     if (!m_bLittleEndian) {
-        const unsigned unit = streamvr::SwapUnitSize(element->GetTagVR());
+        const unsigned unit = streamvr::SwapUnitSize(element->m_VR.EffectiveVRText());
         if (unit != 0 && length >= unit)
             streamvr::SwapUnits(block.bytes, length, unit);
     }

@@ -1,9 +1,11 @@
 #include "dicom/StreamReaderSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +14,49 @@ namespace {
 constexpr uint64_t kLargestWindow = 4u << 20;
 // Reads at least this large bypass the window and go straight into the destination.
 constexpr uint64_t kDirectReadSize = 64u << 10;
+// A window up to this size is kept for the thread's next file instead of being freed: a scan of
+// a series opens file after file, and a fresh window each time is a large allocation that also
+// makes the allocator sweep its caches of small blocks.
+constexpr uint64_t kLargestSpareWindow = 64u << 10;
+
+// The window buffer the thread's last file read left behind (malloc'd, or null).
+class SpareWindow {
+public:
+    SpareWindow() = default;
+    SpareWindow(const SpareWindow&) = delete;
+    SpareWindow& operator=(const SpareWindow&) = delete;
+    ~SpareWindow() { std::free(m_pBuffer); }
+
+    // Hands the buffer over (null when there is none).
+    uint8_t* Take(uint64_t& capacity)
+    {
+        uint8_t* buffer = m_pBuffer;
+        capacity = buffer ? m_nCapacity : 0;
+        m_pBuffer = nullptr;
+        m_nCapacity = 0;
+        return buffer;
+    }
+    // Keeps a small buffer, frees anything else.
+    void Give(uint8_t* buffer, uint64_t capacity)
+    {
+        if (!buffer || capacity > kLargestSpareWindow || m_pBuffer) {
+            std::free(buffer);
+            return;
+        }
+        m_pBuffer = buffer;
+        m_nCapacity = capacity;
+    }
+
+private:
+    uint8_t* m_pBuffer = nullptr;
+    uint64_t m_nCapacity = 0;
+};
+
+SpareWindow& ThreadSpareWindow()
+{
+    thread_local SpareWindow spare;
+    return spare;
+}
 
 } // namespace
 
@@ -33,7 +78,11 @@ void CStreamSource::AttachMemory(uint8_t* bytes, uint64_t size)
 void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialWindow)
 {
     Release();
+    m_pBuffer = ThreadSpareWindow().Take(m_nCapacity);
+    m_bWindowBuffer = true;
     m_pFile = file;
+    // A stream with a descriptor is read at offsets through it (streams in memory have none).
+    m_nDescriptor = file && std::fflush(file) == 0 ? fileno(file) : -1;
     m_nSize = size;
     m_nFilePosition = UINT64_MAX;  // unknown: the first read seeks
     m_nNextGrowth = std::max<uint64_t>(initialWindow, 4096);
@@ -41,24 +90,25 @@ void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialW
 
 void CStreamSource::Release()
 {
-    std::free(m_pBuffer);
+    if (m_pBuffer && m_bWindowBuffer)
+        ThreadSpareWindow().Give(m_pBuffer, m_nCapacity);
+    else
+        std::free(m_pBuffer);
+    m_bWindowBuffer = false;
     m_pBuffer = nullptr;
     m_nCapacity = 0;
     m_nBase = 0;
     m_nHeld = 0;
     m_pFile = nullptr;
+    m_nDescriptor = -1;
     m_nSize = 0;
     m_nNextGrowth = 4096;
 }
 
-const uint8_t* CStreamSource::View(uint64_t offset, uint32_t count)
+const uint8_t* CStreamSource::ViewAfterFill(uint64_t offset, uint32_t count)
 {
-    if (!Contains(offset, count))
+    if (!Contains(offset, count) || !Fill(offset, count))
         return nullptr;
-    if (offset < m_nBase || offset + count > m_nBase + m_nHeld) {
-        if (!Fill(offset, count))
-            return nullptr;
-    }
     return m_pBuffer + (offset - m_nBase);
 }
 
@@ -155,6 +205,8 @@ bool CStreamSource::ReadFileAt(uint64_t offset, void* dst, uint64_t count)
 {
     if (!m_pFile)
         return false;
+    if (m_nDescriptor >= 0)
+        return ReadDescriptorAt(offset, dst, count);
     if (m_nFilePosition != offset) {
         if (offset > static_cast<uint64_t>(INT64_MAX)
             || fseeko(m_pFile, static_cast<off_t>(offset), SEEK_SET) != 0) {
@@ -166,4 +218,25 @@ bool CStreamSource::ReadFileAt(uint64_t offset, void* dst, uint64_t count)
     const size_t got = std::fread(dst, 1, static_cast<size_t>(count), m_pFile);
     m_nFilePosition += got;
     return got == count;
+}
+
+// Reads at explicit offsets need no seek (a system call each) and leave the stream's position
+// alone; the stream was flushed when it was attached, so the descriptor sees what it holds.
+bool CStreamSource::ReadDescriptorAt(uint64_t offset, void* dst, uint64_t count)
+{
+    auto* out = static_cast<uint8_t*>(dst);
+    while (count != 0) {
+        if (offset > static_cast<uint64_t>(INT64_MAX))
+            return false;
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(count, 1u << 30));
+        const ssize_t got = ::pread(m_nDescriptor, out, chunk, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<uint64_t>(got);
+    }
+    return true;
 }

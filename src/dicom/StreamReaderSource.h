@@ -34,7 +34,13 @@ public:
     }
     // count bytes at offset, valid until the next request; null when they are not all inside
     // the stream or cannot be read.
-    const uint8_t* View(uint64_t offset, uint32_t count);
+    const uint8_t* View(uint64_t offset, uint32_t count)
+    {
+        // Held bytes lie inside the stream, so a request inside the window needs no more checks.
+        if (offset >= m_nBase && offset - m_nBase <= m_nHeld && count <= m_nHeld - (offset - m_nBase))
+            return m_pBuffer + (offset - m_nBase);
+        return ViewAfterFill(offset, count);
+    }
     // Copies count bytes at offset; large reads from a file go straight into dst.
     bool Copy(uint64_t offset, void* dst, uint64_t count);
     // Keeps the first `offset` bytes and replaces the rest of the stream by tail (malloc'd,
@@ -42,15 +48,19 @@ public:
     bool ReplaceTail(uint64_t offset, uint8_t* tail, uint64_t tailSize);
 
 private:
+    const uint8_t* ViewAfterFill(uint64_t offset, uint32_t count);
     bool Fill(uint64_t offset, uint64_t count);
     bool ReadFileAt(uint64_t offset, void* dst, uint64_t count);
+    bool ReadDescriptorAt(uint64_t offset, void* dst, uint64_t count);
     bool Reserve(uint64_t capacity);
 
     std::FILE* m_pFile = nullptr;
+    int m_nDescriptor = -1;        // the file's descriptor when it has one
     uint64_t m_nSize = 0;
     uint64_t m_nFilePosition = 0;  // where the file stands, to skip needless seeks
     uint8_t* m_pBuffer = nullptr;
     uint64_t m_nCapacity = 0;
+    bool m_bWindowBuffer = false;  // m_pBuffer is a file window (kept for the next file)
     uint64_t m_nBase = 0;  // stream offset of m_pBuffer[0]
     uint64_t m_nHeld = 0;
     uint64_t m_nNextGrowth = 4096;
