@@ -94,20 +94,19 @@ bool CDicomDictionary::Load()
 
 void CDicomDictionary::BuildIndex()
 {
+    // At most about two thirds of the slots are taken, so a probe ends after a few slots.
     uint32_t slots = 16;
-    while (slots < 2 * m_Map.size())
+    while (slots * 2 < 3 * m_Map.size())
         slots *= 2;
     m_nSlotMask = slots - 1;
-    m_SlotKeys.assign(slots, 0);
-    m_SlotTexts.assign(slots, -1);
+    m_Slots.assign(slots, Slot{});
     m_Texts.clear();
     m_Texts.reserve(m_Map.size());
     for (const auto& [key, row] : m_Map) {
         uint32_t slot = SlotOf(key);
-        while (m_SlotTexts[slot] >= 0)
+        while (m_Slots[slot].texts >= 0)
             slot = (slot + 1) & m_nSlotMask;
-        m_SlotKeys[slot] = key;
-        m_SlotTexts[slot] = int32_t(m_Texts.size());
+        m_Slots[slot] = {key, int32_t(m_Texts.size())};
         m_Texts.push_back({VRTextOf(*row), NameTextOf(*row)});
     }
 }

@@ -32,15 +32,15 @@ public:
     // The texts of the tag's row; null when the map has none.
     const TagTexts* FindTexts(uint16_t group, uint16_t element) const
     {
-        if (m_SlotTexts.empty())
+        if (m_Slots.empty())
             return nullptr;
         const uint32_t key = uint32_t(group) | uint32_t(element) << 16;
         for (uint32_t slot = SlotOf(key);; slot = (slot + 1) & m_nSlotMask) {
-            const int32_t texts = m_SlotTexts[slot];
-            if (texts < 0)
+            const Slot& probe = m_Slots[slot];
+            if (probe.texts < 0)
                 return nullptr;
-            if (m_SlotKeys[slot] == key)
-                return &m_Texts[size_t(texts)];
+            if (probe.key == key)
+                return &m_Texts[size_t(probe.texts)];
         }
     }
 
@@ -54,8 +54,11 @@ private:
     void BuildIndex();
     uint32_t SlotOf(uint32_t key) const { return (key * 0x9E3779B1u >> 16) & m_nSlotMask; }
 
-    std::vector<uint32_t> m_SlotKeys;  // the key held by each slot
-    std::vector<int32_t> m_SlotTexts;  // index into m_Texts; -1 for a free slot
+    struct Slot {
+        uint32_t key = 0;
+        int32_t texts = -1;  // index into m_Texts; -1 for a free slot
+    };
+    std::vector<Slot> m_Slots;
     std::vector<TagTexts> m_Texts;
     uint32_t m_nSlotMask = 0;
 };
