@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -69,6 +70,50 @@ struct MallocBuffer {
     MallocBuffer& operator=(const MallocBuffer&) = delete;
     char* pointer;
 };
+
+// The number of printable ASCII characters (space to '~') the text begins with.
+size_t PrintableAsciiLength(const char* text)
+{
+    size_t length = 0;
+    while (text[length] >= 0x20 && text[length] <= 0x7E)
+        ++length;
+    return length;
+}
+
+// Whether decoding under the character set leaves every printable ASCII character as it is, in
+// a value without component groups and in one with three and more delimiters. Most values are
+// such text under one of the sets below; the decoder itself is asked, once per set, so that the
+// shortcut never answers otherwise.
+bool DecoderKeepsPrintableAscii(const QString& characterSet)
+{
+    std::string withoutGroups;
+    for (char c = 0x20; c <= 0x7E; ++c)
+        if (c != '=')
+            withoutGroups += c;
+    const std::string withGroups = "A=" + withoutGroups + "=" + withoutGroups + "==" + withoutGroups;
+    for (const std::string& sample : {withoutGroups, withGroups})
+        if (DecodeCharacterSetText(sample.c_str(), characterSet)
+            != QLatin1String(sample.data(), qsizetype(sample.size())))
+            return false;
+    return true;
+}
+
+bool DecodesPrintableAsciiAsIs(const QString& characterSet)
+{
+    if (characterSet.isEmpty()) {
+        static const bool keeps = DecoderKeepsPrintableAscii(QString());
+        return keeps;
+    }
+    if (characterSet == QLatin1String("ISO_IR 100")) {
+        static const bool keeps = DecoderKeepsPrintableAscii(QStringLiteral("ISO_IR 100"));
+        return keeps;
+    }
+    if (characterSet == QLatin1String("ISO_IR 192")) {
+        static const bool keeps = DecoderKeepsPrintableAscii(QStringLiteral("ISO_IR 192"));
+        return keeps;
+    }
+    return false;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kKeepFreedElements = false;  // the sanitizer must see every element freed
@@ -807,6 +852,9 @@ QString CDicomTag::FormatAsText(const QString& characterSet) const
     if (held != 0)
         std::memcpy(text, m_Data.m_pValue, held);
     text[held] = '\0';
+    const size_t printable = PrintableAsciiLength(text);
+    if (printable != 0 && text[printable] == '\0' && DecodesPrintableAsciiAsIs(characterSet))
+        return QString::fromLatin1(text, qsizetype(printable));
     return DecodeCharacterSetText(text, characterSet);
 }
 

@@ -1,5 +1,6 @@
 // The shortcuts of the reading path against what they stand in for: VR comparisons without
 // upper-cased copies, element blocks kept per thread, dictionary texts shared by every copy.
+#include "dicom/CharacterSet.h"
 #include "dicom/DicomDictionary.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomVR.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
@@ -57,6 +60,37 @@ TEST(HotPath, VRPredicatesAnswerAsTheUpperCasedText)
         EXPECT_EQ(vr.m_strVR, text.toUpper());
         for (const QString& other : texts)
             EXPECT_EQ(vr.IsVR(other), vr.m_strVR == other.toUpper()) << other.toStdString();
+    }
+}
+
+// Texts shown as the decoder shows them, whether or not they take the way around it for
+// printable ASCII under the common character sets.
+TEST(HotPath, TextValuesShowAsTheDecoderDecodesThem)
+{
+    const std::string values[] = {
+        "MONOCHROME2 ", "Phantom^Sphere", "A=B", "Yamada^Tarou=Ya=Ma", " ", "~}|{", "A\\B",
+        std::string("AB\0CD", 5), "Tab\there", "caf\xE9", "\x1B$B;3ED\x1B(B^\x1B$BB@O:\x1B(B",
+        "\xE5\xB1\xB1\xE7\x94\xB0", std::string("\0AB", 3),
+    };
+    const QString characterSets[] = {
+        QString(), QStringLiteral("ISO_IR 100"), QStringLiteral("ISO_IR 192"),
+        QStringLiteral("ISO_IR 100 "), QStringLiteral("ISO_IR 13"),
+        QStringLiteral("\\ISO 2022 IR 87"), QStringLiteral("ISO 2022 IR 6\\ISO 2022 IR 149"),
+    };
+    for (const std::string& value : values) {
+        CDicomTag element(0x0008, 0x1030);
+        ASSERT_TRUE(element.SetValueBytes(reinterpret_cast<const uint8_t*>(value.data()),
+                                          uint32_t(value.size())));
+        char* stored = element.GetValueCopy();
+        ASSERT_NE(stored, nullptr);
+        for (const QString& characterSet : characterSets) {
+            SCOPED_TRACE(value + " / " + characterSet.toStdString());
+            const QString expected = DecodeCharacterSetText(stored, characterSet);
+            const QString shown = element.FormatTagValue(characterSet);
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(shown.isNull(), expected.isNull());
+        }
+        std::free(stored);
     }
 }
 
