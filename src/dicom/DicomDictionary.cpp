@@ -100,14 +100,11 @@ void CDicomDictionary::BuildIndex()
         slots *= 2;
     m_nSlotMask = slots - 1;
     m_Slots.assign(slots, Slot{});
-    m_Texts.clear();
-    m_Texts.reserve(m_Map.size());
     for (const auto& [key, row] : m_Map) {
         uint32_t slot = SlotOf(key);
-        while (m_Slots[slot].texts >= 0)
+        while (m_Slots[slot].taken)
             slot = (slot + 1) & m_nSlotMask;
-        m_Slots[slot] = {key, int32_t(m_Texts.size())};
-        m_Texts.push_back({VRTextOf(*row), NameTextOf(*row)});
+        m_Slots[slot] = {key, true, {VRTextOf(*row), NameTextOf(*row)}};
     }
 }
 

@@ -37,10 +37,10 @@ public:
         const uint32_t key = uint32_t(group) | uint32_t(element) << 16;
         for (uint32_t slot = SlotOf(key);; slot = (slot + 1) & m_nSlotMask) {
             const Slot& probe = m_Slots[slot];
-            if (probe.texts < 0)
+            if (!probe.taken)
                 return nullptr;
             if (probe.key == key)
-                return &m_Texts[size_t(probe.texts)];
+                return &probe.texts;
         }
     }
 
@@ -50,16 +50,17 @@ public:
 
 private:
     // An open-addressing index over the keys of m_Map (the lookups of every element a file
-    // holds come here, and a tree walk per lookup is the larger part of their cost).
+    // holds come here, and a tree walk per lookup is the larger part of their cost). A slot
+    // holds its texts, so that a lookup reads one place in memory.
     void BuildIndex();
     uint32_t SlotOf(uint32_t key) const { return (key * 0x9E3779B1u >> 16) & m_nSlotMask; }
 
     struct Slot {
         uint32_t key = 0;
-        int32_t texts = -1;  // index into m_Texts; -1 for a free slot
+        bool taken = false;
+        TagTexts texts;
     };
     std::vector<Slot> m_Slots;
-    std::vector<TagTexts> m_Texts;
     uint32_t m_nSlotMask = 0;
 };
 

@@ -189,10 +189,15 @@ constexpr std::array<char16_t, 26 * 26 * 3> kCapitalPairs = [] {
 
 } // namespace
 
-QString CapitalLetterVRText(char first, char second)
+const QString& CapitalLetterVRText(char first, char second)
 {
-    const size_t index = size_t((first - 'A') * 26 + (second - 'A')) * 3;
-    return QString::fromRawData(reinterpret_cast<const QChar*>(&kCapitalPairs[index]), 2);
+    static const std::array<QString, 26 * 26> texts = [] {
+        std::array<QString, 26 * 26> all;
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = QString::fromRawData(reinterpret_cast<const QChar*>(&kCapitalPairs[i * 3]), 2);
+        return all;
+    }();
+    return texts[size_t((first - 'A') * 26 + (second - 'A'))];
 }
 
 uint16_t UpperVRCodeOf(const QString& vr)

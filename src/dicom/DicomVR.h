@@ -66,7 +66,7 @@ uint16_t UpperVRCodeOf(const QString& vr);
 bool IsAsciiText(const QString& text);
 // The text of a VR of two capital letters ('A' to 'Z' both). Its characters lie in a static
 // table, so the text and its copies share them without counting references.
-QString CapitalLetterVRText(char first, char second);
+const QString& CapitalLetterVRText(char first, char second);
 
 // Classification of VR texts (all take the text by value).
 // True for every text except AT, FL, FD, SL, SS, UL, US, OB, OW and SQ (case-sensitive):
