@@ -184,6 +184,9 @@ public:
     bool IsYbrRct() const;
     bool IsMonochrome1() const;
     bool IsMonochrome() const;
+    // The bits of one native frame as the pixel module describes it (rows x columns x bits
+    // allocated x samples per pixel; two thirds of that for the 4:2:2 forms).
+    uint64_t GetNativeFrameBits() const;
 
     // Modality predicates.
     bool IsModalityUS() const;
@@ -381,6 +384,8 @@ private:
     bool ReadItemElement(CDicomTag* item, bool& endOfStream);
     bool ReadElementValue(CDicomTag* element);
     bool ReadNativePixelData(CDicomTag7FE0* pixelData);
+    bool ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, uint64_t frameBits,
+                          bool swapWords);
     bool ReadPlainValue(CDicomTag* element);
     bool ReadFragmentValue(CDicomTag* fragment, uint32_t length);
     bool IsSequenceStart(const CDicomTag* element) const;

@@ -7,6 +7,8 @@
 #include "dicom/DicomTag.h"
 #include "dicom/TagQueries.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -214,6 +216,19 @@ bool CDicomHeader::IsYbrIct() const { return PhotometricIsOrFalse(*this, "YBR_IC
 bool CDicomHeader::IsYbrRct() const { return PhotometricIsOrFalse(*this, "YBR_RCT"); }
 bool CDicomHeader::IsMonochrome1() const { return PhotometricIsOrFalse(*this, "MONOCHROME1"); }
 bool CDicomHeader::IsMonochrome() const { return IsMonochrome1() || IsMonochrome2(); }
+
+uint64_t CDicomHeader::GetNativeFrameBits() const
+{
+    const auto nonNegative = [](int value) { return static_cast<unsigned __int128>(std::max(value, 0)); };
+    // Saturated: a hostile module must not wrap round to a small frame.
+    const unsigned __int128 product = static_cast<unsigned __int128>(m_nRows) * m_nColumns
+                                      * nonNegative(m_nBitsAllocated) * nonNegative(GetSamplesPerPixel());
+    const uint64_t bits = product > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(product);
+    // Two samples a pixel on average: one luminance each, the chroma pair shared by two.
+    if (IsYbrFull422() || IsYbrPartial422())
+        return 2 * bits / 3;
+    return bits;
+}
 
 // --- Modality predicates
 

@@ -3,6 +3,7 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/PackedFrames.h"
 #include "dicom/DicomWriterLayout.h"
 #include "dicom/DicomWriterSink.h"
 #include "dicom/StreamReaderVR.h"
@@ -230,7 +231,7 @@ bool CDicomWriter::WriteEncapsulatedPixelData(CDicomTag* pixelData)
 
 bool CDicomWriter::WriteNativePixelData(CDicomTag7FE0* pixelData)
 {
-    const uint64_t total = NativePixelDataLength(*pixelData);
+    const uint64_t total = NativePixelDataLength(m_Header, *pixelData);
     const QString vr = WrittenVR(*pixelData);
     if (!WriteTagHeader(pixelData->m_nGroup, pixelData->m_nElement) || !WriteVRAndLength(vr, total))
         return false;
@@ -240,7 +241,20 @@ bool CDicomWriter::WriteNativePixelData(CDicomTag7FE0* pixelData)
             return false;
     if (total == 0)
         return true;
-    if (!m_bLittleEndian && vr == QLatin1String("OW")) {
+    const bool swapWords = !m_bLittleEndian && vr == QLatin1String("OW");
+    if (packedframes::IsJoinedAtBits(m_Header, *pixelData)) {
+        uint8_t* joined = Scratch(total);
+        if (!joined)
+            return false;
+        std::memset(joined, 0, total);
+        const uint64_t frameBits = m_Header.GetNativeFrameBits();
+        for (uint32_t i = 0; i < frames; ++i)
+            packedframes::JoinAtBit(joined, i * frameBits, pixelData->GetFrameData(i), frameBits);
+        if (swapWords)
+            streamvr::SwapUnits(joined, total, 2);
+        return Put(joined, total);
+    }
+    if (swapWords) {
         // Swapped as one buffer, so that 16-bit units may span the end of an odd-sized frame.
         uint8_t* joined = Scratch(total);
         if (!joined)

@@ -3,6 +3,7 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/PackedFrames.h"
 #include "dicom/StreamReaderVR.h"
 
 #include <QByteArray>
@@ -98,12 +99,16 @@ bool CSyntaxQuestion::IsUncompressed() const
     return m_nUncompressed == 1;
 }
 
-uint64_t NativePixelDataLength(const CDicomTag& pixelData)
+uint64_t NativePixelDataLength(const CDicomHeader& header, const CDicomTag& pixelData)
 {
     uint64_t total = 0;
-    if (const auto* frames = dynamic_cast<const CDicomTag7FE0*>(&pixelData))
+    if (packedframes::IsJoinedAtBits(header, pixelData)) {
+        const auto& frames = static_cast<const CDicomTag7FE0&>(pixelData);
+        total = packedframes::BytesForBits(frames.GetFrameCount() * header.GetNativeFrameBits());
+    } else if (const auto* frames = dynamic_cast<const CDicomTag7FE0*>(&pixelData)) {
         for (uint32_t i = 0; i < frames->GetFrameCount(); ++i)
             total += frames->GetFrameSize(i);
+    }
     return total + (total & 1);
 }
 

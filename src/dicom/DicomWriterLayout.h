@@ -49,8 +49,9 @@ private:
     const CDicomHeader& m_Header;
     mutable int m_nUncompressed = -1;
 };
-// Sum of the frame sizes, plus the pad byte when the sum is odd.
-uint64_t NativePixelDataLength(const CDicomTag& pixelData);
+// Sum of the frame sizes (frames joined at bit offsets: the bytes that hold all their bits),
+// plus the pad byte when that is odd.
+uint64_t NativePixelDataLength(const CDicomHeader& header, const CDicomTag& pixelData);
 
 // Whether explicit VR writes the VR with two reserved bytes and a 32-bit length: the same
 // list of VRs that the reader reads in that form.

@@ -42,7 +42,7 @@ uint64_t CEncodedSizer::Element(CDicomTag& element, bool explicitVR) const
         return Sequence(element, explicitVR);
     const QString vr = WrittenVR(element);
     if (IsFramePixelData(element) && m_Syntax.IsUncompressed())
-        return kTagSize + HeaderSize(vr, explicitVR) + NativePixelDataLength(element);
+        return kTagSize + HeaderSize(vr, explicitVR) + NativePixelDataLength(m_Header, element);
     return kTagSize + HeaderSize(vr, explicitVR) + element.GetLength();
 }
 
@@ -182,7 +182,7 @@ uint32_t CDicomHeader::GetEncodedTagLength(CDicomTag* element)
     if (IsItem(*element))
         return GetEncodedItemLength(element);
     if (!IsEncapsulatedPixelData(*element) && IsFramePixelData(*element) && IsUncompressedSyntax()) {
-        const uint64_t total = NativePixelDataLength(*element);
+        const uint64_t total = NativePixelDataLength(*this, *element);
         if (total <= kLargestDefinedLength) {
             element->m_Data.m_nShortLength = 0;
             element->m_Data.m_nLongLength = uint32_t(total);

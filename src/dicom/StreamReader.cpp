@@ -6,6 +6,7 @@
 
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/PackedFrames.h"
 #include "dicom/DicomVR.h"
 #include "dicom/StreamReaderVR.h"
 
@@ -724,26 +725,58 @@ bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
     const uint64_t length = pixelData->GetLength();
     if (!EnsureBuffered(length))
         return false;
-    const auto nonNegative = [](int value) { return static_cast<uint64_t>(std::max(value, 0)); };
-    uint64_t frameSize = uint64_t{m_nRows} * m_nColumns * nonNegative(m_nBitsAllocated)
-                         * nonNegative(GetSamplesPerPixel()) / 8;
-    if (IsYbrFull422())
-        frameSize = 2 * frameSize / 3;
+    // Frames are cut by their size in bits: a frame of packed samples may end inside a byte,
+    // and the frame after it then starts there (see PackedFrames.h).
+    const uint64_t frameBits = GetNativeFrameBits();
+    const uint64_t frameSize = packedframes::BytesForBits(frameBits);
     const uint64_t frames = m_bFirstFrameOnly ? 1 : m_nFrames;
     if (frameSize == 0)
         return true;  // nothing describes the frames: there is nothing to cut
     // Every frame must lie inside the value, and the value inside the stream.
-    if (frameSize > 0xFFFFFFFFu || frames * frameSize > length)
+    if (frameSize > 0xFFFFFFFFu || frames > UINT64_MAX / frameBits
+        || packedframes::BytesForBits(frames * frameBits) > length)
         return false;
     const bool swapWords = !m_bLittleEndian
                            && VRCodeOf(pixelData->m_VR.EffectiveVRText()) == VRCode('O', 'W');
     pixelData->ClearFrames();
+    if (m_nFrames > 1 && frameBits % 8 != 0)
+        return ReadPackedFrames(pixelData, frames, frameBits, swapWords);
     for (uint64_t i = 0; i < frames; ++i) {
         MallocBlock frame(frameSize);
         if (!frame.bytes || !m_Source.Copy(m_nReadOffset + i * frameSize, frame.bytes, frameSize))
             return false;
         if (swapWords)
             streamvr::SwapUnits(frame.bytes, frameSize, 2);
+        pixelData->SetFrame(static_cast<uint32_t>(i), frame.release(),
+                            static_cast<uint32_t>(frameSize));
+    }
+    return true;
+}
+
+// Frames that start inside a byte are cut from the bytes of all of them, byte order applied
+// first as it applies to the whole value.
+bool CDicomHeader::ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, uint64_t frameBits,
+                                    bool swapWords)
+{
+    // With the pad byte where the value has it, so that the last 16-bit unit swaps whole.
+    const uint64_t packed = packedframes::BytesForBits(frames * frameBits);
+    const uint64_t span = std::min<uint64_t>(packed + (packed & 1), pixelData->GetLength());
+    const uint64_t frameSize = packedframes::BytesForBits(frameBits);
+    MallocBlock all(span);
+    if (!all.bytes || !m_Source.Copy(m_nReadOffset, all.bytes, span))
+        return false;
+    if (swapWords)
+        streamvr::SwapUnits(all.bytes, span, 2);
+    for (uint64_t i = 0; i < frames; ++i) {
+        MallocBlock frame(frameSize);
+        if (!frame.bytes)
+            return false;
+        const uint64_t startBit = i * frameBits;
+        const uint64_t start = startBit / 8;
+        packedframes::CopyFromBit(all.bytes + start, span - start, unsigned(startBit % 8),
+                                  frame.bytes, frameSize);
+        // The last byte's bits past the frame belong to the next one.
+        frame.bytes[frameSize - 1] &= uint8_t((1u << (frameBits % 8)) - 1);
         pixelData->SetFrame(static_cast<uint32_t>(i), frame.release(),
                             static_cast<uint32_t>(frameSize));
     }

@@ -5,6 +5,7 @@
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/PackedFrames.h"
 #include "pixel/EncodedFragments.h"
 #include "pixel/MCImage.h"
 
@@ -181,7 +182,7 @@ uint64_t StoredFrameSize(const CDicomHeader& dataSet, StoredLayout layout)
     case StoredLayout::Grey8:
     case StoredLayout::Grey16:
         if (bitsAllocated == 8 || bitsAllocated == 12 || bitsAllocated == 16)
-            size = pixels * uint64_t(bitsAllocated) / 8;
+            size = packedframes::BytesForBits(pixels * uint64_t(bitsAllocated));
         break;
     case StoredLayout::Rgb:
     case StoredLayout::YbrFull: size = 3 * pixels; break;
@@ -193,7 +194,7 @@ uint64_t StoredFrameSize(const CDicomHeader& dataSet, StoredLayout layout)
     case StoredLayout::YbrPartial422: size = 2 * pixels; break;
     case StoredLayout::Indexed:
         if (bitsAllocated > 0)
-            size = uint64_t(dataSet.GetSamplesPerPixel()) * uint64_t(bitsAllocated) * pixels / 8;
+            size = packedframes::BytesForBits(uint64_t(dataSet.GetSamplesPerPixel()) * uint64_t(bitsAllocated) * pixels);
         break;
     case StoredLayout::None: break;
     }
@@ -256,7 +257,7 @@ uint8_t* MakeStoredFrame(const MCImage& prepared, StoredLayout layout, int plana
     const ImageBuffer* buffer = prepared.m_pBuffer;
     if (layout == StoredLayout::Grey16 && bitsAllocated == 12) {
         const uint64_t pixels = buffer ? uint64_t(prepared.GetWidth()) * uint64_t(prepared.GetHeight()) : 0;
-        if (!buffer || buffer->bits != 16 || pixels * 3 / 2 < frameSize || buffer->pixelBytes < pixels * 2)
+        if (!buffer || buffer->bits != 16 || packedframes::BytesForBits(pixels * 12) < frameSize || buffer->pixelBytes < pixels * 2)
             return nullptr;
         auto* frame = static_cast<uint8_t*>(std::malloc(size_t(frameSize)));
         if (frame)

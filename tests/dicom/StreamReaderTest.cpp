@@ -1,5 +1,6 @@
 // The stream reader: detection, retries, element forms, sequences, pixel data and byte order.
 #include "ReaderTestStream.h"
+#include "WriterTestData.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
@@ -10,6 +11,8 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using readertest::Load;
 using readertest::LoadBytes;
@@ -498,6 +501,9 @@ TEST(StreamReaderTest, NativeFramesAreCutFromTheValue)
         {"4 frames but too short", "MONOCHROME2", 3, 3, 8, 1, "4 ", 30, false, 0, 0},
         {"4 frames exactly", "MONOCHROME2", 3, 3, 8, 1, "4 ", 36, true, 4, 9},
         {"YBR_FULL_422 4x2", "YBR_FULL_422", 2, 4, 8, 3, nullptr, 16, true, 1, 16},
+        {"YBR_PARTIAL_422 4x2", "YBR_PARTIAL_422", 2, 4, 8, 3, nullptr, 16, true, 1, 16},
+        {"YBR_PARTIAL_422 2 frames", "YBR_PARTIAL_422", 2, 4, 8, 3, "2 ", 32, true, 2, 16},
+        {"12-bit 3x3 keeps its last half byte", "MONOCHROME2", 3, 3, 12, 1, nullptr, 14, true, 1, 14},
         {"RGB 16-bit", "RGB ", 2, 2, 16, 3, nullptr, 24, true, 1, 24},
         {"no rows: nothing to cut", "MONOCHROME2", 0, 0, 8, 1, nullptr, 4, true, 0, 0},
     };
@@ -527,6 +533,68 @@ TEST(StreamReaderTest, NativeFramesAreCutFromTheValue)
             for (uint32_t i = 0; i < c.frameCount; ++i)
                 EXPECT_EQ(Frame(header, i), value.mid(i * c.frameSize, c.frameSize));
         }
+    }
+}
+
+namespace {
+
+// Samples of 12 bits one after another, lowest bits first, as packed pixel data stores them.
+QByteArray Packed12(const std::vector<uint16_t>& samples)
+{
+    QByteArray bytes((samples.size() * 12 + 7) / 8, '\0');
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (int bit = 0; bit < 12; ++bit)
+            if (samples[i] >> bit & 1) {
+                const size_t at = i * 12 + bit;
+                bytes[qsizetype(at / 8)] = char(bytes[qsizetype(at / 8)] | (1 << (at % 8)));
+            }
+    return bytes;
+}
+
+std::vector<uint16_t> Samples(uint16_t first, uint16_t count)
+{
+    std::vector<uint16_t> samples;
+    for (uint16_t i = 0; i < count; ++i)
+        samples.push_back(uint16_t((first + i) * 0x111 & 0xFFF));
+    return samples;
+}
+
+} // namespace
+
+// 3 x 3 packed 12-bit frames take 13.5 bytes each: the second starts inside a byte. Each frame
+// is held from bit 0, and saving joins them at their bit offsets again.
+TEST(StreamReaderTest, PackedFramesStartInsideAByte)
+{
+    std::vector<uint16_t> all = Samples(1, 9);
+    const std::vector<uint16_t> second = Samples(10, 9);
+    all.insert(all.end(), second.begin(), second.end());
+    const QByteArray value = Packed12(all) + QByteArray(1, '\0');  // 27 bytes and the pad
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little);
+        Stream s = Part10(little ? kExplicitLE : kExplicitBE, true, little);
+        s.Patient();
+        Image(s, 3, 3, 12);
+        s.Text(0x0028, 0x0004, "CS", "MONOCHROME2 ");
+        s.Text(0x0028, 0x0008, "IS", "2 ");
+        QByteArray stored = value;
+        if (!little)  // OW in big endian: 16-bit units swapped over the whole value
+            for (qsizetype i = 0; i + 1 < stored.size(); i += 2)
+                std::swap(stored[i], stored[i + 1]);
+        s.Element(0x7FE0, 0x0010, "OW", stored);
+
+        CDicomHeader header;
+        ASSERT_TRUE(LoadBytes(header, s.Bytes()));
+        ASSERT_EQ(PixelData(header)->GetFrameCount(), 2u);
+        EXPECT_EQ(Frame(header, 0), Packed12(Samples(1, 9)));
+        EXPECT_EQ(Frame(header, 1), Packed12(Samples(10, 9)));
+
+        const std::optional<QByteArray> saved = writertest::SavedToMemory(header);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_TRUE(saved->endsWith(stored)) << saved->right(28).toHex().constData();
+
+        ASSERT_TRUE(LoadBytes(header, s.Bytes(), Load::FirstFrame));
+        ASSERT_EQ(PixelData(header)->GetFrameCount(), 1u);
+        EXPECT_EQ(Frame(header, 0), Packed12(Samples(1, 9)));
     }
 }
 

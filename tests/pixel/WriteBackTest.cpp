@@ -88,8 +88,8 @@ TEST(NativeFrameBuilderTest, TwelveBitsPackTwoPixelsIntoThreeBytes)
     };
     const Case cases[] = {
         {2, {0x123, 0x456}, QByteArray("\x23\x61\x45", 3)},
-        // An odd pixel count: the last pixel has the one byte the frame leaves it.
-        {3, {0x123, 0x456, 0x789}, QByteArray("\x23\x61\x45\x89", 4)},
+        // An odd pixel count: the last pixel's high bits take the low half of a fifth byte.
+        {3, {0x123, 0x456, 0x789}, QByteArray("\x23\x61\x45\x89\x07", 5)},
     };
     for (const Case& c : cases) {
         auto header = MakeNativeDataSet({.rows = 1, .columns = c.columns, .bitsAllocated = 12, .bitsStored = 12},
