@@ -6,6 +6,8 @@
 // Each target is reported as counters: the measured ratio and target_met (1 or 0).
 //
 // The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use.
+#include "CtSeries.h"
+
 #include "dicom/DicomHeader.h"
 
 #include <benchmark/benchmark.h>
@@ -117,7 +119,6 @@ public:
     HeapAccounting& operator=(const HeapAccounting&) = delete;
 };
 
-constexpr int kSeriesFiles = 300;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Series {
@@ -128,46 +129,19 @@ struct Series {
     std::string error;
 };
 
-std::string SeriesFolder()
-{
-    if (const char* folder = std::getenv("ORVEK_BENCH_SERIES"))
-        return folder;
-    return (std::filesystem::temp_directory_path() / "orvek-bench-ct-series").string();
-}
-
-Series ListSeries(const std::string& folder)
-{
-    Series series;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".dcm") {
-            series.files.push_back(entry.path().string());
-            series.bytes += entry.file_size();
-            series.largestFile = std::max<uint64_t>(series.largestFile, entry.file_size());
-        }
-    std::sort(series.files.begin(), series.files.end());
-    for (const std::string& file : series.files)
-        series.sizes.push_back(static_cast<int64_t>(std::filesystem::file_size(file, ec)));
-    return series;
-}
-
 const Series& TheSeries()
 {
     static const Series series = [] {
-        const std::string folder = SeriesFolder();
-        Series listed = ListSeries(folder);
-        if (static_cast<int>(listed.files.size()) == kSeriesFiles)
-            return listed;
-        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_ct_series.py").string();
-        const std::string command = "python3 '" + script + "' '" + folder + "' " + std::to_string(kSeriesFiles);
-        if (std::system(command.c_str()) != 0) {
-            listed.error = "could not make the series: " + command;
-            return listed;
+        Series made;
+        made.files = ctseries::EnsureFiles(&made.error);
+        for (const std::string& file : made.files) {
+            std::error_code ec;
+            const auto size = static_cast<uint64_t>(std::filesystem::file_size(file, ec));
+            made.sizes.push_back(static_cast<int64_t>(size));
+            made.bytes += size;
+            made.largestFile = std::max(made.largestFile, size);
         }
-        listed = ListSeries(folder);
-        if (static_cast<int>(listed.files.size()) != kSeriesFiles)
-            listed.error = "the series folder " + folder + " does not hold " + std::to_string(kSeriesFiles) + " files";
-        return listed;
+        return made;
     }();
     return series;
 }
@@ -211,13 +185,35 @@ double PlainPassSeconds(const Series& series, size_t limit)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of a few passes: the baseline at its fastest, so the ratio is not flattered.
-double BestPlainPassSeconds(const Series& series, size_t limit)
+double Median(std::vector<double> values)
 {
-    double best = 1e30;
-    for (int pass = 0; pass < 5; ++pass)
-        best = std::min(best, PlainPassSeconds(series, limit));
-    return best;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The timed loop of a load benchmark: every iteration is one pass of loads over the series
+// (what the benchmark reports) and, with the benchmark's timer paused, one pass of the plain
+// reads it is measured by. Taking both in turn lets them meet the same machine (a shared one
+// changes speed from second to second); the ratio is of their medians.
+template <typename LoadPass>
+void RunPairedPasses(benchmark::State& state, const Series& series, size_t plainLimit,
+                     LoadPass loadPass, double& loadSeconds, double& plainSeconds)
+{
+    std::vector<double> loads;
+    std::vector<double> plains;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        loadPass();
+        loads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        plains.push_back(PlainPassSeconds(series, plainLimit));
+        state.ResumeTiming();
+    }
+    loadSeconds = Median(loads);
+    plainSeconds = Median(plains);
 }
 
 bool Prepare(benchmark::State& state, const Series& series)
@@ -277,16 +273,14 @@ void BM_FullLoad(benchmark::State& state)
     const bool wholeFile = state.range(0) != 0;
     int failures = 0;
     double loadSeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    double plainSeconds = 0;
+    RunPairedPasses(state, series, SIZE_MAX, [&] {
         for (const std::string& file : series.files) {
             CDicomHeader header;
             failures += header.LoadFile(PathOf(file), wholeFile) ? 0 : 1;
             benchmark::DoNotOptimize(header.m_Tags.size());
         }
-        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double plainSeconds = BestPlainPassSeconds(series, SIZE_MAX); // after the timed loop
+    }, loadSeconds, plainSeconds);
     // The memory pass: one load first, so that what the reader keeps for the next file is
     // counted from its allocation on.
     int64_t worstPeakOverFile = INT64_MIN;
@@ -305,8 +299,7 @@ void BM_FullLoad(benchmark::State& state)
         }
     }
     ReportRates(state, series);
-    const double loadPass = loadSeconds / static_cast<double>(state.iterations());
-    const double ratio = plainSeconds / loadPass; // load throughput / plain read throughput
+    const double ratio = plainSeconds / loadSeconds; // load throughput / plain read throughput
     state.counters["plain_MB_per_s"] = static_cast<double>(series.bytes) / 1e6 / plainSeconds;
     state.counters["throughput_vs_plain"] = ratio;
     state.counters["throughput_target_met"] = ratio >= 0.5 ? 1 : 0;
@@ -322,16 +315,14 @@ void BM_HeaderLoad(benchmark::State& state)
         return;
     int failures = 0;
     double loadSeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    double openReadSeconds = 0;
+    RunPairedPasses(state, series, 4096, [&] {
         for (const std::string& file : series.files) {
             CDicomHeader header;
             failures += header.LoadHeader(PathOf(file), true) ? 0 : 1;
             benchmark::DoNotOptimize(header.m_Tags.size());
         }
-        loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double openReadSeconds = BestPlainPassSeconds(series, 4096); // after the timed loop
+    }, loadSeconds, openReadSeconds);
     // The memory pass, after one load as in BM_FullLoad.
     int64_t worstRetained = 0;
     int pixelDataKept = 0;
@@ -348,7 +339,7 @@ void BM_HeaderLoad(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(series.files.size()));
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * series.files.size()), benchmark::Counter::kIsRate);
-    const double ratio = loadSeconds / static_cast<double>(state.iterations()) / openReadSeconds;
+    const double ratio = loadSeconds / openReadSeconds;
     state.counters["time_vs_open_read_4KiB"] = ratio;
     state.counters["time_target_met"] = ratio <= 3 ? 1 : 0;
     state.counters["retained_KiB"] = static_cast<double>(worstRetained) / 1024;

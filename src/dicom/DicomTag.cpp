@@ -2,6 +2,7 @@
 
 #include "dicom/CharacterSet.h"
 #include "dicom/DicomDictionary.h"
+#include "dicom/ElementMemory.h"
 #include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
@@ -115,86 +116,6 @@ bool DecodesPrintableAsciiAsIs(const QString& characterSet)
     return false;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepFreedElements = false;  // the sanitizer must see every element freed
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepFreedElements = false;
-#else
-constexpr bool kKeepFreedElements = true;
-#endif
-#else
-constexpr bool kKeepFreedElements = true;
-#endif
-
-// At most this many freed element blocks wait per thread (about 46 KiB).
-constexpr uint32_t kMostKeptElements = 256;
-
-// The thread's freed element blocks (malloc'd, of an element's size), handed out again before
-// the allocator is asked: its general path for blocks of this size costs several times a list.
-class FreedElementBlocks {
-public:
-    FreedElementBlocks() = default;
-    FreedElementBlocks(const FreedElementBlocks&) = delete;
-    FreedElementBlocks& operator=(const FreedElementBlocks&) = delete;
-    ~FreedElementBlocks()
-    {
-        while (m_pFirst) {
-            Block* next = m_pFirst->next;
-            std::free(m_pFirst);
-            m_pFirst = next;
-        }
-        s_bGone = true;
-    }
-
-    void* Take()
-    {
-        Block* block = m_pFirst;
-        if (block) {
-            m_pFirst = block->next;
-            --m_nCount;
-        }
-        return block;
-    }
-    bool Keep(void* memory)
-    {
-        if (m_nCount >= kMostKeptElements)
-            return false;
-        auto* block = static_cast<Block*>(memory);
-        block->next = m_pFirst;
-        m_pFirst = block;
-        ++m_nCount;
-        return true;
-    }
-
-    // Set once the thread's list is destroyed: elements freed later (by destructors of static
-    // objects) go straight back to the allocator.
-    static thread_local bool s_bGone;
-
-private:
-    struct Block {
-        Block* next;
-    };
-    Block* m_pFirst = nullptr;
-    uint32_t m_nCount = 0;
-};
-
-thread_local bool FreedElementBlocks::s_bGone = false;
-
-FreedElementBlocks& ThreadFreedElements()
-{
-    thread_local FreedElementBlocks blocks;
-    return blocks;
-}
-
-void* AllocateElement(std::size_t size)
-{
-    if (kKeepFreedElements && size == sizeof(CDicomTag) && !FreedElementBlocks::s_bGone)
-        if (void* block = ThreadFreedElements().Take())
-            return block;
-    return std::malloc(size);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -202,24 +123,19 @@ void* AllocateElement(std::size_t size)
 
 void* CDicomTag::operator new(std::size_t size)
 {
-    if (void* block = AllocateElement(size))
+    if (void* block = elementmemory::AllocateElement(size))
         return block;
     throw std::bad_alloc();
 }
 
 void* CDicomTag::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return AllocateElement(size);
+    return elementmemory::AllocateElement(size);
 }
 
 void CDicomTag::operator delete(void* block, std::size_t size) noexcept
 {
-    if (!block)
-        return;
-    if (kKeepFreedElements && size == sizeof(CDicomTag) && !FreedElementBlocks::s_bGone
-        && ThreadFreedElements().Keep(block))
-        return;
-    std::free(block);
+    elementmemory::FreeElement(block, size);
 }
 
 void CDicomTag::operator delete(void* block, const std::nothrow_t&) noexcept
@@ -242,7 +158,7 @@ bool CTagData::CopyFrom(const CTagData& source)
     uint8_t* copy = nullptr;
     uint32_t held = source.GetHeldLength();
     if (held != 0) {
-        copy = static_cast<uint8_t*>(std::malloc(held));
+        copy = elementmemory::AllocateValue(held);
         if (!copy) {
             Release();
             return false;
@@ -260,7 +176,7 @@ void CTagData::FreeValue()
 {
     if (!m_pValue)
         return;
-    std::free(m_pValue);
+    elementmemory::FreeValue(m_pValue);
     m_pValue = nullptr;
 }
 
@@ -458,8 +374,23 @@ bool CDicomTag::SetTagAndName(uint16_t group, uint16_t element, bool withDiction
     if (withDictionaryVR)
         LookupDictionaryVR();
     LookupDictionaryName();
+    return element != 0 || SetGroupLengthValue();
+}
+
+bool CDicomTag::StartStreamElement(uint16_t group, uint16_t element, bool withDictionaryVR)
+{
+    m_nGroup = group;
+    m_nElement = element;
+    if (withDictionaryVR)
+        LookupDictionaryVR();
     if (element != 0)
         return true;
+    LookupDictionaryName();
+    return SetGroupLengthValue();
+}
+
+bool CDicomTag::SetGroupLengthValue()
+{
     m_Data.m_pValue = static_cast<uint8_t*>(std::calloc(4, 1));
     if (!m_Data.m_pValue)
         return false;
@@ -548,7 +479,7 @@ bool CDicomTag::StoreValueCopy(const uint8_t* bytes, uint32_t length)
         return false;
     uint8_t* copy = nullptr;
     if (length != 0) {
-        copy = static_cast<uint8_t*>(std::malloc(length));
+        copy = elementmemory::AllocateValue(length);
         if (!copy)
             return false;
         std::memcpy(copy, bytes, length);

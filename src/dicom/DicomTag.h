@@ -82,6 +82,10 @@ public:
     // SetTag for a reader that takes the VR from the stream: the dictionary VR is not looked
     // up and the own VR stays empty (element 0 still gets its four zero bytes).
     bool SetTagWithoutVR(uint16_t group, uint16_t element);
+    // SetTag (withDictionaryVR) or SetTagWithoutVR on an element as constructed, for the
+    // reader: nothing to clear, and the name is not stored (GetName looks it up when asked;
+    // a stream holds far more elements than anyone asks the names of).
+    bool StartStreamElement(uint16_t group, uint16_t element, bool withDictionaryVR);
     bool LookupDictionaryVR();
     bool LookupDictionaryName();
     void SetVR(const QString& text);
@@ -161,6 +165,7 @@ private:
     // The held value bytes (empty without them).
     std::string_view HeldText() const;
     bool SetTagAndName(uint16_t group, uint16_t element, bool withDictionaryVR);
+    bool SetGroupLengthValue();
     bool StoreValueCopy(const uint8_t* bytes, uint32_t length);
     bool NeedsLongLengthField(uint32_t length) const;
     void PadValue(uint8_t pad);

@@ -8,6 +8,7 @@
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PackedFrames.h"
 #include "dicom/DicomVR.h"
+#include "dicom/ElementMemory.h"
 #include "dicom/StreamReaderVR.h"
 
 #include <zlib.h>
@@ -72,14 +73,12 @@ struct MallocBlock {
 };
 
 // A new element of the tag whose VR and length come next in the stream. In explicit VR the
-// stream gives the VR, so the dictionary's is not looked up only to be replaced.
+// stream gives the VR, so the dictionary's is not looked up only to be replaced. (Items and
+// fragments take the dictionary's, as an implicit-VR element does.)
 std::unique_ptr<CDicomTag> NewStreamElement(uint16_t group, uint16_t number, bool explicitVR)
 {
     auto element = std::make_unique<CDicomTag>();
-    if (explicitVR)
-        element->SetTagWithoutVR(group, number);
-    else
-        element->SetTag(group, number);
+    element->StartStreamElement(group, number, !explicitVR);
     return element;
 }
 
@@ -427,7 +426,7 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
             uint16_t number = 0;
             if (!ReadItemTag(group, number))
                 return false;
-            auto item = std::make_unique<CDicomTag>(group, number);
+            auto item = NewStreamElement(group, number, false);
             if (!ReadLength32(item->m_Data.m_nLongLength))
                 return false;
             item->m_Data.m_nShortLength = 0;
@@ -452,7 +451,7 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
         if (!ReadItemTag(group, number))
             return false;
         if (group == kItemGroup && number == kItem) {
-            auto item = std::make_unique<CDicomTag>(group, number);
+            auto item = NewStreamElement(group, number, false);
             if (!ReadLength32(item->m_Data.m_nLongLength))
                 return false;
             item->m_Data.m_nShortLength = 0;
@@ -555,7 +554,7 @@ bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData)
     uint32_t length = 0;
     if (!ReadLength32(length))
         return false;
-    auto fragment = std::make_unique<CDicomTag>(group, number);
+    auto fragment = NewStreamElement(group, number, false);
     if (!ReadFragmentValue(fragment.get(), length))
         return false;
     return pixelData->AppendChild(fragment.release());
@@ -592,7 +591,7 @@ bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
                 return ReadLength32(length);
             if (number != kItem || !ReadLength32(length))
                 return false;
-            auto fragment = std::make_unique<CDicomTag>(group, number);
+            auto fragment = NewStreamElement(group, number, false);
             if (!ReadFragmentValue(fragment.get(), length)
                 || !pixelData->AppendChild(fragment.release()))
                 return false;
@@ -612,7 +611,7 @@ bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
         if (!ReadItemTag(group, number) || !ReadLength32(fragmentLength))
             return false;
         consumed += uint64_t{fragmentLength} + 8;
-        auto fragment = std::make_unique<CDicomTag>(group, number);
+        auto fragment = NewStreamElement(group, number, false);
         if (!ReadFragmentValue(fragment.get(), fragmentLength)
             || !pixelData->AppendChild(fragment.release()))
             return false;
@@ -790,29 +789,27 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
         return true;
     if (!EnsureBuffered(length))
         return false;
-    MallocBlock block(length);
-    if (!block.bytes)
+    uint8_t* bytes = elementmemory::AllocateValue(length);
+    if (!bytes)
         return false;
-    if (length <= kViewedValueSize) {
-        const uint8_t* bytes = m_Source.View(m_nReadOffset, length);
-        if (!bytes)
-            return false;
-        std::memcpy(block.bytes, bytes, length);
-    } else if (!m_Source.Copy(m_nReadOffset, block.bytes, length)) {
+    const uint8_t* viewed = length <= kViewedValueSize ? m_Source.View(m_nReadOffset, length) : nullptr;
+    if (viewed) {
+        std::memcpy(bytes, viewed, length);
+    } else if (!m_Source.Copy(m_nReadOffset, bytes, length)) {
+        elementmemory::FreeValue(bytes);
         return false;
     }
     if (!m_bLittleEndian) {
         const unsigned unit = streamvr::SwapUnitSize(element->m_VR.EffectiveVRText());
         if (unit != 0 && length >= unit)
-            streamvr::SwapUnits(block.bytes, length, unit);
+            streamvr::SwapUnits(bytes, length, unit);
     }
     // Stored as the element's own value operations store it (the length in the 32-bit field
     // for items, long values and the long-length VRs, the later ones included), then brought
     // into the stored form of its VR.
     const bool longField = element->m_nGroup == 0xFFFE || length > 0xFFFF
                            || IsLongLengthVR(element->m_VR.m_strVR);
-    element->AttachValue(longField ? 0 : static_cast<uint16_t>(length), longField ? length : 0,
-                         block.release());
+    element->AttachValue(longField ? 0 : static_cast<uint16_t>(length), longField ? length : 0, bytes);
     element->NormalizeTagValue();
     return true;
 }
