@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <vector>
 
@@ -188,7 +189,9 @@ public:
     // allocated x samples per pixel; two thirds of that for the 4:2:2 forms).
     uint64_t GetNativeFrameBits() const;
 
-    // Modality predicates.
+    // Modality predicates. IsModality: the trimmed Modality text is the code, ignoring case.
+    bool IsModality(const char* code) const;
+    bool IsModalityOneOf(std::initializer_list<const char*> codes) const;
     bool IsModalityUS() const;
     bool IsModalityCT() const;
     bool IsModalityMR() const;

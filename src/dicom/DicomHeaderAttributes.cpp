@@ -19,14 +19,6 @@ QString TrimmedText(const CDicomTag* element, const QString& characterSet)
     return element ? element->FormatTagValue(characterSet).trimmed() : QString();
 }
 
-bool MatchesAnyUid(const QString& uid, std::initializer_list<const char*> candidates)
-{
-    for (const char* candidate : candidates)
-        if (uid.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // --- Text getters
@@ -87,16 +79,12 @@ QString CDicomHeader::GetPhotometricInterpretation() const
 
 namespace {
 
-// The transfer syntax UID as text, trimmed; empty when absent or empty.
-QString TransferSyntaxText(const CDicomHeader& header)
-{
-    return TrimmedText(header.FindTag(0x0002, 0x0010), QString());
-}
-
 bool SyntaxIsOneOf(const CDicomHeader& header, std::initializer_list<const char*> uids)
 {
-    const QString uid = TransferSyntaxText(header);
-    return !uid.isEmpty() && MatchesAnyUid(uid, uids);
+    const CDicomTag* syntax = header.FindTag(0x0002, 0x0010);
+    return syntax && std::any_of(uids.begin(), uids.end(), [syntax](const char* uid) {
+               return syntax->TrimmedTextIs(uid, Qt::CaseInsensitive);
+           });
 }
 
 } // namespace
@@ -160,7 +148,7 @@ Presence PhotometricIs(const CDicomHeader& header, const char* value)
     const CDicomTag* tag = header.FindTag(0x0028, 0x0004);
     if (!tag)
         return Presence::Absent;
-    return TrimmedText(tag, QString()) == QLatin1String(value) ? Presence::Matches : Presence::Differs;
+    return tag->TrimmedTextIs(value, Qt::CaseSensitive) ? Presence::Matches : Presence::Differs;
 }
 
 bool PhotometricIsOrFalse(const CDicomHeader& header, const char* value)
@@ -232,20 +220,25 @@ uint64_t CDicomHeader::GetNativeFrameBits() const
 
 // --- Modality predicates
 
-bool CDicomHeader::IsModalityUS() const
+bool CDicomHeader::IsModalityOneOf(std::initializer_list<const char*> codes) const
 {
-    return GetModality().compare(QLatin1String("US"), Qt::CaseInsensitive) == 0;
+    const CDicomTag* modality = FindTag(0x0008, 0x0060);
+    if (!modality)
+        return std::any_of(codes.begin(), codes.end(), [](const char* code) { return *code == '\0'; });
+    const QString characterSet = GetSpecificCharacterSet();
+    return std::any_of(codes.begin(), codes.end(), [&](const char* code) {
+        return modality->TrimmedTextIs(code, Qt::CaseInsensitive, characterSet);
+    });
 }
 
-bool CDicomHeader::IsModalityCT() const
+bool CDicomHeader::IsModality(const char* code) const
 {
-    return GetModality().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
+    return IsModalityOneOf({code});
 }
 
-bool CDicomHeader::IsModalityMR() const
-{
-    return GetModality().compare(QLatin1String("MR"), Qt::CaseInsensitive) == 0;
-}
+bool CDicomHeader::IsModalityUS() const { return IsModality("US"); }
+bool CDicomHeader::IsModalityCT() const { return IsModality("CT"); }
+bool CDicomHeader::IsModalityMR() const { return IsModality("MR"); }
 
 bool CDicomHeader::IsUltrasoundVolume() const
 {

@@ -93,7 +93,18 @@ bool CDicomHeader::CopyImageTag(uint16_t element, CDicomTag* target) const
 QString CDicomHeader::GetSpecificCharacterSet() const
 {
     const CDicomTag* characterSet = FindTag(0x0008, 0x0005);
-    return characterSet ? characterSet->FormatTagValue(QString()) : QString();
+    if (!characterSet)
+        return QString();
+    // The common sets as texts made once: every text getter of a load asks for the set.
+    static const QString latin1 = QStringLiteral("ISO_IR 100");
+    static const QString utf8 = QStringLiteral("ISO_IR 192");
+    if (const std::optional<std::string_view> shown = characterSet->ShownAsciiText(QString())) {
+        if (*shown == "ISO_IR 100")
+            return latin1;
+        if (*shown == "ISO_IR 192")
+            return utf8;
+    }
+    return characterSet->FormatTagValue(QString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +212,7 @@ bool CDicomHeader::AppendTag(CDicomTag* element)
 {
     if (!element)
         return true;
-    if (element->GetTagVR().isEmpty())
+    if (element->m_VR.EffectiveVRText().isEmpty())
         element->SetVR(element->GuessVR());
     element->m_pParent = nullptr;
     const size_t before = m_Tags.size();

@@ -8,24 +8,16 @@
 #include "platform/CLocaleNumbers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool ModalityIsOneOf(const CDicomHeader& header, std::initializer_list<const char*> modalities)
-{
-    const QString modality = header.GetModality();
-    for (const char* candidate : modalities)
-        if (modality.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 // Projection radiography measures at the detector (Imager Pixel Spacing); everything else in the
 // patient (Pixel Spacing).
 const CDicomTag* SpacingSource(const CDicomHeader& header)
 {
-    return ModalityIsOneOf(header, {"CR", "DX", "MG"}) ? header.FindTag(0x0018, 0x1164)
+    return header.IsModalityOneOf({"CR", "DX", "MG"}) ? header.FindTag(0x0018, 0x1164)
                                                        : header.FindTag(0x0028, 0x0030);
 }
 

@@ -72,15 +72,6 @@ struct MallocBuffer {
     char* pointer;
 };
 
-// The number of printable ASCII characters (space to '~') the text begins with.
-size_t PrintableAsciiLength(const char* text)
-{
-    size_t length = 0;
-    while (text[length] >= 0x20 && text[length] <= 0x7E)
-        ++length;
-    return length;
-}
-
 // Whether decoding under the character set leaves every printable ASCII character as it is, in
 // a value without component groups and in one with three and more delimiters. Most values are
 // such text under one of the sets below; the decoder itself is asked, once per set, so that the
@@ -777,16 +768,75 @@ QString CDicomTag::FormatAsText(const QString& characterSet) const
 {
     if (GetLength() > kLongestTextShown)
         return QStringLiteral("(Long Size Data)");
+    if (const std::optional<std::string_view> shown = PrintableAsciiShown(characterSet))
+        return QString::fromLatin1(shown->data(), qsizetype(shown->size()));
     // A text this short is NUL-ended on the stack: the decoder needs no copy on the heap.
     char text[kLongestTextShown + 1];
     const uint32_t held = m_Data.GetHeldLength();
     if (held != 0)
         std::memcpy(text, m_Data.m_pValue, held);
     text[held] = '\0';
-    const size_t printable = PrintableAsciiLength(text);
-    if (printable != 0 && text[printable] == '\0' && DecodesPrintableAsciiAsIs(characterSet))
-        return QString::fromLatin1(text, qsizetype(printable));
     return DecodeCharacterSetText(text, characterSet);
+}
+
+std::optional<std::string_view> CDicomTag::PrintableAsciiShown(const QString& characterSet) const
+{
+    const uint32_t held = m_Data.GetHeldLength();
+    if (held == 0 || held > kLongestTextShown)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(m_Data.m_pValue);
+    size_t printable = 0;
+    while (printable < held && bytes[printable] >= 0x20 && bytes[printable] <= 0x7E)
+        ++printable;
+    // The text ends at its first NUL; anything else unprintable goes to the decoder.
+    if (printable == 0 || (printable < held && bytes[printable] != '\0'))
+        return std::nullopt;
+    if (!DecodesPrintableAsciiAsIs(characterSet))
+        return std::nullopt;
+    return std::string_view(bytes, printable);
+}
+
+std::optional<std::string_view> CDicomTag::ShownAsciiText(const QString& characterSet) const
+{
+    if (GetLength() == 0)
+        return std::string_view();
+    const QString& vr = m_VR.EffectiveVRText();
+    if (vr.isEmpty()) {
+        // A value of 1, 2, 4 or 8 bytes with a control byte (a NUL too) shows as a number.
+        const std::optional<std::string_view> shown = PrintableAsciiShown(characterSet);
+        const uint32_t held = m_Data.GetHeldLength();
+        const bool numberSized = held == 1 || held == 2 || held == 4 || held == 8;
+        return shown && (!numberSized || shown->size() == held) ? shown : std::nullopt;
+    }
+    if (!IsTextVR(m_VR.m_strVR))
+        return std::nullopt;
+    const uint16_t code = VRCodeOf(vr);
+    if (code == VRCode('O', 'B') || code == VRCode('O', 'W') || code == VRCode('S', 'Q'))
+        return std::nullopt;
+    return PrintableAsciiShown(characterSet);
+}
+
+bool CDicomTag::TrimmedTextIs(std::string_view text, Qt::CaseSensitivity sensitivity,
+                              const QString& characterSet) const
+{
+    const std::optional<std::string_view> shown = ShownAsciiText(characterSet);
+    if (!shown)
+        return FormatTagValue(characterSet).trimmed().compare(
+                   QLatin1String(text.data(), qsizetype(text.size())), sensitivity)
+               == 0;
+    std::string_view trimmed = *shown;
+    while (!trimmed.empty() && trimmed.front() == ' ')
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.remove_suffix(1);
+    if (trimmed.size() != text.size())
+        return false;
+    if (sensitivity == Qt::CaseSensitive)
+        return trimmed == text;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (AsciiUpper(trimmed[i]) != AsciiUpper(text[i]))
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +133,13 @@ public:
 
     // The display text of the value; text VRs decoded with the Specific Character Set.
     QString FormatTagValue(const QString& characterSet) const;
+    // Whether FormatTagValue (characterSet), trimmed, equals text, compared with the given case
+    // sensitivity. Printable ASCII values, most of those asked about, are compared in place.
+    bool TrimmedTextIs(std::string_view text, Qt::CaseSensitivity sensitivity,
+                       const QString& characterSet = QString()) const;
+    // The bytes FormatTagValue (characterSet) shows when they are printable ASCII shown as
+    // they are; nothing when the text would be decoded, formatted or replaced.
+    std::optional<std::string_view> ShownAsciiText(const QString& characterSet) const;
 
     // Children (owned).
     bool AppendChild(CDicomTag* child);
@@ -174,6 +182,7 @@ private:
     void SanitizeUid();
     QString FormatBinaryValues() const;
     QString FormatAsText(const QString& characterSet) const;
+    std::optional<std::string_view> PrintableAsciiShown(const QString& characterSet) const;
 };
 
 // The group under which the dictionary holds a tag: 6000-6FFF as 6000, 54xx as 5400.

@@ -233,8 +233,7 @@ bool CDicomHeader::InflateDataSet()
     const CDicomTag* syntax = FindTag(0x0002, 0x0010);
     if (!syntax)
         return true;
-    const QString uid = syntax->FormatTagValue(QString()).trimmed();
-    if (uid != QLatin1String(kDeflatedSyntax))
+    if (!syntax->TrimmedTextIs(kDeflatedSyntax, Qt::CaseSensitive))
         return true;
 
     const uint64_t start = m_nReadOffset;

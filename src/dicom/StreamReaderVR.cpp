@@ -44,7 +44,8 @@ void AssignVR(CDicomVR& vr, char first, char second)
     const char a = AsciiUpper(first);
     const char b = AsciiUpper(second);
     if (IsLetter(a) && IsLetter(b)) {
-        vr.m_strVR = CapitalLetterVRText(a, b);
+        // A copy of a text over static data takes no reference, and moving it in needs no call.
+        vr.m_strVR = QString(CapitalLetterVRText(a, b));
         return;
     }
     const char pair[2] = {first, second};

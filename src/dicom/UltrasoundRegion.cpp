@@ -380,7 +380,7 @@ void UltrasoundRegionList::Clear()
 
 void UltrasoundRegionList::Build(const CDicomHeader& header)
 {
-    if (header.GetModality().compare(QLatin1String("US"), Qt::CaseInsensitive) != 0)
+    if (!header.IsModalityUS())
         return;
     Fill(header.FindTag(0x0018, 0x6011), header.m_dPixelAspect);
 }
