@@ -151,3 +151,44 @@ TEST(HotPath, DictionaryTextsOutliveReloads)
     EXPECT_EQ(LookupTagName(0x0010, 0x2203), name);
     EXPECT_NE(changed, name);
 }
+
+// Texts compared in place answer as the trimmed display text compares, whatever the VR (binary
+// values and short control-byte values show as numbers), the length and the character set.
+TEST(HotPath, TextComparisonsAnswerAsTheDisplayText)
+{
+    struct Value {
+        const char* vr;  // empty: no VR known
+        std::string bytes;
+    };
+    const Value values[] = {
+        {"CS", "US"}, {"CS", " us "}, {"CS", "MONOCHROME2 "}, {"UI", std::string("1.2.840.10008.1.2\0", 18)},
+        {"", "US"}, {"", std::string("A\0", 2)}, {"", "ABCDE "}, {"US", "US"}, {"OB", "US"},
+        {"LO", std::string(130, 'A')}, {"PN", "caf\xE9"}, {"SH", "A\tB"}, {"CS", ""},
+        {"LO", "\x1B$B;3ED\x1B(B"},
+    };
+    const QString characterSets[] = {QString(), QStringLiteral("ISO_IR 100"), QStringLiteral("ISO_IR 13"),
+                                     QStringLiteral("\\ISO 2022 IR 87")};
+    for (const Value& value : values) {
+        CDicomTag element(0x0009, 0x0010);
+        if (!value.bytes.empty()) {
+            ASSERT_TRUE(element.SetValueBytes(reinterpret_cast<const uint8_t*>(value.bytes.data()),
+                                              uint32_t(value.bytes.size())));
+        }
+        element.SetVR(QString::fromLatin1(value.vr));
+        for (const QString& characterSet : characterSets) {
+            const QString shown = element.FormatTagValue(characterSet).trimmed();
+            const QString candidates[] = {shown, shown.toLower(), QStringLiteral("US"), QString(),
+                                          shown + QLatin1Char('X')};
+            for (const QString& candidate : candidates) {
+                const QByteArray latin1 = candidate.toLatin1();
+                for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                    SCOPED_TRACE(std::string(value.vr) + " " + value.bytes + " / " + characterSet.toStdString()
+                                 + " / " + latin1.toStdString());
+                    EXPECT_EQ(element.TrimmedTextIs(std::string_view(latin1.constData(), size_t(latin1.size())),
+                                                    sensitivity, characterSet),
+                              shown.compare(QLatin1String(latin1), sensitivity) == 0);
+                }
+            }
+        }
+    }
+}
