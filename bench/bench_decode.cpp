@@ -13,6 +13,8 @@
 // make_ct_series.py in the temporary folder). The other forms and the multi-frame files are
 // made from it once, into $ORVEK_BENCH_DECODE (default: the temporary folder), by the toolkits
 // (dcmcrle, dcmcjpeg, gdcmconv), which serve as fixture makers only.
+#include "CtSeries.h"
+
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
@@ -38,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSeriesFiles = 300;
+using ctseries::kSeriesFiles;
 constexpr uint32_t kMultiFrames = 100;
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -64,24 +66,6 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == extension)
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string NativeSeriesFolder()
-{
-    if (const char* folder = std::getenv("ORVEK_BENCH_SERIES"))
-        return folder;
-    return (fs::temp_directory_path() / "orvek-bench-ct-series").string();
-}
-
 std::string DecodeFolder()
 {
     if (const char* folder = std::getenv("ORVEK_BENCH_DECODE"))
@@ -103,18 +87,13 @@ const FileSet& Series(Form form)
     if (made[form])
         return set;
     made[form] = true;
-    const std::string native = NativeSeriesFolder();
-    if (ListFiles(native, ".dcm").size() != size_t(kSeriesFiles)) {
-        const std::string script = (fs::path(__FILE__).parent_path() / "make_ct_series.py").string();
-        if (!Run("python3 " + Quote(script) + " " + Quote(native) + " " + std::to_string(kSeriesFiles))) {
-            set.error = "could not make the native series in " + native;
-            return set;
-        }
-    }
+    const std::string native = ctseries::Folder();
+    if (ctseries::EnsureFiles(&set.error).empty())
+        return set;
     std::string folder = native;
     if (form != kNative) {
         folder = DecodeFolder() + "/" + kFormNames[form];
-        if (ListFiles(folder, ".dcm").size() != size_t(kSeriesFiles)) {
+        if (ctseries::ListFiles(folder).size() != size_t(kSeriesFiles)) {
             fs::create_directories(folder);
             const std::string command = "cd " + Quote(native) + " && ls *.dcm | xargs -P 8 -I{} sh -c '"
                                         + kFormMakers[form] + " {} " + folder + "/{}'";
@@ -125,7 +104,7 @@ const FileSet& Series(Form form)
             }
         }
     }
-    set.files = ListFiles(folder, ".dcm");
+    set.files = ctseries::ListFiles(folder);
     if (set.files.size() != size_t(kSeriesFiles))
         set.error = folder + " does not hold " + std::to_string(kSeriesFiles) + " files";
     return set;
