@@ -225,6 +225,14 @@ int ParseIntegerText(const char* text)
     return text ? ParseIntegerText(std::string_view(text)) : 0;
 }
 
+std::string_view TrimSpaces(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 double ParseDecimalText(std::string_view text)
 {
     return platform::ParseLeadingDouble(DecimalPrefix(UpToNul(text)));
@@ -824,11 +832,7 @@ bool CDicomTag::TrimmedTextIs(std::string_view text, Qt::CaseSensitivity sensiti
         return FormatTagValue(characterSet).trimmed().compare(
                    QLatin1String(text.data(), qsizetype(text.size())), sensitivity)
                == 0;
-    std::string_view trimmed = *shown;
-    while (!trimmed.empty() && trimmed.front() == ' ')
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ')
-        trimmed.remove_suffix(1);
+    const std::string_view trimmed = TrimSpaces(*shown);
     if (trimmed.size() != text.size())
         return false;
     if (sensitivity == Qt::CaseSensitive)

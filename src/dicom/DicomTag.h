@@ -195,6 +195,8 @@ QString GetDictionaryName(uint16_t group, uint16_t element);
 // The text ends at the string's end or its first NUL; null gives 0.
 int ParseIntegerText(const char* text);
 int ParseIntegerText(std::string_view text);
+// The text without its leading and trailing spaces (as QString::trimmed leaves printable ASCII).
+std::string_view TrimSpaces(std::string_view text);
 // DS text: cut at the first character that is not a digit, space, '+', '-', '.', 'E' or 'e',
 // then the leading decimal number in the "C" locale; 0 when there is none.
 double ParseDecimalText(const char* text);

@@ -239,13 +239,9 @@ void CPixelModule::SetCompressionNameFromSyntax(CDicomTag* element)
 {
     std::strcpy(CompressionName, "UNKNOWN");
     if (const std::optional<std::string_view> shown = element->ShownAsciiText(QString())) {
-        // A UID is at most 64 characters; a longer text names no syntax.
-        std::string_view uid = *shown;
-        while (!uid.empty() && uid.front() == ' ')
-            uid.remove_prefix(1);
-        while (!uid.empty() && uid.back() == ' ')
-            uid.remove_suffix(1);
-        char text[128] = {};
+        // Shown texts are short (see FormatTagValue): one always fits the buffer.
+        const std::string_view uid = TrimSpaces(*shown);
+        char text[256] = {};
         if (!uid.empty() && uid.size() < sizeof text) {
             std::memcpy(text, uid.data(), uid.size());
             std::strcpy(CompressionName, CompressionNameForSyntax(text));
