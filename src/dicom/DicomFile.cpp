@@ -246,7 +246,10 @@ bool CDicomFile::Load(const QString& path, bool decodeAllFrames)
 {
     Reset();
     m_bDecodeOnLoad = decodeAllFrames;
-    if (!LoadFile(path, true) || (decodeAllFrames && !DecodeAllFrames())) {
+    const bool loaded = LoadFile(path, true);
+    if (loaded)
+        LimitFramesToPixelData();
+    if (!loaded || (decodeAllFrames && !DecodeAllFrames())) {
         Reset();
         return false;
     }
@@ -264,6 +267,7 @@ bool CDicomFile::LoadOnDemand(const QString& path, bool keepPixelData)
         Reset();
         return false;
     }
+    LimitFramesToPixelData();
     if (!MakeFrameTable(m_nFrames))
         return false;
     if (!keepPixelData && m_nFrames == 1 && strcasecmp(CompressionName, "NONE") == 0)
@@ -276,7 +280,10 @@ bool CDicomFile::LoadOnDemand(const QString& path, bool keepPixelData)
 bool CDicomFile::LoadFirstFrame(const QString& path)
 {
     Reset();
-    if (!CDicomHeader::LoadFirstFrame(path, false) || !DecodeAllFrames())
+    if (!CDicomHeader::LoadFirstFrame(path, false))
+        return false;
+    LimitFramesToPixelData();
+    if (!DecodeAllFrames())
         return false;
     ReadFileFacts();
     return true;

@@ -179,6 +179,10 @@ public:
 private:
     void DeleteFrameImages();
     bool MakeFrameTable(uint32_t entries);
+    // After a load: a file that declares more frames than its pixel data can hold (a hostile
+    // one billions, where frame tables and decoding passes are sized by the count) goes on with
+    // those it holds, its Number of Frames set to them.
+    void LimitFramesToPixelData();
     void CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(uint16_t group));
     void ReadFileFacts();
     bool DecodeNativeFrameFromFile(uint32_t frame);

@@ -4,11 +4,14 @@
 #include "dicom/DicomFile.h"
 
 #include "dicom/DicomTag.h"
+#include "dicom/DicomTag7FE0.h"
+#include "dicom/PackedFrames.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -162,6 +165,26 @@ void CDicomFile::SetWindowFromRange(int32_t max, int32_t min)
 
 // ---------------------------------------------------------------------------------------------
 // The frame image table
+
+void CDicomFile::LimitFramesToPixelData()
+{
+    uint64_t held = 1;  // without pixel data (or a description of its frames) nothing more
+    if (const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(FindTag(0x7FE0, 0x0010))) {
+        const uint64_t frameSize = packedframes::BytesForBits(GetNativeFrameBits());
+        if (!pixelData->m_Children.empty())
+            held = pixelData->m_Children.size() - 1;  // each frame takes a fragment at least
+        else if (pixelData->GetFrameCount() != 0 && frameSize != 0)
+            held = std::max<uint64_t>(pixelData->GetFrameCount(), pixelData->GetLength() / frameSize);
+    }
+    held = std::max<uint64_t>(held, 1);
+    if (m_nFrames <= held)
+        return;
+    // As a JPEG file that holds fewer frames than it declares goes on with those it holds.
+    CDicomTag count(0x0028, 0x0008, QString::number(held), QString());
+    count.NormalizeTagValue();
+    InsertTag(&count);
+    m_nFrames = uint32_t(held);
+}
 
 bool CDicomFile::MakeFrameTable(uint32_t entries)
 {

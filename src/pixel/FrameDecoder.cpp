@@ -294,6 +294,13 @@ FrameImageResult CFrameDecoder::Decode(uint32_t frame) const
     const int depth = m_Settings.depth;
     // Depths 8, 24 and 32 are samples of one byte; everything else goes the 16-bit way.
     const bool bytePath = depth == 8 || depth == 24 || depth == 32;
+    // A frame too large for an image is not decoded at all: a hostile header can describe a
+    // frame of hundreds of gigabytes, and its buffers would be asked for before the image. (No
+    // layout takes more than two bytes of a frame to one byte of its image.)
+    const uint64_t imageBytesPerPixel = bytePath ? uint64_t(depth / 8) : 2;
+    if (m_Settings.shape.pixelCount > uint64_t(kMaxImagePixelBytes) / imageBytesPerPixel
+        || m_Settings.shape.frameBytes > 2 * uint64_t(kMaxImagePixelBytes))
+        return {};
     uint64_t size = 0;
     uint8_t* samples = nullptr;
     int32_t jpeg2000Format = -1;

@@ -361,6 +361,32 @@ TEST(FrameDecoding, ShortNativeFrameGivesNoImage)
     EXPECT_EQ(file->GetFrameImage(0), nullptr);
 }
 
+// A header may describe a frame far larger than any image (or than the machine's memory) over
+// a few bytes of RLE data: no such frame is decoded, and nothing of its size is allocated
+// (the sanitizer build would abort on the allocation).
+TEST(FrameDecoding, FramesTooLargeForAnImageAreNotDecoded)
+{
+    struct Case {
+        const char* name;
+        uint16_t columns, rows, bits, samples;
+    };
+    const Case cases[] = {
+        {"65535 x 65535 16-bit RGB", 65535, 65535, 16, 3},
+        {"65535 samples a pixel", 512, 512, 16, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageSpec spec = Grey16(c.columns, c.rows);
+        spec.syntax = framefiles::kRle;
+        spec.bitsAllocated = c.bits;
+        spec.samples = c.samples;
+        spec.photometric = c.samples == 3 ? "RGB" : "MONOCHROME2";
+        auto file = MakeFile(spec);
+        framefiles::AddFragments(*file, {}, {framefiles::RleFragment({QByteArray(4, 1)})});
+        EXPECT_EQ(file->GetFrameImage(0), nullptr);
+    }
+}
+
 TEST(FrameDecoding, PaletteColourTableHonoursFirstMappedValueAndEntryCount)
 {
     // 200 entries from stored value 10: red = entry index, green = 255 - index, no blue table.
@@ -715,5 +741,67 @@ TEST(FrameDecodingFiles, SingleNativeFrameIsReadAgainFromTheFile)
         EXPECT_EQ(file.m_nMaxValue, 255);
         file.ReleaseFrameImages();
         file.m_bKeepPixelData = false;
+    }
+}
+
+// A file may declare far more frames than its pixel data holds. Every load goes on with those
+// the data can supply (so no frame table of billions of entries is made), and keeps the
+// declared count when the data holds it, even where only the first frame was read.
+TEST(FrameDecodingFiles, DeclaredFramesBeyondThePixelDataAreNotCounted)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    enum class Data { RleFragment, NativeWithoutRows, NoPixelData, NativeFrames };
+    struct Case {
+        const char* name;
+        Data data;
+        uint32_t declared;
+        uint32_t counted;  // by every load
+        uint32_t countedFirstFrame;
+    };
+    const Case cases[] = {
+        {"RLE, one fragment", Data::RleFragment, 2000000000u, 1, 1},
+        {"native without rows", Data::NativeWithoutRows, 2000000000u, 1, 1},
+        {"no pixel data", Data::NoPixelData, 2000000000u, 1, 1},
+        {"three native frames, three declared", Data::NativeFrames, 3, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageSpec spec = Grey16(2, 2, c.declared);
+        if (c.data == Data::RleFragment)
+            spec.syntax = framefiles::kRle;
+        if (c.data == Data::NativeWithoutRows)
+            spec.rows = 0;
+        auto source = MakeFile(spec);
+        switch (c.data) {
+        case Data::RleFragment:
+            framefiles::AddFragments(*source, {}, {framefiles::RleFragment({QByteArray(4, 1), QByteArray(4, 2)})});
+            break;
+        case Data::NativeWithoutRows: framefiles::AddNativeFrames(*source, {QByteArray(8, 3)}); break;
+        case Data::NoPixelData: break;
+        case Data::NativeFrames:
+            framefiles::AddNativeFrames(*source, {Words({1, 2, 3, 4}), Words({5, 6, 7, 8}), Words({9, 10, 11, 12})});
+            break;
+        }
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".dcm"));
+        ASSERT_TRUE(framefiles::Save(*source, path));
+
+        for (const bool decodeAll : {false, true}) {
+            CDicomFile file;
+            ASSERT_TRUE(file.Load(path, decodeAll)) << decodeAll;
+            EXPECT_EQ(file.m_nFrames, c.counted) << decodeAll;
+            file.GetFrameImage(0);
+            EXPECT_LE(file.GetFrameTableSize(), c.counted) << decodeAll;
+        }
+        CDicomFile onDemand;
+        ASSERT_TRUE(onDemand.LoadOnDemand(path, true));
+        EXPECT_EQ(onDemand.m_nFrames, c.counted);
+        // The count stays as it was set when the pixel module is read again.
+        const CDicomTag* count = onDemand.FindTag(0x0028, 0x0008);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(uint32_t(count->GetNumberFromText()), c.counted);
+        CDicomFile first;
+        ASSERT_TRUE(first.LoadFirstFrame(path));
+        EXPECT_EQ(first.m_nFrames, c.countedFirstFrame);
     }
 }
