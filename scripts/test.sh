@@ -19,16 +19,20 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
-# The reader's fuzz target with libFuzzer, seeded with the reader fixtures: a short fixed run
-# that must end without a finding. Needs clang; skipped with a message when it is absent.
+# The fuzz targets with libFuzzer, the reader's seeded with the reader fixtures and the frame
+# decoders' with the codec fixtures: short fixed runs that must end without a finding. Needs
+# clang; skipped with a message when it is absent.
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    cmake --build build/fuzz -j "$jobs" --target fuzz_reader
+    cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode
     fuzz_work=$(mktemp -d)
-    mkdir -p "$fuzz_work/corpus"
-    bash tests/data/make_fixtures.sh "$fuzz_work/seeds"
-    build/fuzz/fuzz_reader -runs=20000 -seed=1 -rss_limit_mb=4096 "$fuzz_work/corpus" "$fuzz_work/seeds"
+    mkdir -p "$fuzz_work/reader" "$fuzz_work/decode"
+    bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
+    build/fuzz/fuzz_reader -runs=20000 -seed=1 -rss_limit_mb=4096 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
+    bash tests/data/make_codec_fixtures.sh "$fuzz_work/decode-seeds"
+    find "$fuzz_work/decode-seeds" -type f ! -name '*.dcm' -delete
+    build/fuzz/fuzz_decode -runs=3000 -seed=1 -rss_limit_mb=4096 -timeout=60 "$fuzz_work/decode" "$fuzz_work/decode-seeds"
     rm -rf "$fuzz_work"
 else
-    echo "clang++ is not installed: the reader fuzz run is skipped"
+    echo "clang++ is not installed: the fuzz runs are skipped"
 fi

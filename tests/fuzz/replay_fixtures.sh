@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Makes the reader fixtures and replays each of them (whole and cut short) through the fuzz
-# target. Exits 77 (skipped) when the fixture tools are missing.
+# Makes fixtures and replays each of them (whole and cut short) through a fuzz target. Exits
+# 77 (skipped) when the fixture tools are missing.
 #
-#   replay_fixtures.sh REPLAY-EXECUTABLE
+#   replay_fixtures.sh REPLAY-EXECUTABLE [FIXTURE-SCRIPT [NAME-PATTERN]]
+#
+# FIXTURE-SCRIPT is one of tests/data's scripts (make_fixtures.sh, the reader fixtures, unless
+# given); NAME-PATTERN picks the files replayed (all of them unless given).
 set -euo pipefail
-replay=${1:?usage: replay_fixtures.sh REPLAY-EXECUTABLE}
+replay=${1:?usage: replay_fixtures.sh REPLAY-EXECUTABLE [FIXTURE-SCRIPT [NAME-PATTERN]]}
+script=${2:-make_fixtures.sh}
+pattern=${3:-*}
 here=$(cd "$(dirname "$0")" && pwd)
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 status=0
-bash "$here/../data/make_fixtures.sh" "$folder" || status=$?
+bash "$here/../data/$script" "$folder" || status=$?
 if ((status != 0)); then
     exit "$status"
 fi
-find "$folder" -type f -print0 | sort -z | xargs -0 "$replay"
+find "$folder" -type f -name "$pattern" -print0 | sort -z | xargs -0 "$replay"
