@@ -24,7 +24,7 @@ ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 # clang; skipped with a message when it is absent.
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture
+    cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
     fuzz_work=$(mktemp -d)
     mkdir -p "$fuzz_work/reader" "$fuzz_work/decode"
     bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
