@@ -98,14 +98,7 @@ void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, uint8
 {
     const uint64_t count = uint64_t(layout.width) * layout.height;
     if (layout.components == 3) {
-        const OPJ_INT32* red = image.comps[0].data;
-        const OPJ_INT32* green = image.comps[1].data;
-        const OPJ_INT32* blue = image.comps[2].data;
-        for (uint64_t i = 0; i < count; ++i) {
-            output[i * 3 + 0] = uint8_t(red[i]);
-            output[i * 3 + 1] = uint8_t(green[i]);
-            output[i * 3 + 2] = uint8_t(blue[i]);
-        }
+        InterleaveRgb8(image, count, output);
         return;
     }
     const OPJ_INT32* samples = image.comps[0].data;

@@ -72,14 +72,7 @@ MCImage* ImageFromComponents(const opj_image_t& picture)
     }
     uint8_t* pixels = image->GetPixels();
     if (bits == 24) {
-        const OPJ_INT32* red = picture.comps[0].data;
-        const OPJ_INT32* green = picture.comps[1].data;
-        const OPJ_INT32* blue = picture.comps[2].data;
-        for (int64_t i = 0; i < count; ++i) {
-            pixels[i * 3 + 0] = uint8_t(red[i]);
-            pixels[i * 3 + 1] = uint8_t(green[i]);
-            pixels[i * 3 + 2] = uint8_t(blue[i]);
-        }
+        InterleaveRgb8(picture, uint64_t(count), pixels);
     } else if (bits == 8) {
         for (int64_t i = 0; i < count; ++i)
             pixels[i] = uint8_t(first.data[i]);

@@ -2,6 +2,8 @@
 // and one that decodes every frame), then the first frames decoded, shown and made into
 // thumbnails. Built with libFuzzer under clang (scripts/test.sh) and, in the program's own
 // build, as a replay driver over files.
+#include "FuzzInputFile.h"
+
 #include "dicom/DicomFile.h"
 #include "pixel/MCImage.h"
 
@@ -9,40 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
-
-// The input as a file: the loads take a path, as the program's do.
-class MemoryFile {
-public:
-    MemoryFile(const uint8_t* data, size_t size) : m_descriptor(memfd_create("fuzz-input", 0))
-    {
-        size_t written = 0;
-        while (m_descriptor >= 0 && written < size) {
-            const ssize_t n = write(m_descriptor, data + written, size - written);
-            if (n <= 0)
-                break;
-            written += size_t(n);
-        }
-        m_bReady = m_descriptor >= 0 && written == size;
-    }
-    ~MemoryFile()
-    {
-        if (m_descriptor >= 0)
-            close(m_descriptor);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool IsReady() const { return m_bReady; }
-    QString Path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_descriptor); }
-
-private:
-    int m_descriptor;
-    bool m_bReady = false;
-};
 
 void ExerciseFrames(CDicomFile& file)
 {
@@ -65,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    MemoryFile input(data, size);
+    const FuzzInputFile input(data, size);
     if (!input.IsReady())
         return 0;
     for (const bool decodeAll : {false, true}) {

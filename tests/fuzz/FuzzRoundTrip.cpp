@@ -2,14 +2,14 @@
 // and as a file whose frames were decoded, and what was written is read again. (A hostile
 // input need not read back: the reader's rules refuse some of what it held, a data set of a
 // group length and trailing bytes, say.) Built with libFuzzer under clang for runs by hand.
+#include "FuzzInputFile.h"
+
 #include "dicom/DicomFile.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,14 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SaveAndReadBack(header);
     }
     // A file whose frames were decoded on load writes them again from their images.
-    const int descriptor = memfd_create("fuzz-input", 0);
-    if (descriptor < 0)
-        return 0;
-    if (write(descriptor, data, size) == ssize_t(size)) {
-        CDicomFile file;
-        if (file.Load(QStringLiteral("/proc/self/fd/%1").arg(descriptor), true))
-            SaveAndReadBack(file);
-    }
-    close(descriptor);
+    const FuzzInputFile input(data, size);
+    CDicomFile file;
+    if (input.IsReady() && file.Load(input.Path(), true))
+        SaveAndReadBack(file);
     return 0;
 }
