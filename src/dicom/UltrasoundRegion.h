@@ -3,7 +3,7 @@
 // Ultrasound Regions (0018,6011). Each region stays linked to (but does not own) its item: when
 // the picture is turned, mirrored or cropped the item's coordinates are rewritten to follow the
 // pixels, and the region reads its item again.
-#include "pixel/MCRegion.h"
+#include "platform/RegionRect.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,24 +8,11 @@
 //
 // The same class doubles as an outline list: the polygon and free-hand tools append points to
 // it and the outline operations read them in order; such a list never has a mask.
+#include "platform/RegionRect.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct RegionPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const RegionPoint&, const RegionPoint&) = default;
-};
-
-// Inclusive on all four sides.
-struct RegionRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    friend bool operator==(const RegionRect&, const RegionRect&) = default;
-};
 
 // The region's data, in the order the region keeps it.
 struct _MREGION {

@@ -1,0 +1,3 @@
+#pragma once
+#include "pixel/Image.h"
+#include <QWidget>

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/Base.h"
+#include "pixel/Image.h"

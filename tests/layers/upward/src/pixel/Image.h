@@ -1,0 +1,3 @@
+#pragma once
+#include "dicom/Element.h"
+#include <QWidget>
