@@ -7,6 +7,7 @@
 #include "OddDataSets.h"
 #include "ReaderTestStream.h"
 
+#include "dicom/DicomFile.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
@@ -170,6 +171,23 @@ TEST(OddDataSetSaveTest, TheOddPartsAreThereToBeKept)
     CDicomHeader pixels;
     ASSERT_TRUE(readertest::LoadBytes(pixels, PixelDataWithoutPixelModule()));
     EXPECT_EQ(readertest::ValueOf(pixels.FindTag(0x7FE0, 0x0010)), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
+}
+
+// The file object decodes every frame at load and drops the pixel data it decoded; pixel data
+// without frames has nothing decoded in its place and must reach every save.
+TEST(OddDataSetSaveTest, FileObjectSavesPixelDataWithoutFramesEveryTime)
+{
+    readertest::Files files;
+    CDicomFile file;
+    ASSERT_TRUE(file.Load(files.Write(PixelDataWithoutPixelModule()), true));
+    for (const char* name : {"first.dcm", "second.dcm"}) {
+        SCOPED_TRACE(name);
+        const QString output = files.Folder() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(file.SaveAs(output));
+        CDicomHeader reread;
+        ASSERT_TRUE(reread.LoadFile(output, true));
+        EXPECT_EQ(readertest::ValueOf(reread.FindTag(0x7FE0, 0x0010)), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
+    }
 }
 
 } // namespace
