@@ -75,7 +75,9 @@ bool CDicomFile::SaveAs(const QString& path)
         const PixelDataForWriting pixelData(*this);
         saved = pixelData.IsReady() && SaveFile(path);
     }
-    if (m_bDecodeOnLoad)
+    // Back to holding decoded frames only, where there are frames to hold it: pixel data
+    // without frames has nothing in their place and must stay for the next save.
+    if (m_bDecodeOnLoad && m_nFrames != 0)
         RemoveTag(0x7FE0, 0x0010);
     for (const std::unique_ptr<CDicomTag>& element : kept)
         InsertTag(element.get());

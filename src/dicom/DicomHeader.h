@@ -392,6 +392,7 @@ private:
     bool ReadPlainValue(CDicomTag* element);
     bool ReadFragmentValue(CDicomTag* fragment, uint32_t length);
     bool IsSequenceStart(const CDicomTag* element) const;
+    bool ReadItemsOfUnknownValue(CDicomTag* element);
     bool InflateDataSet();
     bool TakeTrailingBytes();
     void RewindTo(uint64_t offset, uint32_t elementCount);

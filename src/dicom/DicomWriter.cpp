@@ -62,12 +62,10 @@ bool CDicomWriter::WriteStream()
 {
     if (m_Header.m_bHasMeta && (!Put(m_Header.m_Preamble, sizeof m_Header.m_Preamble) || !Put("DICM", 4)))
         return false;
-    for (CDicomTag* element : m_Header.m_Tags) {
-        if (!element)
-            continue;
-        if (element->m_nGroup > 0x0001)
-            break;
-        if ((element->m_nElement != 0 || m_Header.m_bGroupLength) && !WriteElement(element))
+    const size_t head = HeadElementCount(m_Header);
+    for (size_t i = 0; i < head; ++i) {
+        CDicomTag* element = m_Header.m_Tags[i];
+        if (element && IsWrittenAtTopLevel(m_Header, *element) && !WriteElement(element))
             return false;
     }
     if (!WriteMetaGroup())
@@ -77,8 +75,12 @@ bool CDicomWriter::WriteStream()
 
 bool CDicomWriter::WriteDataSet()
 {
-    for (CDicomTag* element : m_Header.m_Tags) {
-        if (element && element->m_nGroup > 0x0002 && (element->m_nElement != 0 || m_Header.m_bGroupLength)
+    // Everything after the head but the meta group, groups 0000-0001 included: a private
+    // sequence of group 0001 that follows the meta group is as much the data set's as any other.
+    const auto& list = m_Header.m_Tags;
+    for (size_t i = HeadElementCount(m_Header); i < list.size(); ++i) {
+        CDicomTag* element = list[i];
+        if (element && element->m_nGroup != 0x0002 && IsWrittenAtTopLevel(m_Header, *element)
             && !WriteElement(element))
             return false;
     }

@@ -43,6 +43,20 @@ QByteArray SyntaxUid(const CDicomHeader& header)
 
 } // namespace
 
+size_t HeadElementCount(const CDicomHeader& header)
+{
+    const auto& list = header.m_Tags;
+    size_t count = 0;
+    while (count < list.size() && (!list[count] || list[count]->m_nGroup <= 0x0001))
+        ++count;
+    return count;
+}
+
+bool IsWrittenAtTopLevel(const CDicomHeader& header, const CDicomTag& element)
+{
+    return element.m_nElement != 0 || header.m_bGroupLength;
+}
+
 bool IsDeflatedStream(const CDicomHeader& header)
 {
     return header.m_bHasMeta && SyntaxUid(header) == "1.2.840.10008.1.2.1.99";

@@ -2,6 +2,7 @@
 // The encoding choices that the writer and the encoded-size computations must share, so that a
 // size computed for an element is the number of bytes the writer produces for it.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class CDicomHeader;
@@ -20,6 +21,14 @@ bool HasGuessedVR(const CDicomTag& element);
 // element holds items and UN otherwise, since a guess may not fit the value (a private text
 // guessed CS that holds lower-case letters) and UN is what the reader takes as stored.
 QString WrittenVR(CDicomTag& element);
+
+// How many elements at the head of the top-level list are written before the meta group: those
+// up to the first element of a group above 0001. Elements of groups 0000-0001 further down the
+// list are written where they stand, among the data set's elements.
+size_t HeadElementCount(const CDicomHeader& header);
+// Whether a top-level element outside group 0002 is written: a group length only when the data
+// set's group-length flag is set.
+bool IsWrittenAtTopLevel(const CDicomHeader& header, const CDicomTag& element);
 
 // A data set with meta information whose syntax is deflated explicit VR little endian: what
 // follows the meta group is written through raw deflate.

@@ -112,15 +112,10 @@ uint64_t CDicomHeader::GetEncodedStreamSize()
 {
     const CEncodedSizer sizer(*this);
     uint64_t size = m_bHasMeta ? sizeof m_Preamble + 4 : 0;
-    auto counts = [this](const CDicomTag* element) { return element->m_nElement != 0 || m_bGroupLength; };
-    for (CDicomTag* element : m_Tags) {
-        if (!element)
-            continue;
-        if (element->m_nGroup > 0x0001)
-            break;
-        if (counts(element))
-            size += sizer.Element(*element, m_bExplicitVR);
-    }
+    const size_t head = HeadElementCount(*this);
+    for (size_t i = 0; i < head; ++i)
+        if (m_Tags[i] && IsWrittenAtTopLevel(*this, *m_Tags[i]))
+            size += sizer.Element(*m_Tags[i], m_bExplicitVR);
     size += GetEncodedMetaGroupSize();
     if (IsDeflatedStream(*this)) {
         // Only deflating tells how many bytes deflating makes.
@@ -129,9 +124,9 @@ uint64_t CDicomHeader::GetEncodedStreamSize()
         writer.WriteDeflatedDataSet();
         return size + counter.GetCount();
     }
-    for (CDicomTag* element : m_Tags)
-        if (element && element->m_nGroup > 0x0002 && counts(element))
-            size += sizer.Element(*element, m_bExplicitVR);
+    for (size_t i = head; i < m_Tags.size(); ++i)
+        if (m_Tags[i] && m_Tags[i]->m_nGroup != 0x0002 && IsWrittenAtTopLevel(*this, *m_Tags[i]))
+            size += sizer.Element(*m_Tags[i], m_bExplicitVR);
     if (m_pTrailingBytes)
         size += m_nTrailingLength;
     return size;

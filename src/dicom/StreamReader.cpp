@@ -327,7 +327,19 @@ bool CDicomHeader::IsSequenceStart(const CDicomTag* element) const
 bool CDicomHeader::ReadDataSet()
 {
     m_bGroupLength = false;
+    // A data set without meta information may still hold a meta group, whose Transfer Syntax
+    // UID says how the rest is encoded. The meta group itself is explicit VR little endian
+    // whatever it says (the writer writes it so), so the syntax takes effect at the first
+    // element after it.
+    bool syntaxPending = false;
     for (;;) {
+        if (syntaxPending) {
+            const uint8_t* next = m_Source.View(m_nReadOffset, 2);
+            if (!next || Read16(next, true) != 0x0002) {
+                DetectTransferSyntax();
+                syntaxPending = false;
+            }
+        }
         uint16_t group = 0;
         uint16_t number = 0;
         if (!ReadTagHeader(group, number))
@@ -359,6 +371,13 @@ bool CDicomHeader::ReadDataSet()
                 return true;
             continue;
         }
+        if (ReadItemsOfUnknownValue(element.get())) {
+            if (!AppendTag(element.release()))
+                return false;
+            if (m_nReadOffset == m_nFileSize)
+                return true;
+            continue;
+        }
         if (isPixelData
             && (!IsUncompressedSyntax() || element->m_Data.m_nLongLength == kUndefinedLength)) {
             if (!ReadEncapsulatedPixelData(element.get()) || !AppendTag(element.release()))
@@ -380,7 +399,7 @@ bool CDicomHeader::ReadDataSet()
         if (!AppendTag(element.release()))
             return false;
         if (!m_bHasMeta && isSyntax)
-            DetectTransferSyntax();
+            syntaxPending = true;
         m_nReadOffset += length;
         if (m_nReadOffset == m_nFileSize)
             return true;
@@ -528,11 +547,46 @@ bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
         endOfStream = m_nReadOffset == m_nFileSize;
         return true;
     }
+    if (ReadItemsOfUnknownValue(element.get())) {
+        if (!item->AppendChild(element.release()))
+            return false;
+        endOfStream = m_nReadOffset == m_nFileSize;
+        return true;
+    }
     const uint32_t length = element->GetLength();
     if (!ReadElementValue(element.get()) || !item->AppendChild(element.release()))
         return false;
     m_nReadOffset += length;
     return true;
+}
+
+// In implicit VR an element that the dictionary does not know (a private element, or one newer
+// than the dictionary) has no VR. When its value starts with an item tag it holds items, and
+// it is read as a sequence of defined length, so that its elements can be seen and edited; the
+// items must fill the value exactly. Anything else leaves the read offset where it was and the
+// element to be read as a plain value. Each value is tried once as items and then at most
+// copied, so nested attempts cost no more than reading the value again per level.
+bool CDicomHeader::ReadItemsOfUnknownValue(CDicomTag* element)
+{
+    if (m_bExplicitVR || !element->m_VR.m_strVR.isEmpty() || IsPixelDataTag(element->m_nGroup, element->m_nElement))
+        return false;
+    const uint32_t length = element->GetLength();
+    if (length < 8 || length == kUndefinedLength || !EnsureBuffered(length))
+        return false;
+    const uint8_t* head = m_Source.View(m_nReadOffset, 4);
+    if (!head || Read16(head, m_bLittleEndian) != kItemGroup || Read16(head + 2, m_bLittleEndian) != kItem)
+        return false;
+    const uint64_t start = m_nReadOffset;
+    if (ReadSequence(element) && m_nReadOffset == start + length) {
+        element->m_VR.m_strGuessedVR = QStringLiteral("SQ");
+        return true;
+    }
+    m_nReadOffset = start;
+    for (CDicomTag* child : element->m_Children)
+        delete child;
+    element->m_Children.clear();
+    element->m_Data.m_nLongLength = length;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,8 +782,10 @@ bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
     const uint64_t frameBits = GetNativeFrameBits();
     const uint64_t frameSize = packedframes::BytesForBits(frameBits);
     const uint64_t frames = m_bFirstFrameOnly ? 1 : m_nFrames;
-    if (frameSize == 0)
-        return true;  // nothing describes the frames: there is nothing to cut
+    // Nothing describes the frames (no Rows or Columns): there is nothing to cut, and the bytes
+    // are kept whole as the element's value, so that a save writes them back.
+    if (frameSize == 0 || frames == 0)
+        return ReadPlainValue(pixelData);
     // Every frame must lie inside the value, and the value inside the stream.
     if (frameSize > 0xFFFFFFFFu || frames > UINT64_MAX / frameBits
         || packedframes::BytesForBits(frames * frameBits) > length)

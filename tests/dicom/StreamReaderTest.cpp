@@ -505,6 +505,7 @@ TEST(StreamReaderTest, NativeFramesAreCutFromTheValue)
         {"YBR_PARTIAL_422 2 frames", "YBR_PARTIAL_422", 2, 4, 8, 3, "2 ", 32, true, 2, 16},
         {"12-bit 3x3 keeps its last half byte", "MONOCHROME2", 3, 3, 12, 1, nullptr, 14, true, 1, 14},
         {"RGB 16-bit", "RGB ", 2, 2, 16, 3, nullptr, 24, true, 1, 24},
+        // Nothing to cut: the bytes stay whole as the element's value, for a save to write back.
         {"no rows: nothing to cut", "MONOCHROME2", 0, 0, 8, 1, nullptr, 4, true, 0, 0},
     };
     for (const FrameCase& c : cases) {
@@ -527,7 +528,10 @@ TEST(StreamReaderTest, NativeFramesAreCutFromTheValue)
                 continue;
             const CDicomTag7FE0* pixelData = PixelData(header);
             ASSERT_NE(pixelData, nullptr);
-            EXPECT_EQ(pixelData->m_Data.m_pValue, nullptr);
+            if (c.frameCount == 0)
+                EXPECT_EQ(readertest::ValueOf(pixelData), value);
+            else
+                EXPECT_EQ(pixelData->m_Data.m_pValue, nullptr);
             EXPECT_EQ(pixelData->GetLength(), c.valueLength);
             ASSERT_EQ(pixelData->GetFrameCount(), c.frameCount);
             for (uint32_t i = 0; i < c.frameCount; ++i)

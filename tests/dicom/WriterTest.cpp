@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,6 +361,12 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
+    mode_t ModeOnDisk() const
+    {
+        struct stat facts {};
+        return stat(QFile::encodeName(m_Path).constData(), &facts) == 0 ? facts.st_mode & 07777 : mode_t(-1);
+    }
+
     QStringList FolderEntries() const { return QDir(m_Folder.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir m_Folder;
@@ -404,6 +411,43 @@ TEST_F(SaveOverTest, ReadOnlyFolderLeavesTheOldFileByteIdentical)
     QFile::setPermissions(m_Folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(saved);
     EXPECT_EQ(OnDisk(), m_Original);
+}
+
+// A file without its owner's write permission is the user's protection: the save is refused
+// and the file stays as it is, even for the super-user (who could write it) and although the
+// folder would let the temporary file be renamed over it.
+TEST_F(SaveOverTest, ReadOnlyTargetIsRefusedAndLeftAsItIs)
+{
+    for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0464), mode_t(0555)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(QFile::encodeName(m_Path).constData(), mode), 0);
+        EXPECT_FALSE(m_Header.SaveFile(m_Path));
+        EXPECT_EQ(OnDisk(), m_Original);
+        EXPECT_EQ(ModeOnDisk(), mode);
+        EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("image.dcm")});
+    }
+}
+
+TEST_F(SaveOverTest, ReplacedFileKeepsItsModeAndOwner)
+{
+    const QByteArray path = QFile::encodeName(m_Path);
+    // Another owner and group, where this process may give them.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(chown(path.constData(), 4321, 4322), 0);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0751), mode_t(0606)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(path.constData(), mode), 0);
+        ASSERT_TRUE(m_Header.SaveFile(m_Path));
+        EXPECT_NE(OnDisk(), m_Original);
+        EXPECT_EQ(ModeOnDisk(), mode);
+        struct stat facts {};
+        ASSERT_EQ(stat(path.constData(), &facts), 0);
+        if (asRoot) {
+            EXPECT_EQ(facts.st_uid, 4321u);
+            EXPECT_EQ(facts.st_gid, 4322u);
+        }
+    }
 }
 
 TEST_F(SaveOverTest, UnwritableDataSetLeavesTheOldFileByteIdentical)
