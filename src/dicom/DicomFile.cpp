@@ -110,11 +110,11 @@ void CDicomFile::CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(u
     m_bHasWindow = source.m_bHasWindow;
     m_Window = source.m_Window;
     m_nJpeg2000Format = source.m_nJpeg2000Format;
-    if (const auto* file = dynamic_cast<const CDicomFile*>(&source)) {
-        m_bDecodeOnLoad = file->m_bDecodeOnLoad;
-        m_bOnDemand = file->m_bOnDemand;
-        m_nMinValue = file->m_nMinValue;
-        m_nMaxValue = file->m_nMaxValue;
+    if (const std::optional<FrameDecodingState> state = source.GetFrameDecodingState()) {
+        m_bDecodeOnLoad = state->decodeOnLoad;
+        m_bOnDemand = state->onDemand;
+        m_nMinValue = state->minValue;
+        m_nMaxValue = state->maxValue;
     }
 }
 
@@ -277,10 +277,10 @@ bool CDicomFile::LoadOnDemand(const QString& path, bool keepPixelData)
     return true;
 }
 
-bool CDicomFile::LoadFirstFrame(const QString& path)
+bool CDicomFile::LoadFirstFrame(const QString& path, bool readAhead)
 {
     Reset();
-    if (!CDicomHeader::LoadFirstFrame(path, false))
+    if (!CDicomHeader::LoadFirstFrame(path, readAhead))
         return false;
     LimitFramesToPixelData();
     if (!DecodeAllFrames())

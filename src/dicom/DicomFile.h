@@ -50,7 +50,9 @@ public:
     bool LoadOnDemand(const QString& path, bool keepPixelData);
     // Only the first frame of native pixel data, decoded now (previews). A failed decode keeps
     // the data set read so far.
-    bool LoadFirstFrame(const QString& path);
+    bool LoadFirstFrame(const QString& path) { return LoadFirstFrame(path, false); }
+    // The same for a call through the data set (the read-ahead flag changes nothing there).
+    bool LoadFirstFrame(const QString& path, bool readAhead) override;
 
     // Writes the data set to path; the palette lookup tables are left out of a data set that is
     // not PALETTE COLOR (the object keeps them). In decode-on-load mode the pixel data is the
@@ -63,7 +65,7 @@ public:
 
     // Deletes the frame images (when owned) and the table, then clears the data set. The
     // ownership flag, the decoding mode and the value range stay.
-    void Reset();
+    void Reset() override;
 
     // Inserts the 27 empty elements a new image object needs (emptying those present); false
     // at the first insertion that fails.
@@ -163,8 +165,13 @@ public:
     // frames held as images are encoded for the data set's transfer syntax first and the
     // rebuilt pixel data removed again afterwards; pixel data held in the data set is written
     // as it is. No block and size 0 on failure.
-    bool SaveToMemory(uint8_t*& buffer, uint64_t& size);
+    bool SaveToMemory(uint8_t*& buffer, uint64_t& size) override;
     // --- end ---
+
+    std::optional<FrameDecodingState> GetFrameDecodingState() const override
+    {
+        return FrameDecodingState{m_bDecodeOnLoad, m_bOnDemand, m_nMinValue, m_nMaxValue};
+    }
 
     // --- State.
     // The decoded image of each frame (null until decoded); owned when m_bOwnsFrameImages.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,15 @@ class QTextStream;
 class MCImage;
 // --- end ---
 
+// How a file object (CDicomFile) decodes its frames, as a copy or a re-encoding needs to know
+// it; a plain data set holds no decoded frames and has none.
+struct FrameDecodingState {
+    bool decodeOnLoad = true;  // every frame decoded at load, pixel data then dropped
+    bool onDemand = false;     // frames decoded when first requested
+    int32_t minValue = 0;      // value range of the last decode
+    int32_t maxValue = 0;
+};
+
 class CDicomHeader : public CTagArray {
 public:
     CDicomHeader();
@@ -32,8 +42,12 @@ public:
     CDicomHeader& operator=(const CDicomHeader&) = delete;
     ~CDicomHeader() override;
 
-    // Back to the constructed state.
-    void Reset();
+    // The decoding state of a file object; none for a plain data set.
+    virtual std::optional<FrameDecodingState> GetFrameDecodingState() const { return std::nullopt; }
+
+    // Back to the constructed state. Virtual, like the other members a file object extends
+    // (LoadFirstFrame, SaveToMemory): a call through a data set reference takes the file's path.
+    virtual void Reset();
 
     // --- Loading. Each path form opens the file, runs the open-file form, closes the file and
     // records the path (whatever the parse gave). All give false, with the data set reset, on
@@ -48,7 +62,7 @@ public:
     bool LoadFile(const QString& path, bool wholeFile);
     bool ReadFile(std::FILE* file, bool wholeFile);
     // The whole file, native pixel data cut to its first frame.
-    bool LoadFirstFrame(const QString& path, bool readAhead);
+    virtual bool LoadFirstFrame(const QString& path, bool readAhead);
     bool ReadFirstFrame(std::FILE* file, bool readAhead);
     // A bare data set without preamble and meta group, explicit VR first, then implicit VR.
     bool LoadRawDataSet(const QString& path);
@@ -252,7 +266,7 @@ public:
     // The whole file in a new malloc'd block of exactly GetEncodedFileSize bytes (the caller
     // frees it); no block and size 0 on failure. Native pixel data is written as the frames
     // are held: a data set whose frames live in decoded images rebuilds its pixel data first.
-    bool SaveToMemory(uint8_t*& buffer, uint64_t& size);
+    virtual bool SaveToMemory(uint8_t*& buffer, uint64_t& size);
 
     // Encoded sizes: the bytes the writer produces now.
     uint64_t GetEncodedFileSize();

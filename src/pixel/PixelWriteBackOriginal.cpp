@@ -119,8 +119,8 @@ void KeepUneditedFrames(const CDicomHeader& target, const FrameImageList& images
         return;
     // The original's frames decoded the way the target's images were: all at once with the
     // pixel-aspect correction, or one by one on demand without it.
-    const auto* targetFile = dynamic_cast<const CDicomFile*>(&target);
-    const bool onDemand = targetFile && targetFile->m_bOnDemand;
+    const std::optional<FrameDecodingState> targetState = target.GetFrameDecodingState();
+    const bool onDemand = targetState && targetState->onDemand;
     if (!onDemand)
         original.DecodeAllFrames();
     const bool native = rebuilt.m_Children.empty();

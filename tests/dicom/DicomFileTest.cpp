@@ -4,9 +4,11 @@
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -422,4 +424,38 @@ TEST(DicomFile, ResetKeepsTheModeAndTheRange)
     EXPECT_FALSE(file->m_bDecodeOnLoad);
     EXPECT_TRUE(file->m_bOnDemand && file->m_bKeepPixelData);
     EXPECT_EQ(file->m_nMinValue, 3);
+}
+
+// Code that holds a file as its data set (a series, the writers) must still get the file's
+// frame handling: the frame images are the pixel data of a file loaded whole.
+TEST_F(DicomFileOnDisk, CallsThroughTheDataSetTakeTheFilesPath)
+{
+    ImageSpec spec;
+    spec.frames = 2;
+    const QString path = Write("through.dcm", spec);
+
+    CDicomFile file;
+    CDicomHeader& dataSet = file;
+    ASSERT_TRUE(dataSet.LoadFirstFrame(path, false));
+    EXPECT_NE(file.PeekFrameImage(0), nullptr) << "the file decodes its first frame";
+
+    ASSERT_TRUE(file.Load(path, true));
+    ASSERT_EQ(file.FindTag(0x7FE0, 0x0010), nullptr) << "decoded frames hold the pixels";
+    uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    ASSERT_TRUE(dataSet.SaveToMemory(bytes, size));
+    const std::unique_ptr<uint8_t, decltype(&std::free)> block(bytes, &std::free);
+    const QString copyPath = m_Folder.filePath(QStringLiteral("through-copy.dcm"));
+    QFile copy(copyPath);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    ASSERT_EQ(copy.write(reinterpret_cast<const char*>(bytes), qint64(size)), qint64(size));
+    copy.close();
+    CDicomFile reread;
+    ASSERT_TRUE(reread.Load(copyPath, true));
+    ASSERT_NE(reread.PeekFrameImage(1), nullptr) << "the frames were written from the images";
+    EXPECT_EQ(MCImage::GetBufferPixels(reread.PeekFrameImage(1)->m_pBuffer)[0], 2);
+
+    dataSet.Reset();
+    EXPECT_EQ(file.GetFrameTableSize(), 0u) << "the file's reset deletes its frame images";
+    EXPECT_TRUE(file.m_Tags.empty());
 }
