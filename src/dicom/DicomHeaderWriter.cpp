@@ -58,6 +58,7 @@ private:
             // The VR the writer writes becomes the element's, so that sizes, group lengths
             // and the bytes written all see the same VR.
             if (element.GetTagVR().isEmpty()) {
+                // Children make a sequence; so does an undefined length, through the guess.
                 if (element.m_Children.empty())
                     element.GuessVR();
                 else
@@ -101,7 +102,7 @@ private:
         // sequence may hold defined-length items too.
         for (CDicomTag* child : sequence.m_Children)
             if (child && IsWrittenAsItem(*child) && child->m_Data.m_nLongLength != kUndefinedLength
-                && m_Sizer.Item(*child, itemsExplicit, true) - 8 > kLargestDefinedLength)
+                && m_Sizer.StoreItemLength(*child, itemsExplicit) - 8 > kLargestDefinedLength)
                 m_bRepresentable = false;
     }
 

@@ -440,6 +440,13 @@ QString CDicomTag::GuessVR()
     return m_VR.GetVR(m_Data.m_pValue, GetLength(), m_Data.m_nLongLength != 0);
 }
 
+QString CDicomTag::PeekGuessVR() const
+{
+    if (!m_Children.empty())
+        return QStringLiteral("SQ");
+    return m_VR.PeekVR(m_Data.m_pValue, GetLength(), m_Data.m_nLongLength != 0);
+}
+
 QString CDicomTag::GetName() const
 {
     return m_strName.isEmpty() ? GetDictionaryName(m_nGroup, m_nElement) : m_strName;

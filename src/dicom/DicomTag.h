@@ -94,6 +94,8 @@ public:
     QString GetTagVR() const;
     // SQ for an element with children; else the own VR, or the VR guessed from the value.
     QString GuessVR();
+    // GuessVR's answer without storing the guess.
+    QString PeekGuessVR() const;
     // m_strName, else the dictionary name.
     QString GetName() const;
     bool IsDS() const;

@@ -265,29 +265,41 @@ QString CDicomVR::GetVR(const uint8_t* bytes, uint32_t length, bool longFlag)
     return m_strGuessedVR;
 }
 
+QString CDicomVR::PeekVR(const uint8_t* bytes, uint32_t length, bool longFlag) const
+{
+    if (!m_strVR.isEmpty())
+        return m_strVR;
+    if (!m_strGuessedVR.isEmpty())
+        return m_strGuessedVR;
+    return GuessFromValue(bytes, length, longFlag);
+}
+
 bool CDicomVR::GuessVRFromValue(const uint8_t* bytes, uint32_t n, bool longFlag)
+{
+    m_strGuessedVR = GuessFromValue(bytes, n, longFlag);
+    return true;
+}
+
+QString CDicomVR::GuessFromValue(const uint8_t* bytes, uint32_t n, bool longFlag)
 {
     // An undefined length is a sequence even when no bytes are held (they never are): a text
     // VR with an undefined length could not be written back.
-    if (n == 0xFFFFFFFF) {
-        m_strGuessedVR = QStringLiteral("SQ");
-        return true;
-    }
-    m_strGuessedVR = QStringLiteral("CS");
+    if (n == 0xFFFFFFFF)
+        return QStringLiteral("SQ");
     if (!bytes || n == 0)
-        return true;
+        return QStringLiteral("CS");
     ValueBytes v(bytes, n);
     if (longFlag)
-        m_strGuessedVR = v.IsBinary() ? QStringLiteral("OB") : QStringLiteral("UT");
-    else if (n == 1 || n == 2 || n == 4 || n == 8)
-        m_strGuessedVR = GuessShortFixed(v, bytes, n);
-    else if (n <= 64)
-        m_strGuessedVR = GuessShortText(v, n);
-    else if (n < 1024)
-        m_strGuessedVR = QStringLiteral("ST");
-    else if (n < 10240)
-        m_strGuessedVR = QStringLiteral("LT");
-    return true;
+        return v.IsBinary() ? QStringLiteral("OB") : QStringLiteral("UT");
+    if (n == 1 || n == 2 || n == 4 || n == 8)
+        return GuessShortFixed(v, bytes, n);
+    if (n <= 64)
+        return GuessShortText(v, n);
+    if (n < 1024)
+        return QStringLiteral("ST");
+    if (n < 10240)
+        return QStringLiteral("LT");
+    return QStringLiteral("CS");
 }
 
 bool CDicomVR::IsVR(const QString& text) const

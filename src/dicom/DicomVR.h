@@ -22,8 +22,12 @@ public:
     // The own VR when set; otherwise the guess, made from the value on the first call.
     // longFlag: the length sits in the 32-bit length field.
     QString GetVR(const uint8_t* bytes, uint32_t length, bool longFlag);
+    // The same answer without storing a guess (for questions that must not change the VR).
+    QString PeekVR(const uint8_t* bytes, uint32_t length, bool longFlag) const;
     // Sets m_strGuessedVR from the value bytes (length bytes are read); always true.
     bool GuessVRFromValue(const uint8_t* bytes, uint32_t length, bool longFlag);
+    // The VR guessed from the value bytes (length bytes are read).
+    static QString GuessFromValue(const uint8_t* bytes, uint32_t length, bool longFlag);
     // Whether the own VR equals the upper-cased text (an empty text matches an empty own VR).
     bool IsVR(const QString& text) const;
     bool IsAT() const;

@@ -47,7 +47,7 @@ bool HasWholeValue(const CDicomTag& element)
 
 } // namespace
 
-CDicomWriter::CDicomWriter(CDicomHeader& header, CWriteSink& sink)
+CDicomWriter::CDicomWriter(const CDicomHeader& header, CWriteSink& sink)
     : m_Header(header), m_Sink(sink), m_Syntax(header), m_bExplicitVR(header.m_bExplicitVR),
       m_bLittleEndian(header.m_bLittleEndian)
 {
@@ -64,7 +64,7 @@ bool CDicomWriter::WriteStream()
         return false;
     const size_t head = HeadElementCount(m_Header);
     for (size_t i = 0; i < head; ++i) {
-        CDicomTag* element = m_Header.m_Tags[i];
+        const CDicomTag* element = m_Header.m_Tags[i];
         if (element && IsWrittenAtTopLevel(m_Header, *element) && !WriteElement(element))
             return false;
     }
@@ -79,7 +79,7 @@ bool CDicomWriter::WriteDataSet()
     // sequence of group 0001 that follows the meta group is as much the data set's as any other.
     const auto& list = m_Header.m_Tags;
     for (size_t i = HeadElementCount(m_Header); i < list.size(); ++i) {
-        CDicomTag* element = list[i];
+        const CDicomTag* element = list[i];
         if (element && element->m_nGroup != 0x0002 && IsWrittenAtTopLevel(m_Header, *element)
             && !WriteElement(element))
             return false;
@@ -140,14 +140,14 @@ bool CDicomWriter::WriteMetaGroup()
 {
     const FlagScope explicitVR(m_bExplicitVR, true);
     const FlagScope littleEndian(m_bLittleEndian, true);
-    for (CDicomTag* element : m_Header.m_Tags) {
+    for (const CDicomTag* element : m_Header.m_Tags) {
         if (element && element->m_nGroup == 0x0002 && !WritePlainElement(element))
             return false;
     }
     return true;
 }
 
-bool CDicomWriter::WriteElement(CDicomTag* element)
+bool CDicomWriter::WriteElement(const CDicomTag* element)
 {
     if (!element)
         return true;
@@ -156,11 +156,11 @@ bool CDicomWriter::WriteElement(CDicomTag* element)
     if (IsWrittenAsSequence(*element, m_bExplicitVR))
         return WriteSequence(element);
     if (IsFramePixelData(*element) && m_Syntax.IsUncompressed())
-        return WriteNativePixelData(static_cast<CDicomTag7FE0*>(element));
+        return WriteNativePixelData(static_cast<const CDicomTag7FE0*>(element));
     return WritePlainElement(element);
 }
 
-bool CDicomWriter::WritePlainElement(CDicomTag* element)
+bool CDicomWriter::WritePlainElement(const CDicomTag* element)
 {
     if (!HasWholeValue(*element))
         return false;
@@ -169,7 +169,7 @@ bool CDicomWriter::WritePlainElement(CDicomTag* element)
            && WriteVRAndLength(vr, element->GetLength()) && WriteValue(*element, vr);
 }
 
-bool CDicomWriter::WriteSequence(CDicomTag* sequence)
+bool CDicomWriter::WriteSequence(const CDicomTag* sequence)
 {
     const QString vr = WrittenVR(*sequence);
     const uint32_t length = sequence->GetLength();
@@ -183,14 +183,14 @@ bool CDicomWriter::WriteSequence(CDicomTag* sequence)
     // What a UN sequence holds is implicit VR little endian whatever the data set's syntax,
     // its items and delimiters included.
     const FlagScope valueOrder(m_bLittleEndian, m_bLittleEndian || unknownVR);
-    for (CDicomTag* child : sequence->m_Children) {
+    for (const CDicomTag* child : sequence->m_Children) {
         if (child && !WriteSequenceChild(child, unknownVR))
             return false;
     }
     return length != kUndefinedLength || WriteSequenceDelimiter();
 }
 
-bool CDicomWriter::WriteSequenceChild(CDicomTag* child, bool unknownVR)
+bool CDicomWriter::WriteSequenceChild(const CDicomTag* child, bool unknownVR)
 {
     if (!IsWrittenAsItem(*child))
         return WriteElement(child);
@@ -198,7 +198,7 @@ bool CDicomWriter::WriteSequenceChild(CDicomTag* child, bool unknownVR)
         return false;
     {
         const FlagScope itemForm(m_bExplicitVR, m_bExplicitVR && !unknownVR);
-        for (CDicomTag* element : child->m_Children) {
+        for (const CDicomTag* element : child->m_Children) {
             if (element && !WriteElement(element))
                 return false;
         }
@@ -206,7 +206,7 @@ bool CDicomWriter::WriteSequenceChild(CDicomTag* child, bool unknownVR)
     return child->m_Data.m_nLongLength != kUndefinedLength || WriteItemDelimiter();
 }
 
-bool CDicomWriter::WriteEncapsulatedPixelData(CDicomTag* pixelData)
+bool CDicomWriter::WriteEncapsulatedPixelData(const CDicomTag* pixelData)
 {
     // Implicit VR has no form for fragments: they would read back as a sequence of items.
     if (!m_bExplicitVR)
@@ -231,7 +231,7 @@ bool CDicomWriter::WriteEncapsulatedPixelData(CDicomTag* pixelData)
     return WriteSequenceDelimiter();
 }
 
-bool CDicomWriter::WriteNativePixelData(CDicomTag7FE0* pixelData)
+bool CDicomWriter::WriteNativePixelData(const CDicomTag7FE0* pixelData)
 {
     const uint64_t total = NativePixelDataLength(m_Header, *pixelData);
     const QString vr = WrittenVR(*pixelData);

@@ -22,7 +22,7 @@ class CWriteSink;
 class CDicomWriter {
 public:
     // Starts in the data set's encoding (its explicit-VR and little-endian flags).
-    CDicomWriter(CDicomHeader& header, CWriteSink& sink);
+    CDicomWriter(const CDicomHeader& header, CWriteSink& sink);
     ~CDicomWriter();
     CDicomWriter(const CDicomWriter&) = delete;
     CDicomWriter& operator=(const CDicomWriter&) = delete;
@@ -39,10 +39,10 @@ public:
     // The same through raw deflate, for the deflated syntax.
     bool WriteDeflatedDataSet();
     // One element with everything below it.
-    bool WriteElement(CDicomTag* element);
-    bool WriteSequence(CDicomTag* sequence);
-    bool WriteEncapsulatedPixelData(CDicomTag* pixelData);
-    bool WriteNativePixelData(CDicomTag7FE0* pixelData);
+    bool WriteElement(const CDicomTag* element);
+    bool WriteSequence(const CDicomTag* sequence);
+    bool WriteEncapsulatedPixelData(const CDicomTag* pixelData);
+    bool WriteNativePixelData(const CDicomTag7FE0* pixelData);
 
     bool WriteTagHeader(uint16_t group, uint16_t element);
     // The two VR characters in explicit VR; nothing in implicit VR.
@@ -57,14 +57,14 @@ public:
     bool WriteSequenceDelimiter();
 
 private:
-    bool WritePlainElement(CDicomTag* element);
+    bool WritePlainElement(const CDicomTag* element);
     bool Deflate(const uint8_t* bytes, size_t count);
-    bool WriteSequenceChild(CDicomTag* child, bool unknownVR);
+    bool WriteSequenceChild(const CDicomTag* child, bool unknownVR);
     bool WriteSwapped(const uint8_t* bytes, uint64_t length, unsigned unit);
     bool Put(const void* bytes, uint64_t count);
     uint8_t* Scratch(uint64_t size);
 
-    CDicomHeader& m_Header;
+    const CDicomHeader& m_Header;
     CWriteSink& m_Sink;
     dicomlayout::CSyntaxQuestion m_Syntax;
     bool m_bExplicitVR;

@@ -17,11 +17,11 @@ bool HasGuessedVR(const CDicomTag& element)
     return vr.m_strVR.isEmpty() || vr.m_strVR == vr.m_strGuessedVR;
 }
 
-QString WrittenVR(CDicomTag& element)
+QString WrittenVR(const CDicomTag& element)
 {
     if (!HasGuessedVR(element))
         return element.m_VR.m_strVR;
-    if (!element.m_Children.empty() || element.GuessVR() == QLatin1String("SQ"))
+    if (!element.m_Children.empty() || element.PeekGuessVR() == QLatin1String("SQ"))
         return QStringLiteral("SQ");
     return QStringLiteral("UN");
 }
@@ -73,18 +73,14 @@ bool IsEncapsulatedPixelData(const CDicomTag& element)
            && (!element.m_Children.empty() || element.m_Data.m_nLongLength == kUndefinedLength);
 }
 
-bool IsWrittenAsSequence(CDicomTag& element, bool explicitVR)
+bool IsWrittenAsSequence(const CDicomTag& element, bool explicitVR)
 {
-    const QString vr = element.GetTagVR();
+    const QString& vr = element.m_VR.EffectiveVRText();
     if (vr == QLatin1String("SQ"))
         return true;
     if (element.GetLength() != kUndefinedLength)
         return false;
-    if (vr.isEmpty()) {
-        element.SetVR(QStringLiteral("SQ"));
-        return true;
-    }
-    return !explicitVR || vr == QLatin1String("UN");
+    return vr.isEmpty() || !explicitVR || vr == QLatin1String("UN");
 }
 
 bool IsWrittenAsItem(const CDicomTag& child)

@@ -20,7 +20,7 @@ bool HasGuessedVR(const CDicomTag& element);
 // The VR written for the element (never empty): its own VR; for a guessed VR, SQ when the
 // element holds items and UN otherwise, since a guess may not fit the value (a private text
 // guessed CS that holds lower-case letters) and UN is what the reader takes as stored.
-QString WrittenVR(CDicomTag& element);
+QString WrittenVR(const CDicomTag& element);
 
 // How many elements at the head of the top-level list are written before the meta group: those
 // up to the first element of a group above 0001. Elements of groups 0000-0001 further down the
@@ -38,9 +38,9 @@ bool IsDeflatedStream(const CDicomHeader& header);
 bool IsItem(const CDicomTag& element);
 // (7FE0,0010) held as fragment items (or of undefined length without any).
 bool IsEncapsulatedPixelData(const CDicomTag& element);
-// Written as a sequence: VR SQ; or undefined length and VR UN, or no VR (which becomes SQ), or
-// any VR in an implicit-VR data set.
-bool IsWrittenAsSequence(CDicomTag& element, bool explicitVR);
+// Written as a sequence: VR SQ; or undefined length and VR UN, or no VR, or any VR in an
+// implicit-VR data set. (The normaliser gives an element without VR its VR before a write.)
+bool IsWrittenAsSequence(const CDicomTag& element, bool explicitVR);
 // A sequence child written with an item header and its children below it.
 bool IsWrittenAsItem(const CDicomTag& child);
 // The top-level pixel data held frame by frame (a pixel-data element without frames but with

@@ -32,10 +32,10 @@ bool IsUnknownVRSequence(const CDicomTag& sequence)
 // ---------------------------------------------------------------------------------------------
 // CEncodedSizer
 
-uint64_t CEncodedSizer::Element(CDicomTag& element, bool explicitVR) const
+uint64_t CEncodedSizer::Element(const CDicomTag& element, bool explicitVR) const
 {
     if (IsItem(element))
-        return Item(element, explicitVR, false);
+        return Item(element, explicitVR);
     if (IsEncapsulatedPixelData(element))
         return Fragments(element, explicitVR);
     if (IsWrittenAsSequence(element, explicitVR))
@@ -46,41 +46,47 @@ uint64_t CEncodedSizer::Element(CDicomTag& element, bool explicitVR) const
     return kTagSize + HeaderSize(vr, explicitVR) + element.GetLength();
 }
 
-uint64_t CEncodedSizer::Item(CDicomTag& item, bool explicitVR, bool store) const
+uint64_t CEncodedSizer::Item(const CDicomTag& item, bool explicitVR) const
 {
     uint64_t contents = 0;
-    for (CDicomTag* element : item.m_Children)
+    for (const CDicomTag* element : item.m_Children)
         if (element)
             contents += Element(*element, explicitVR);
     const bool undefined = item.m_Data.m_nLongLength == kUndefinedLength;
-    if (store && !undefined) {
-        item.m_Data.m_nShortLength = 0;
-        item.m_Data.m_nLongLength = uint32_t(std::min(contents, kLargestDefinedLength));
-    }
     return kItemHeaderSize + contents + (undefined ? kDelimiterSize : 0);
 }
 
-uint64_t CEncodedSizer::Sequence(CDicomTag& sequence, bool explicitVR) const
+uint64_t CEncodedSizer::StoreItemLength(CDicomTag& item, bool explicitVR) const
+{
+    const uint64_t size = Item(item, explicitVR);
+    if (item.m_Data.m_nLongLength != kUndefinedLength) {
+        item.m_Data.m_nShortLength = 0;
+        item.m_Data.m_nLongLength = uint32_t(std::min(size - kItemHeaderSize, kLargestDefinedLength));
+    }
+    return size;
+}
+
+uint64_t CEncodedSizer::Sequence(const CDicomTag& sequence, bool explicitVR) const
 {
     const uint64_t header = kTagSize + HeaderSize(QStringLiteral("SQ"), explicitVR);
     const bool undefined = sequence.GetLength() == kUndefinedLength;
     return header + SequenceContents(sequence, explicitVR) + (undefined ? kDelimiterSize : 0);
 }
 
-uint64_t CEncodedSizer::SequenceContents(CDicomTag& sequence, bool explicitVR) const
+uint64_t CEncodedSizer::SequenceContents(const CDicomTag& sequence, bool explicitVR) const
 {
     const bool itemsExplicit = explicitVR && !IsUnknownVRSequence(sequence);
     uint64_t contents = 0;
-    for (CDicomTag* child : sequence.m_Children) {
+    for (const CDicomTag* child : sequence.m_Children) {
         if (!child)
             continue;
-        contents += IsWrittenAsItem(*child) ? Item(*child, itemsExplicit, false)
+        contents += IsWrittenAsItem(*child) ? Item(*child, itemsExplicit)
                                             : Element(*child, explicitVR);
     }
     return contents;
 }
 
-uint64_t CEncodedSizer::Fragments(CDicomTag& pixelData, bool explicitVR) const
+uint64_t CEncodedSizer::Fragments(const CDicomTag& pixelData, bool explicitVR) const
 {
     uint64_t size = kTagSize + HeaderSize(QStringLiteral("OB"), explicitVR) + kDelimiterSize;
     for (const CDicomTag* fragment : pixelData.m_Children)
@@ -145,7 +151,7 @@ namespace {
 
 // One of the sizer's measures of an element in the form it is written in where it stands.
 uint32_t MeasureWhereItStands(const CDicomHeader& header, CDicomTag* element,
-                              uint64_t (CEncodedSizer::*measure)(CDicomTag&, bool) const)
+                              uint64_t (CEncodedSizer::*measure)(const CDicomTag&, bool) const)
 {
     if (!element)
         return 0;
@@ -193,7 +199,7 @@ uint32_t CDicomHeader::GetEncodedItemLength(CDicomTag* item)
     if (!IsItem(*item))
         return GetEncodedTagLength(item);
     const CEncodedSizer sizer(*this);
-    return ClampToLength(sizer.Item(*item, sizer.IsExplicitWhereItStands(*item), true));
+    return ClampToLength(sizer.StoreItemLength(*item, sizer.IsExplicitWhereItStands(*item)));
 }
 
 uint32_t CDicomHeader::GetEncodedItemsLength(CDicomTag* sequence)

@@ -323,6 +323,30 @@ TEST(WriterTest, ElementWriterWritesOneElementInTheCurrentForm)
     std::free(bytes);
 }
 
+// Measuring and writing are questions: an element without a VR is written as the sequence
+// its items make it, and keeps no VR in memory afterwards (a save's normaliser gives it one).
+TEST(WriterTest, MeasuringAndWritingLeaveAnElementWithoutVRAsItWas)
+{
+    CDicomHeader header;
+    BareForm(header, true, true);
+    auto* sequence = new CDicomTag(0x0009, 0x1010);
+    sequence->m_Data.m_nLongLength = 0xFFFFFFFF;
+    sequence->AppendChild(Item({Text(0x0009, 0x1011, "LO", "AB")}));
+    Fill(header, {sequence});
+    ASSERT_TRUE(sequence->GetTagVR().isEmpty());
+    const uint32_t size = header.GetEncodedElementSize(sequence);
+    uint8_t* bytes = nullptr;
+    CWriteBuffer sink(&bytes, 0);
+    ASSERT_TRUE(header.WriteElement(sink, sequence));
+    Stream expected;
+    expected.Tag(0x0009, 0x1010).Raw("SQ").U16(0).U32(0xFFFFFFFF).Item().Text(0x0009, 0x1011, "LO", "AB");
+    expected.ItemEnd().SequenceEnd();
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bytes), qsizetype(sink.GetUsed())).toHex(), expected.Bytes().toHex());
+    EXPECT_EQ(size, sink.GetUsed());
+    EXPECT_TRUE(sequence->GetTagVR().isEmpty()) << "no VR was stored by a question";
+    std::free(bytes);
+}
+
 // --- Saving over an existing file.
 
 class SaveOverTest : public ::testing::Test {
