@@ -115,6 +115,11 @@ public:
     void UpdateGroupLength(uint16_t group);
     // Rewrites the existing (group,0000) elements inside the items of a sequence.
     void UpdateGroupLengthInSequence(CDicomTag* sequence, uint16_t group);
+    // What those two store for a group whose other elements encode in encodedSize bytes
+    // (the writer measures them with its own size calculator): the top-level (group,0000)
+    // created, rewritten or removed; the last (group,0000) of the item rewritten when present.
+    void StoreGroupLength(uint16_t group, uint64_t encodedSize);
+    static void StoreItemGroupLength(CDicomTag* item, uint16_t group, uint64_t encodedSize);
     // Gives every group of every item of a sequence a group length, recursively.
     void InsertGroupLengthsInSequence(CDicomTag* sequence);
     // Gives every top-level group a group length unless previousFlag is set.

@@ -276,7 +276,12 @@ void CDicomHeader::UpdateGroupLength(uint16_t group)
         if (element->m_nGroup == group && element->m_nElement != 0x0000)
             sum += ComputeEncodedLength(element);
     }
-    if (sum == 0) {
+    StoreGroupLength(group, sum);
+}
+
+void CDicomHeader::StoreGroupLength(uint16_t group, uint64_t encodedSize)
+{
+    if (encodedSize == 0) {
         RemoveGroupLength(group);
         return;
     }
@@ -288,7 +293,7 @@ void CDicomHeader::UpdateGroupLength(uint16_t group)
         }
     }
     CDicomTag groupLength(group, 0x0000);
-    const uint32_t value = Saturate(sum);
+    const uint32_t value = Saturate(encodedSize);
     auto* bytes = static_cast<uint8_t*>(std::malloc(4));
     if (bytes) {
         std::memcpy(bytes, &value, 4);
@@ -310,7 +315,6 @@ void CDicomHeader::UpdateGroupLengthInSequence(CDicomTag* sequence, uint16_t gro
         if (!item || item->m_Children.empty())
             continue;
         uint64_t sum = 0;
-        CDicomTag* groupLength = nullptr;
         for (CDicomTag* child : item->m_Children) {
             if (child->m_nGroup != group)
                 continue;
@@ -318,12 +322,19 @@ void CDicomHeader::UpdateGroupLengthInSequence(CDicomTag* sequence, uint16_t gro
                 UpdateGroupLengthInSequence(child, group);
             if (child->m_nElement != 0x0000)
                 sum += ComputeEncodedLength(child);
-            else
-                groupLength = child;
         }
-        if (groupLength)
-            StoreGroupLengthValue(groupLength, Saturate(sum));
+        StoreItemGroupLength(item, group, sum);
     }
+}
+
+void CDicomHeader::StoreItemGroupLength(CDicomTag* item, uint16_t group, uint64_t encodedSize)
+{
+    CDicomTag* groupLength = nullptr;
+    for (CDicomTag* child : item->m_Children)
+        if (child->m_nGroup == group && child->m_nElement == 0x0000)
+            groupLength = child;
+    if (groupLength)
+        StoreGroupLengthValue(groupLength, Saturate(encodedSize));
 }
 
 void CDicomHeader::InsertGroupLengthsInSequence(CDicomTag* sequence)

@@ -21,7 +21,7 @@ namespace {
 // lengths of each list. Fails when a defined length cannot be represented.
 class CLengthNormalizer {
 public:
-    explicit CLengthNormalizer(CDicomHeader& header) : m_Header(header), m_Sizer(header) {}
+    explicit CLengthNormalizer(CDicomHeader& header) : m_Header(header), m_Sizer(header), m_Syntax(header) {}
 
     bool NormalizeTopLevel(bool explicitVR)
     {
@@ -33,8 +33,8 @@ public:
         // Without the group-length flag only the group lengths already there are kept up (the
         // items' own were done with their sequences); the other groups have nothing to do.
         for (uint16_t group : groups)
-            if (m_Header.m_bGroupLength || m_Header.FindTag(group, 0x0000))
-                m_Header.UpdateGroupLength(group);
+            if (group != 0xFFFE && (m_Header.m_bGroupLength || m_Header.FindTag(group, 0x0000)))
+                m_Header.StoreGroupLength(group, TopLevelGroupSize(group, explicitVR));
         return m_bRepresentable;
     }
 
@@ -45,6 +45,30 @@ public:
     }
 
 private:
+    // What the writer writes of the group's top-level elements other than its group length;
+    // native pixel data takes the length it is written with.
+    uint64_t TopLevelGroupSize(uint16_t group, bool explicitVR)
+    {
+        uint64_t size = 0;
+        for (CDicomTag* element : m_Header.m_Tags) {
+            if (!element || element->m_nGroup != group || element->m_nElement == 0x0000)
+                continue;
+            if (IsFramePixelData(*element) && m_Syntax.IsUncompressed())
+                StoreNativeLength(*element);
+            size += m_Sizer.Element(*element, explicitVR || group == 0x0002);
+        }
+        return size;
+    }
+
+    void StoreNativeLength(CDicomTag& pixelData)
+    {
+        const uint64_t length = NativePixelDataLength(m_Header, pixelData);
+        if (length <= kLargestDefinedLength) {
+            pixelData.m_Data.m_nShortLength = 0;
+            pixelData.m_Data.m_nLongLength = uint32_t(length);
+        }
+    }
+
     void NormalizeList(std::vector<CDicomTag*>& list, bool explicitVR, bool topLevel)
     {
         for (CDicomTag* element : list)
@@ -96,14 +120,27 @@ private:
                 if (element && element->m_nElement == 0)
                     groupsWithLength.insert(element->m_nGroup);
         }
-        for (uint16_t group : groupsWithLength)
-            m_Header.UpdateGroupLengthInSequence(&sequence, group);
+        for (CDicomTag* child : sequence.m_Children) {
+            if (!child || !IsWrittenAsItem(*child) || child->m_Children.empty())
+                continue;
+            for (uint16_t group : groupsWithLength)
+                CDicomHeader::StoreItemGroupLength(child, group, ItemGroupSize(*child, group, itemsExplicit));
+        }
         // Every defined-length item, whatever the sequence's own length: an undefined-length
         // sequence may hold defined-length items too.
         for (CDicomTag* child : sequence.m_Children)
             if (child && IsWrittenAsItem(*child) && child->m_Data.m_nLongLength != kUndefinedLength
                 && m_Sizer.StoreItemLength(*child, itemsExplicit) - 8 > kLargestDefinedLength)
                 m_bRepresentable = false;
+    }
+
+    uint64_t ItemGroupSize(const CDicomTag& item, uint16_t group, bool explicitVR) const
+    {
+        uint64_t size = 0;
+        for (const CDicomTag* element : item.m_Children)
+            if (element && element->m_nGroup == group && element->m_nElement != 0x0000)
+                size += m_Sizer.Element(*element, explicitVR);
+        return size;
     }
 
     void StoreLength(CDicomTag& element, uint64_t length)
@@ -136,6 +173,7 @@ private:
 
     CDicomHeader& m_Header;
     CEncodedSizer m_Sizer;
+    CSyntaxQuestion m_Syntax;
     bool m_bRepresentable = true;
 };
 

@@ -347,6 +347,30 @@ TEST(WriterTest, MeasuringAndWritingLeaveAnElementWithoutVRAsItWas)
     std::free(bytes);
 }
 
+// A group length is the count of the bytes the writer writes for the group: frames whose bits
+// make no whole number of bytes are written joined at their bits, and the length counts that.
+TEST(WriterTest, GroupLengthsCountTheBytesWritten)
+{
+    Stream stream;
+    stream.Preamble().Meta("1.2.840.10008.1.2.1").Patient();
+    stream.Short(0x0028, 0x0002, 1).Text(0x0028, 0x0004, "CS", "MONOCHROME2").Text(0x0028, 0x0008, "IS", "3");
+    stream.Short(0x0028, 0x0010, 3).Short(0x0028, 0x0011, 3).Short(0x0028, 0x0100, 1).Short(0x0028, 0x0101, 1);
+    stream.Short(0x0028, 0x0102, 0).Short(0x0028, 0x0103, 0);
+    stream.Element(0x7FE0, 0x0010, "OB", QByteArray("\x12\x34\x56\x78", 4));  // 3 frames of 9 bits
+    CDicomHeader header;
+    ASSERT_TRUE(readertest::LoadBytes(header, stream.Bytes()));
+    header.m_bGroupLength = true;
+    const std::optional<QByteArray> saved = SavedToMemory(header);
+    ASSERT_TRUE(saved);
+    const qsizetype pixelData = saved->indexOf(QByteArray("\xE0\x7F\x10\x00", 4));
+    ASSERT_GT(pixelData, 12);
+    ASSERT_EQ(saved->mid(pixelData - 12, 4), QByteArray("\xE0\x7F\x00\x00", 4)) << "a group length first";
+    uint32_t groupLength = 0;
+    std::memcpy(&groupLength, saved->constData() + pixelData - 4, 4);
+    EXPECT_EQ(groupLength, uint32_t(saved->size() - pixelData));
+    EXPECT_EQ(saved->right(4).left(3), QByteArray("\x12\x34\x56", 3)) << "27 bits and the pad";
+}
+
 // --- Saving over an existing file.
 
 class SaveOverTest : public ::testing::Test {
