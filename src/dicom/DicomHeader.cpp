@@ -69,9 +69,8 @@ CDicomHeader::~CDicomHeader()
 
 void CDicomHeader::Reset()
 {
-    ReleaseStream();
+    m_Reader.Reset();
     m_nFileSize = 0;
-    m_nReadOffset = 0;
     m_nFileKind = 0;
     DeleteAllTags();
     m_strFileName.clear();
@@ -98,7 +97,6 @@ void CDicomHeader::Reset()
     m_dPixelSpacing[1] = 0;
     m_dSliceThickness = 0;
     m_nJpeg2000Format = 0;
-    m_nNestingDepth = 0;
 }
 
 void CDicomHeader::CopyFrom(const CDicomHeader& source)
@@ -221,18 +219,18 @@ bool CDicomHeader::AttachStream(std::FILE* file, StreamHolding holding)
                 std::free(bytes);
                 return false;
             }
-            m_Source.AttachMemory(bytes, m_nFileSize);
+            m_Reader.AttachMemory(bytes, m_nFileSize);
             return true;
         }
     }
-    m_Source.AttachFile(file, m_nFileSize,
+    m_Reader.AttachFile(file, m_nFileSize,
                         holding == StreamHolding::Window ? kReadAheadWindow : kFullLoadWindow);
     return true;
 }
 
 void CDicomHeader::ReleaseStream()
 {
-    m_Source.Release();
+    m_Reader.ReleaseStream();
 }
 
 bool CDicomHeader::ReadWithMode(std::FILE* file, ReadMode mode, StreamHolding holding)
@@ -325,9 +323,9 @@ bool CDicomHeader::ReadRawDataSet(std::FILE* file)
     m_bExplicitVR = true;
     m_bLittleEndian = true;
     m_bGroupLength = false;
-    m_nReadOffset = 0;
+    m_Reader.SetOffset(0);
     if (!ReadDataSet()) {
-        m_nReadOffset = 0;
+        m_Reader.SetOffset(0);
         DeleteAllTags();
         m_bExplicitVR = false;
         if (!ReadDataSet()) {

@@ -3,7 +3,7 @@
 // had a preamble and meta information, how it is encoded, and the bytes after its last element.
 // The element list operations keep the top-level elements in (group, element) order and keep
 // the group lengths, the pixel module and the ultrasound regions in step with the elements.
-#include "dicom/StreamReaderSource.h"
+#include "dicom/StreamReader.h"
 #include "dicom/TagArray.h"
 #include "dicom/UltrasoundRegion.h"
 
@@ -344,9 +344,8 @@ public:
     QString m_strFileName;
     QString m_strDirectory;  // ends in '/'
     QString m_strFilePath;
-    CStreamSource m_Source;      // the bytes of the file during a parse
-    uint64_t m_nFileSize = 0;    // size of the stream being parsed
-    uint64_t m_nReadOffset = 0;  // position of the parse in the stream
+    CStreamReader m_Reader{*this};  // the state of a parse: bytes held, offset, nesting
+    uint64_t m_nFileSize = 0;       // size of the stream last parsed
     int32_t m_nFileKind = 0;     // 0 not determined, 1 image, 2 waveform, 3 DICOMDIR, 5 bare data set
     uint8_t m_Preamble[128] = {};
     char m_Magic[5] = {};
@@ -363,8 +362,7 @@ public:
     int32_t m_nJpeg2000Format = 0;
 
 protected:
-    // --- Stream reader. Every step returns false on failure; the elements it created are
-    // deleted again.
+    // --- Stream reader (StreamReader.h): the steps of m_Reader.
     bool ParseStream();
     bool ReadMetaGroup();
     bool ReadDataSet();
@@ -402,22 +400,6 @@ private:
     bool RunImageFollowUp();
     void CopyFrom(const CDicomHeader& source);
 
-    // Reader steps.
-    bool ReadItemElement(CDicomTag* item, bool& endOfStream);
-    bool ReadElementValue(CDicomTag* element);
-    bool ReadNativePixelData(CDicomTag7FE0* pixelData);
-    bool ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, uint64_t frameBits,
-                          bool swapWords);
-    bool ReadPlainValue(CDicomTag* element);
-    bool ReadFragmentValue(CDicomTag* fragment, uint32_t length);
-    bool IsSequenceStart(const CDicomTag* element) const;
-    bool ReadItemsOfUnknownValue(CDicomTag* element);
-    bool InflateDataSet();
-    bool TakeTrailingBytes();
-    void RewindTo(uint64_t offset, uint32_t elementCount);
-    bool RetryOtherVRForm(uint64_t offset, uint32_t elementCount);
-    void InsertSyntaxAfterRetry(const char* uid);
-
     // Element list steps.
     uint32_t InsertPosition(uint16_t group, uint16_t element) const;
     int FindIndex(uint16_t group, uint16_t element) const;
@@ -426,5 +408,5 @@ private:
     void InsertShortValue(uint16_t group, uint16_t element, uint16_t value);
     void InsertTextValue(uint16_t group, uint16_t element, const QByteArray& text);
 
-    uint32_t m_nNestingDepth = 0;  // sequences being read, against hostile nesting
+    friend class CStreamReader;
 };

@@ -2,6 +2,8 @@
 // tree of the data set. Files come from discs and strangers: every length is checked against the
 // bytes that are there (in 64 bits) before anything is allocated or read, every loop consumes
 // bytes, and nesting is bounded.
+#include "dicom/StreamReader.h"
+
 #include "dicom/DicomHeader.h"
 
 #include "dicom/DicomTag.h"
@@ -110,80 +112,103 @@ private:
 
 } // namespace
 
+void CStreamReader::AttachMemory(uint8_t* bytes, uint64_t size)
+{
+    m_Source.AttachMemory(bytes, size);
+    m_nStreamSize = m_Source.Size();
+    m_nReadOffset = 0;
+}
+
+void CStreamReader::AttachFile(std::FILE* file, uint64_t size, uint32_t initialWindow)
+{
+    m_Source.AttachFile(file, size, initialWindow);
+    m_nStreamSize = m_Source.Size();
+    m_nReadOffset = 0;
+}
+
+void CStreamReader::Reset()
+{
+    m_Source.Release();
+    m_nStreamSize = 0;
+    m_nReadOffset = 0;
+    m_nNestingDepth = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Stream detection and retries
 
-bool CDicomHeader::ParseStream()
+bool CStreamReader::ParseStream()
 {
     m_nReadOffset = 0;
-    m_nFileSize = m_Source.Size();
-    if (m_nFileSize > kLargestStream)
+    m_nStreamSize = m_Source.Size();
+    m_Header.m_nFileSize = m_nStreamSize;
+    if (m_nStreamSize > kLargestStream)
         return false;
-    if (m_nFileSize < 132) {
-        m_bHasMeta = false;
-        m_bExplicitVR = false;
+    if (m_nStreamSize < 132) {
+        m_Header.m_bHasMeta = false;
+        m_Header.m_bExplicitVR = false;
         if (GuessLittleEndian())
-            m_bLittleEndian = true;
+            m_Header.m_bLittleEndian = true;
         else if (GuessBigEndian())
-            m_bLittleEndian = false;
+            m_Header.m_bLittleEndian = false;
         else
             return false;
     } else {
         const uint8_t* head = m_Source.View(0, 132);
         if (!head)
             return false;
-        std::memcpy(m_Preamble, head, sizeof m_Preamble);
-        std::memcpy(m_Magic, head + 128, 4);
-        m_Magic[4] = 0;
+        std::memcpy(m_Header.m_Preamble, head, sizeof m_Header.m_Preamble);
+        std::memcpy(m_Header.m_Magic, head + 128, 4);
+        m_Header.m_Magic[4] = 0;
         if (IsPapyrusFile())
             return false;
-        if (std::memcmp(m_Magic, "DICM", 4) == 0) {
-            m_bHasMeta = true;
+        if (std::memcmp(m_Header.m_Magic, "DICM", 4) == 0) {
+            m_Header.m_bHasMeta = true;
             m_nReadOffset = 132;
             if (!GuessLittleEndian() && !GuessBigEndian())
                 return false;
             if (!ReadMetaGroup())
                 return false;
-            DetectTransferSyntax();
+            m_Header.DetectTransferSyntax();
             if (!InflateDataSet())
                 return false;
         } else {
-            m_bHasMeta = false;
-            std::memset(m_Preamble, 0, sizeof m_Preamble);
-            std::memset(m_Magic, 0, sizeof m_Magic);
+            m_Header.m_bHasMeta = false;
+            std::memset(m_Header.m_Preamble, 0, sizeof m_Header.m_Preamble);
+            std::memset(m_Header.m_Magic, 0, sizeof m_Header.m_Magic);
             const uint8_t* vr = m_Source.View(4, 2);
-            m_bExplicitVR = vr && ((std::toupper(vr[0]) == 'A' && std::toupper(vr[1]) == 'E')
+            m_Header.m_bExplicitVR = vr && ((std::toupper(vr[0]) == 'A' && std::toupper(vr[1]) == 'E')
                                    || IsKnownVRCode(vr));
             if (GuessLittleEndian())
-                m_bLittleEndian = true;
-            else if (GuessBigEndian() || m_bStopAtPixelData)
-                m_bLittleEndian = false;
+                m_Header.m_bLittleEndian = true;
+            else if (GuessBigEndian() || m_Header.m_bStopAtPixelData)
+                m_Header.m_bLittleEndian = false;
             else
                 return false;
         }
     }
 
     const uint64_t start = m_nReadOffset;
-    const auto count = static_cast<uint32_t>(m_Tags.size());
+    const auto count = static_cast<uint32_t>(m_Header.m_Tags.size());
     if (ReadDataSet())
         return true;
     return RetryOtherVRForm(start, count);
 }
 
-bool CDicomHeader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
+bool CStreamReader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
 {
     RewindTo(offset, elementCount);
-    if (m_bExplicitVR) {
-        m_bExplicitVR = false;
+    if (m_Header.m_bExplicitVR) {
+        m_Header.m_bExplicitVR = false;
         if (ReadDataSet()) {
             InsertSyntaxAfterRetry("1.2.840.10008.1.2");
             return true;
         }
         RewindTo(offset, elementCount);
-        m_bExplicitVR = true;
+        m_Header.m_bExplicitVR = true;
         return ReadDataSet();
     }
-    m_bExplicitVR = true;
+    m_Header.m_bExplicitVR = true;
     if (ReadDataSet()) {
         InsertSyntaxAfterRetry("1.2.840.10008.1.2.1");
         return true;
@@ -191,36 +216,36 @@ bool CDicomHeader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
     return false;
 }
 
-void CDicomHeader::RewindTo(uint64_t offset, uint32_t elementCount)
+void CStreamReader::RewindTo(uint64_t offset, uint32_t elementCount)
 {
     m_nReadOffset = offset;
-    DeleteTagsFrom(elementCount);
+    m_Header.DeleteTagsFrom(elementCount);
     // The module mirrors the elements: what the failed attempt read must not outlive them.
-    Clear();
-    m_dRescaleSlope = 1.0;
+    m_Header.Clear();
+    m_Header.m_dRescaleSlope = 1.0;
 }
 
-void CDicomHeader::InsertSyntaxAfterRetry(const char* uid)
+void CStreamReader::InsertSyntaxAfterRetry(const char* uid)
 {
     CDicomTag syntax(0x0002, 0x0010, static_cast<uint32_t>(std::strlen(uid)),
                      reinterpret_cast<const uint8_t*>(uid));
-    InsertTag(&syntax);
-    ReadPixelModuleElement(FindTag(0x0002, 0x0010));
+    m_Header.InsertTag(&syntax);
+    m_Header.ReadPixelModuleElement(m_Header.FindTag(0x0002, 0x0010));
 }
 
-bool CDicomHeader::GuessLittleEndian()
+bool CStreamReader::GuessLittleEndian()
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     return bytes && Read16(bytes, true) <= 0x28 && Read16(bytes + 2, true) <= 0x28;
 }
 
-bool CDicomHeader::GuessBigEndian()
+bool CStreamReader::GuessBigEndian()
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     return bytes && Read16(bytes, false) <= 0x28 && Read16(bytes + 2, false) <= 0x28;
 }
 
-bool CDicomHeader::IsPapyrusFile()
+bool CStreamReader::IsPapyrusFile()
 {
     const uint8_t* bytes = m_Source.View(0, 7);
     return bytes && strncasecmp(reinterpret_cast<const char*>(bytes), "PAPYRUS", 7) == 0;
@@ -228,16 +253,16 @@ bool CDicomHeader::IsPapyrusFile()
 
 // A deflated data set is inflated in memory after the meta group; from then on the parse reads
 // the inflated bytes as explicit VR little endian.
-bool CDicomHeader::InflateDataSet()
+bool CStreamReader::InflateDataSet()
 {
-    const CDicomTag* syntax = FindTag(0x0002, 0x0010);
+    const CDicomTag* syntax = m_Header.FindTag(0x0002, 0x0010);
     if (!syntax)
         return true;
     if (!syntax->TrimmedTextIs(kDeflatedSyntax, Qt::CaseSensitive))
         return true;
 
     const uint64_t start = m_nReadOffset;
-    const uint64_t compressedSize = m_nFileSize - start;
+    const uint64_t compressedSize = m_nStreamSize - start;
     MallocBlock compressed(compressedSize);
     if (!compressed.bytes || !m_Source.Copy(start, compressed.bytes, compressedSize))
         return false;
@@ -283,7 +308,8 @@ bool CDicomHeader::InflateDataSet()
         if (out && status == Z_STREAM_END) {
             if (!m_Source.ReplaceTail(start, out, produced))
                 return false;
-            m_nFileSize = m_Source.Size();
+            m_nStreamSize = m_Source.Size();
+            m_Header.m_nFileSize = m_nStreamSize;
             return true;
         }
         std::free(out);
@@ -294,7 +320,7 @@ bool CDicomHeader::InflateDataSet()
 // ---------------------------------------------------------------------------------------------
 // Meta group and data set
 
-bool CDicomHeader::ReadMetaGroup()
+bool CStreamReader::ReadMetaGroup()
 {
     for (;;) {
         uint16_t group = 0;
@@ -303,30 +329,30 @@ bool CDicomHeader::ReadMetaGroup()
             return false;
         if (group != 0x0002) {
             m_nReadOffset -= 4;
-            m_bExplicitVR = false;
+            m_Header.m_bExplicitVR = false;
             return true;
         }
-        auto element = NewStreamElement(group, number, m_bExplicitVR);
+        auto element = NewStreamElement(group, number, m_Header.m_bExplicitVR);
         if (!ReadVRAndLength(element.get()))
             return false;
         const uint32_t length = element->GetLength();
-        if (!ReadElementValue(element.get()) || !AppendTag(element.release()))
+        if (!ReadElementValue(element.get()) || !m_Header.AppendTag(element.release()))
             return false;
         m_nReadOffset += length;
     }
 }
 
-bool CDicomHeader::IsSequenceStart(const CDicomTag* element) const
+bool CStreamReader::IsSequenceStart(const CDicomTag* element) const
 {
     const bool undefined = element->m_Data.m_nLongLength == kUndefinedLength;
     const uint16_t vr = VRCodeOf(element->m_VR.EffectiveVRText());
-    return vr == VRCode('S', 'Q') || (!m_bExplicitVR && undefined)
+    return vr == VRCode('S', 'Q') || (!m_Header.m_bExplicitVR && undefined)
            || (undefined && vr == VRCode('U', 'N'));
 }
 
-bool CDicomHeader::ReadDataSet()
+bool CStreamReader::ReadDataSet()
 {
-    m_bGroupLength = false;
+    m_Header.m_bGroupLength = false;
     // A data set without meta information may still hold a meta group, whose Transfer Syntax
     // UID says how the rest is encoded. The meta group itself is explicit VR little endian
     // whatever it says (the writer writes it so), so the syntax takes effect at the first
@@ -336,7 +362,7 @@ bool CDicomHeader::ReadDataSet()
         if (syntaxPending) {
             const uint8_t* next = m_Source.View(m_nReadOffset, 2);
             if (!next || Read16(next, true) != 0x0002) {
-                DetectTransferSyntax();
+                m_Header.DetectTransferSyntax();
                 syntaxPending = false;
             }
         }
@@ -345,44 +371,44 @@ bool CDicomHeader::ReadDataSet()
         if (!ReadTagHeader(group, number))
             return false;
         if (number == 0x0000)
-            m_bGroupLength = true;
+            m_Header.m_bGroupLength = true;
         const bool isPixelData = IsPixelDataTag(group, number);
-        if (m_bStopAtPixelData && isPixelData)
+        if (m_Header.m_bStopAtPixelData && isPixelData)
             return true;
-        if (m_Tags.size() > 50 && group == 0x0000)
+        if (m_Header.m_Tags.size() > 50 && group == 0x0000)
             return false;
         if (group == 0x8000)
             return false;
 
         std::unique_ptr<CDicomTag> element;
         if (isPixelData) {
-            ReadPixelModule(m_Tags);
+            m_Header.ReadPixelModule(m_Header.m_Tags);
             element = std::make_unique<CDicomTag7FE0>(group, number);
         } else {
-            element = NewStreamElement(group, number, m_bExplicitVR);
+            element = NewStreamElement(group, number, m_Header.m_bExplicitVR);
         }
         if (!ReadVRAndLength(element.get()))
             return false;
 
         if (IsSequenceStart(element.get())) {
-            if (!ReadSequence(element.get()) || !AppendTag(element.release()))
+            if (!ReadSequence(element.get()) || !m_Header.AppendTag(element.release()))
                 return false;
-            if (m_nReadOffset == m_nFileSize)
+            if (m_nReadOffset == m_nStreamSize)
                 return true;
             continue;
         }
         if (ReadItemsOfUnknownValue(element.get())) {
-            if (!AppendTag(element.release()))
+            if (!m_Header.AppendTag(element.release()))
                 return false;
-            if (m_nReadOffset == m_nFileSize)
+            if (m_nReadOffset == m_nStreamSize)
                 return true;
             continue;
         }
         if (isPixelData
-            && (!IsUncompressedSyntax() || element->m_Data.m_nLongLength == kUndefinedLength)) {
-            if (!ReadEncapsulatedPixelData(element.get()) || !AppendTag(element.release()))
+            && (!m_Header.IsUncompressedSyntax() || element->m_Data.m_nLongLength == kUndefinedLength)) {
+            if (!ReadEncapsulatedPixelData(element.get()) || !m_Header.AppendTag(element.release()))
                 return false;
-            if (m_nReadOffset == m_nFileSize)
+            if (m_nReadOffset == m_nStreamSize)
                 return true;
             continue;
         }
@@ -390,43 +416,43 @@ bool CDicomHeader::ReadDataSet()
         const uint32_t length = element->GetLength();
         if (!ReadElementValue(element.get()))
             return false;
-        if (isPixelData && !m_bExplicitVR) {
-            const CDicomTag* bitsAllocated = FindTag(0x0028, 0x0100);
+        if (isPixelData && !m_Header.m_bExplicitVR) {
+            const CDicomTag* bitsAllocated = m_Header.FindTag(0x0028, 0x0100);
             if (bitsAllocated && static_cast<int16_t>(bitsAllocated->GetIntValue()) > 8)
                 element->SetVR(QStringLiteral("OW"));
         }
         const bool isSyntax = group == 0x0002 && number == 0x0010;
-        if (!AppendTag(element.release()))
+        if (!m_Header.AppendTag(element.release()))
             return false;
-        if (!m_bHasMeta && isSyntax)
+        if (!m_Header.m_bHasMeta && isSyntax)
             syntaxPending = true;
         m_nReadOffset += length;
-        if (m_nReadOffset == m_nFileSize)
+        if (m_nReadOffset == m_nStreamSize)
             return true;
         if (group > 0x7FE1)
             return TakeTrailingBytes();
     }
 }
 
-bool CDicomHeader::TakeTrailingBytes()
+bool CStreamReader::TakeTrailingBytes()
 {
-    if (m_nReadOffset >= m_nFileSize)
+    if (m_nReadOffset >= m_nStreamSize)
         return true;
-    const uint64_t count = m_nFileSize - m_nReadOffset;
+    const uint64_t count = m_nStreamSize - m_nReadOffset;
     MallocBlock bytes(count);
     if (!bytes.bytes || !m_Source.Copy(m_nReadOffset, bytes.bytes, count))
         return false;
-    std::free(m_pTrailingBytes);
-    m_pTrailingBytes = bytes.release();
-    m_nTrailingLength = static_cast<uint32_t>(count);
-    m_nReadOffset = m_nFileSize;
+    std::free(m_Header.m_pTrailingBytes);
+    m_Header.m_pTrailingBytes = bytes.release();
+    m_Header.m_nTrailingLength = static_cast<uint32_t>(count);
+    m_nReadOffset = m_nStreamSize;
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sequences and items
 
-bool CDicomHeader::ReadSequence(CDicomTag* sequence)
+bool CStreamReader::ReadSequence(CDicomTag* sequence)
 {
     NestingGuard nesting(m_nNestingDepth);
     if (nesting.TooDeep())
@@ -452,7 +478,7 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
             item->m_pParent = sequence;
             bool itemRead = false;
             {
-                ExplicitVRScope vrForm(m_bExplicitVR, readItemsImplicit ? false : m_bExplicitVR);
+                ExplicitVRScope vrForm(m_Header.m_bExplicitVR, readItemsImplicit ? false : m_Header.m_bExplicitVR);
                 itemRead = ReadItem(item.get());
             }
             if (!itemRead || !sequence->AppendChild(item.release()))
@@ -497,7 +523,7 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
     }
 }
 
-bool CDicomHeader::ReadItem(CDicomTag* item)
+bool CStreamReader::ReadItem(CDicomTag* item)
 {
     const uint32_t length = item->m_Data.m_nLongLength;
     if (length == 0)
@@ -525,32 +551,32 @@ bool CDicomHeader::ReadItem(CDicomTag* item)
 
 // One element of an item; endOfStream is set when a sequence or encapsulated pixel data ended
 // the stream (which ends the item too).
-bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
+bool CStreamReader::ReadItemElement(CDicomTag* item, bool& endOfStream)
 {
     uint16_t group = 0;
     uint16_t number = 0;
     if (!ReadTagHeader(group, number))
         return false;
-    auto element = NewStreamElement(group, number, m_bExplicitVR);
+    auto element = NewStreamElement(group, number, m_Header.m_bExplicitVR);
     element->m_pParent = item;
     if (!ReadVRAndLength(element.get()))
         return false;
     if (element->m_Data.m_nLongLength == kUndefinedLength && IsPixelDataTag(group, number)) {
         if (!ReadEncapsulatedPixelData(element.get()) || !item->AppendChild(element.release()))
             return false;
-        endOfStream = m_nReadOffset == m_nFileSize;
+        endOfStream = m_nReadOffset == m_nStreamSize;
         return true;
     }
     if (IsSequenceStart(element.get())) {
         if (!ReadSequence(element.get()) || !item->AppendChild(element.release()))
             return false;
-        endOfStream = m_nReadOffset == m_nFileSize;
+        endOfStream = m_nReadOffset == m_nStreamSize;
         return true;
     }
     if (ReadItemsOfUnknownValue(element.get())) {
         if (!item->AppendChild(element.release()))
             return false;
-        endOfStream = m_nReadOffset == m_nFileSize;
+        endOfStream = m_nReadOffset == m_nStreamSize;
         return true;
     }
     const uint32_t length = element->GetLength();
@@ -566,15 +592,15 @@ bool CDicomHeader::ReadItemElement(CDicomTag* item, bool& endOfStream)
 // items must fill the value exactly. Anything else leaves the read offset where it was and the
 // element to be read as a plain value. Each value is tried once as items and then at most
 // copied, so nested attempts cost no more than reading the value again per level.
-bool CDicomHeader::ReadItemsOfUnknownValue(CDicomTag* element)
+bool CStreamReader::ReadItemsOfUnknownValue(CDicomTag* element)
 {
-    if (m_bExplicitVR || !element->m_VR.m_strVR.isEmpty() || IsPixelDataTag(element->m_nGroup, element->m_nElement))
+    if (m_Header.m_bExplicitVR || !element->m_VR.m_strVR.isEmpty() || IsPixelDataTag(element->m_nGroup, element->m_nElement))
         return false;
     const uint32_t length = element->GetLength();
     if (length < 8 || length == kUndefinedLength || !EnsureBuffered(length))
         return false;
     const uint8_t* head = m_Source.View(m_nReadOffset, 4);
-    if (!head || Read16(head, m_bLittleEndian) != kItemGroup || Read16(head + 2, m_bLittleEndian) != kItem)
+    if (!head || Read16(head, m_Header.m_bLittleEndian) != kItemGroup || Read16(head + 2, m_Header.m_bLittleEndian) != kItem)
         return false;
     const uint64_t start = m_nReadOffset;
     if (ReadSequence(element) && m_nReadOffset == start + length) {
@@ -592,13 +618,13 @@ bool CDicomHeader::ReadItemsOfUnknownValue(CDicomTag* element)
 // ---------------------------------------------------------------------------------------------
 // Encapsulated pixel data
 
-bool CDicomHeader::ReadEncapsulatedPixelData(CDicomTag* pixelData)
+bool CStreamReader::ReadEncapsulatedPixelData(CDicomTag* pixelData)
 {
     pixelData->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
     return ReadFragmentItem(pixelData) && ReadFragmentItems(pixelData);
 }
 
-bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData)
+bool CStreamReader::ReadFragmentItem(CDicomTag* pixelData)
 {
     uint16_t group = 0;
     uint16_t number = 0;
@@ -614,7 +640,7 @@ bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData)
 }
 
 // The fragment's bytes exactly as stored (a fragment is never padded or re-encoded).
-bool CDicomHeader::ReadFragmentValue(CDicomTag* fragment, uint32_t length)
+bool CStreamReader::ReadFragmentValue(CDicomTag* fragment, uint32_t length)
 {
     fragment->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
     if (!EnsureBuffered(length))
@@ -631,7 +657,7 @@ bool CDicomHeader::ReadFragmentValue(CDicomTag* fragment, uint32_t length)
     return true;
 }
 
-bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
+bool CStreamReader::ReadFragmentItems(CDicomTag* pixelData)
 {
     if (pixelData->m_Data.m_nLongLength == kUndefinedLength) {
         for (;;) {
@@ -648,7 +674,7 @@ bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
             if (!ReadFragmentValue(fragment.get(), length)
                 || !pixelData->AppendChild(fragment.release()))
                 return false;
-            if (m_nReadOffset == m_nFileSize)
+            if (m_nReadOffset == m_nStreamSize)
                 return true;
         }
     }
@@ -675,45 +701,45 @@ bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData)
 // ---------------------------------------------------------------------------------------------
 // Tags, lengths and values
 
-bool CDicomHeader::EnsureBuffered(uint64_t count)
+bool CStreamReader::EnsureBuffered(uint64_t count)
 {
     return m_Source.Contains(m_nReadOffset, count);
 }
 
-bool CDicomHeader::ReadTagHeader(uint16_t& group, uint16_t& element)
+bool CStreamReader::ReadTagHeader(uint16_t& group, uint16_t& element)
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     if (!bytes)
         return false;
-    group = Read16(bytes, m_bLittleEndian);
-    element = Read16(bytes + 2, m_bLittleEndian);
+    group = Read16(bytes, m_Header.m_bLittleEndian);
+    element = Read16(bytes + 2, m_Header.m_bLittleEndian);
     m_nReadOffset += 4;
     return true;
 }
 
-bool CDicomHeader::ReadItemTag(uint16_t& group, uint16_t& element)
+bool CStreamReader::ReadItemTag(uint16_t& group, uint16_t& element)
 {
     return ReadTagHeader(group, element);
 }
 
-bool CDicomHeader::ReadLength32(uint32_t& value)
+bool CStreamReader::ReadLength32(uint32_t& value)
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     if (!bytes)
         return false;
-    value = Read32(bytes, m_bLittleEndian);
+    value = Read32(bytes, m_Header.m_bLittleEndian);
     m_nReadOffset += 4;
     return true;
 }
 
-bool CDicomHeader::PeekDelimiter(uint16_t element)
+bool CStreamReader::PeekDelimiter(uint16_t element)
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
-    return bytes && Read16(bytes, m_bLittleEndian) == kItemGroup
-           && Read16(bytes + 2, m_bLittleEndian) == element;
+    return bytes && Read16(bytes, m_Header.m_bLittleEndian) == kItemGroup
+           && Read16(bytes + 2, m_Header.m_bLittleEndian) == element;
 }
 
-bool CDicomHeader::SkipDelimiter()
+bool CStreamReader::SkipDelimiter()
 {
     if (!EnsureBuffered(8))
         return false;
@@ -721,9 +747,9 @@ bool CDicomHeader::SkipDelimiter()
     return true;
 }
 
-bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
+bool CStreamReader::ReadVRAndLength(CDicomTag* element)
 {
-    if (!m_bExplicitVR) {
+    if (!m_Header.m_bExplicitVR) {
         uint32_t length = 0;
         if (!ReadLength32(length))
             return false;
@@ -737,7 +763,7 @@ bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
         return false;
     const char first = static_cast<char>(bytes[0]);
     const char second = static_cast<char>(bytes[1]);
-    const uint16_t shortLength = Read16(bytes + 2, m_bLittleEndian);
+    const uint16_t shortLength = Read16(bytes + 2, m_Header.m_bLittleEndian);
     streamvr::AssignVR(element->m_VR, first, second);
     m_nReadOffset += 4;
     if (shortLength == 0 && IsLongLengthVR(first, second)) {
@@ -756,13 +782,13 @@ bool CDicomHeader::ReadVRAndLength(CDicomTag* element)
 
 // The value of a plain element, which must lie inside the stream; the read offset stays at
 // its start.
-bool CDicomHeader::ReadElementValue(CDicomTag* element)
+bool CStreamReader::ReadElementValue(CDicomTag* element)
 {
     const uint32_t length = element->GetLength();
     return EnsureBuffered(length) && (length == 0 || ReadValue(element));
 }
 
-bool CDicomHeader::ReadValue(CDicomTag* element)
+bool CStreamReader::ReadValue(CDicomTag* element)
 {
     element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
     if (!element->m_pParent && IsPixelDataTag(element->m_nGroup, element->m_nElement)) {
@@ -772,16 +798,16 @@ bool CDicomHeader::ReadValue(CDicomTag* element)
     return ReadPlainValue(element);
 }
 
-bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
+bool CStreamReader::ReadNativePixelData(CDicomTag7FE0* pixelData)
 {
     const uint64_t length = pixelData->GetLength();
     if (!EnsureBuffered(length))
         return false;
     // Frames are cut by their size in bits: a frame of packed samples may end inside a byte,
     // and the frame after it then starts there (see PackedFrames.h).
-    const uint64_t frameBits = GetNativeFrameBits();
+    const uint64_t frameBits = m_Header.GetNativeFrameBits();
     const uint64_t frameSize = packedframes::BytesForBits(frameBits);
-    const uint64_t frames = m_bFirstFrameOnly ? 1 : m_nFrames;
+    const uint64_t frames = m_Header.m_bFirstFrameOnly ? 1 : m_Header.m_nFrames;
     // Nothing describes the frames (no Rows or Columns): there is nothing to cut, and the bytes
     // are kept whole as the element's value, so that a save writes them back.
     if (frameSize == 0 || frames == 0)
@@ -790,10 +816,10 @@ bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
     if (frameSize > 0xFFFFFFFFu || frames > UINT64_MAX / frameBits
         || packedframes::BytesForBits(frames * frameBits) > length)
         return false;
-    const bool swapWords = !m_bLittleEndian
+    const bool swapWords = !m_Header.m_bLittleEndian
                            && VRCodeOf(pixelData->m_VR.EffectiveVRText()) == VRCode('O', 'W');
     pixelData->ClearFrames();
-    if (m_nFrames > 1 && frameBits % 8 != 0)
+    if (m_Header.m_nFrames > 1 && frameBits % 8 != 0)
         return ReadPackedFrames(pixelData, frames, frameBits, swapWords);
     for (uint64_t i = 0; i < frames; ++i) {
         MallocBlock frame(frameSize);
@@ -809,7 +835,7 @@ bool CDicomHeader::ReadNativePixelData(CDicomTag7FE0* pixelData)
 
 // Frames that start inside a byte are cut from the bytes of all of them, byte order applied
 // first as it applies to the whole value.
-bool CDicomHeader::ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, uint64_t frameBits,
+bool CStreamReader::ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, uint64_t frameBits,
                                     bool swapWords)
 {
     // With the pad byte where the value has it, so that the last 16-bit unit swaps whole.
@@ -837,7 +863,7 @@ bool CDicomHeader::ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, u
     return true;
 }
 
-bool CDicomHeader::ReadPlainValue(CDicomTag* element)
+bool CStreamReader::ReadPlainValue(CDicomTag* element)
 {
     const uint32_t length = element->GetLength();
     if (length == 0)
@@ -854,7 +880,7 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
         elementmemory::FreeValue(bytes);
         return false;
     }
-    if (!m_bLittleEndian) {
+    if (!m_Header.m_bLittleEndian) {
         const unsigned unit = streamvr::SwapUnitSize(element->m_VR.EffectiveVRText());
         if (unit != 0 && length >= unit)
             streamvr::SwapUnits(bytes, length, unit);
@@ -868,3 +894,26 @@ bool CDicomHeader::ReadPlainValue(CDicomTag* element)
     element->NormalizeTagValue();
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The reader's steps as members of the data set
+
+bool CDicomHeader::ParseStream() { return m_Reader.ParseStream(); }
+bool CDicomHeader::ReadMetaGroup() { return m_Reader.ReadMetaGroup(); }
+bool CDicomHeader::ReadDataSet() { return m_Reader.ReadDataSet(); }
+bool CDicomHeader::ReadSequence(CDicomTag* sequence) { return m_Reader.ReadSequence(sequence); }
+bool CDicomHeader::ReadItem(CDicomTag* item) { return m_Reader.ReadItem(item); }
+bool CDicomHeader::ReadEncapsulatedPixelData(CDicomTag* pixelData) { return m_Reader.ReadEncapsulatedPixelData(pixelData); }
+bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData) { return m_Reader.ReadFragmentItem(pixelData); }
+bool CDicomHeader::ReadFragmentItems(CDicomTag* pixelData) { return m_Reader.ReadFragmentItems(pixelData); }
+bool CDicomHeader::ReadTagHeader(uint16_t& group, uint16_t& element) { return m_Reader.ReadTagHeader(group, element); }
+bool CDicomHeader::ReadItemTag(uint16_t& group, uint16_t& element) { return m_Reader.ReadItemTag(group, element); }
+bool CDicomHeader::ReadVRAndLength(CDicomTag* element) { return m_Reader.ReadVRAndLength(element); }
+bool CDicomHeader::ReadLength32(uint32_t& value) { return m_Reader.ReadLength32(value); }
+bool CDicomHeader::PeekDelimiter(uint16_t element) { return m_Reader.PeekDelimiter(element); }
+bool CDicomHeader::SkipDelimiter() { return m_Reader.SkipDelimiter(); }
+bool CDicomHeader::ReadValue(CDicomTag* element) { return m_Reader.ReadValue(element); }
+bool CDicomHeader::GuessLittleEndian() { return m_Reader.GuessLittleEndian(); }
+bool CDicomHeader::GuessBigEndian() { return m_Reader.GuessBigEndian(); }
+bool CDicomHeader::IsPapyrusFile() { return m_Reader.IsPapyrusFile(); }
+bool CDicomHeader::EnsureBuffered(uint64_t count) { return m_Reader.EnsureBuffered(count); }

@@ -117,13 +117,13 @@ TEST(DataSetLoadingTest, FollowUpsOfTheModes)
     EXPECT_DOUBLE_EQ(header.m_dPixelSpacing[0], 0.5);
     EXPECT_DOUBLE_EQ(header.m_dPixelSpacing[1], 0.25);
     EXPECT_GT(header.m_nEstimatedMemorySize, 0u);
-    EXPECT_EQ(header.m_Source.HeldCount(), 0u);  // the read buffer is gone after every load
+    EXPECT_EQ(header.m_Reader.Source().HeldCount(), 0u);  // the read buffer is gone after every load
     EXPECT_GT(header.m_nFileSize, 0u);
 
     ASSERT_TRUE(LoadBytes(header, WithPixels(ImageFile()), Load::FileWhole));
     EXPECT_EQ(header.m_nFileKind, 0);
     EXPECT_GT(header.m_nEstimatedMemorySize, 0u);
-    EXPECT_EQ(header.m_Source.HeldCount(), 0u);
+    EXPECT_EQ(header.m_Reader.Source().HeldCount(), 0u);
 }
 
 TEST(DataSetLoadingTest, DicomDirKind)
