@@ -1,9 +1,9 @@
 #include "dicom/DicomTag.h"
 
 #include "dicom/CharacterSet.h"
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomDictionary.h"
 #include "dicom/ElementMemory.h"
-#include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,30 +12,6 @@
 #include <utility>
 
 namespace {
-
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
-constexpr uint32_t kLongestTextShown = 127;
-
-bool IsDecimalCharacter(char c)
-{
-    return (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.' || c == 'E'
-           || c == 'e';
-}
-
-// The text up to its first NUL.
-std::string_view UpToNul(std::string_view text)
-{
-    size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
-std::string_view DecimalPrefix(std::string_view text)
-{
-    size_t end = 0;
-    while (end < text.size() && IsDecimalCharacter(text[end]))
-        ++end;
-    return text.substr(0, end);
-}
 
 bool IsPaddedWithSpace(uint16_t code)
 {
@@ -55,14 +31,6 @@ bool IsUidCharacter(uint8_t c)
     return (c >= '0' && c <= '9') || c == 0 || c == ' ' || c == '+' || c == '-' || c == '.';
 }
 
-template <typename T>
-T ReadValue(const uint8_t* bytes)
-{
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 // A value freed on every path unless handed over.
 struct MallocBuffer {
     explicit MallocBuffer(void* p) : pointer(static_cast<char*>(p)) {}
@@ -71,41 +39,6 @@ struct MallocBuffer {
     MallocBuffer& operator=(const MallocBuffer&) = delete;
     char* pointer;
 };
-
-// Whether decoding under the character set leaves every printable ASCII character as it is, in
-// a value without component groups and in one with three and more delimiters. Most values are
-// such text under one of the sets below; the decoder itself is asked, once per set, so that the
-// shortcut never answers otherwise.
-bool DecoderKeepsPrintableAscii(const QString& characterSet)
-{
-    std::string withoutGroups;
-    for (char c = 0x20; c <= 0x7E; ++c)
-        if (c != '=')
-            withoutGroups += c;
-    const std::string withGroups = "A=" + withoutGroups + "=" + withoutGroups + "==" + withoutGroups;
-    for (const std::string& sample : {withoutGroups, withGroups})
-        if (DecodeCharacterSetText(sample.c_str(), characterSet)
-            != QLatin1String(sample.data(), qsizetype(sample.size())))
-            return false;
-    return true;
-}
-
-bool DecodesPrintableAsciiAsIs(const QString& characterSet)
-{
-    if (characterSet.isEmpty()) {
-        static const bool keeps = DecoderKeepsPrintableAscii(QString());
-        return keeps;
-    }
-    if (characterSet == QLatin1String("ISO_IR 100")) {
-        static const bool keeps = DecoderKeepsPrintableAscii(QStringLiteral("ISO_IR 100"));
-        return keeps;
-    }
-    if (characterSet == QLatin1String("ISO_IR 192")) {
-        static const bool keeps = DecoderKeepsPrintableAscii(QStringLiteral("ISO_IR 192"));
-        return keeps;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -200,47 +133,6 @@ uint16_t DictionaryGroup(uint16_t group)
 QString GetDictionaryName(uint16_t group, uint16_t element)
 {
     return LookupTagName(DictionaryGroup(group), element);
-}
-
-int ParseIntegerText(std::string_view text)
-{
-    text = UpToNul(text);
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        char c = text[i];
-        if ((c >= '0' && c <= '9') || c == ' ' || c == '-')
-            continue;
-        if (c == '+' || c == '.' || c == 'E' || c == 'e')
-            return platform::TruncateToInt(ParseDecimalText(text));
-        text = text.substr(0, i);
-        break;
-    }
-    return platform::ParseLeadingInt(text);
-}
-
-int ParseIntegerText(const char* text)
-{
-    return text ? ParseIntegerText(std::string_view(text)) : 0;
-}
-
-std::string_view TrimSpaces(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-double ParseDecimalText(std::string_view text)
-{
-    return platform::ParseLeadingDouble(DecimalPrefix(UpToNul(text)));
-}
-
-double ParseDecimalText(const char* text)
-{
-    return text ? ParseDecimalText(std::string_view(text)) : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -651,206 +543,6 @@ void CDicomTag::NormalizeTagValue()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Numbers
-
-int CDicomTag::GetIntValue() const
-{
-    // By the effective VR, so that a guessed binary VR reads as the number it was guessed from.
-    const QString& vr = m_VR.EffectiveVRText();
-    if (!vr.isEmpty() && !IsVRBinaryInteger(vr))
-        return GetNumberFromText();
-    uint32_t length = m_Data.GetHeldLength();
-    if (length != 1 && length != 2 && length != 4)
-        return 0;
-    return ReadSignedLittleEndian(m_Data.m_pValue, int(length));
-}
-
-int CDicomTag::GetNumberFromText() const
-{
-    bool integer = IsVRIS(m_VR.m_strVR);
-    if (!integer && !IsDS())
-        return 0;
-    // Read in place: the parsers stop at the first NUL as they would in a NUL-ended copy.
-    if (integer)
-        return ParseIntegerText(HeldText());
-    return platform::TruncateToInt(ParseDecimalText(HeldText()));
-}
-
-bool CDicomTag::GetDecimalValue(double& out) const
-{
-    if (!IsDS())
-        return false;
-    out = ParseDecimalText(HeldText());
-    return true;
-}
-
-std::string_view CDicomTag::HeldText() const
-{
-    const uint32_t held = m_Data.GetHeldLength();
-    return held ? std::string_view(reinterpret_cast<const char*>(m_Data.m_pValue), held)
-                : std::string_view();
-}
-
-double CDicomTag::GetDSDouble() const
-{
-    double value = 0.0;
-    return GetDecimalValue(value) ? value : 0.0;
-}
-
-double CDicomTag::GetFloatValue() const
-{
-    if (!IsFL() && !IsFD())
-        return 0.0;
-    uint32_t length = m_Data.GetHeldLength();
-    if (length == 4)
-        return ReadValue<float>(m_Data.m_pValue);
-    if (length == 8)
-        return ReadValue<double>(m_Data.m_pValue);
-    return 0.0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Display text
-
-QString CDicomTag::FormatTagValue(const QString& characterSet) const
-{
-    uint32_t length = GetLength();
-    if (length == 0)
-        return QString();
-    const QString& vr = m_VR.EffectiveVRText();
-    if (vr.isEmpty()) {
-        uint32_t held = m_Data.GetHeldLength();
-        if (held == 1 || held == 2 || held == 4 || held == 8) {
-            const uint8_t* bytes = m_Data.m_pValue;
-            if (std::any_of(bytes, bytes + held, [](uint8_t c) { return c < 32 || c > 200; }))
-                return QString::number(GetIntValue());
-        }
-        return FormatAsText(characterSet);
-    }
-    if (IsTextVR(m_VR.m_strVR)) {
-        const uint16_t code = VRCodeOf(vr);
-        if (code == VRCode('O', 'B') || code == VRCode('O', 'W') || code == VRCode('S', 'Q')) {
-            return (m_nGroup == 0x7FE0 && m_nElement == 0x0010) ? QStringLiteral("(Frame Data)")
-                                                                 : QStringLiteral("(Sequence Data)");
-        }
-        return FormatAsText(characterSet);
-    }
-    return FormatBinaryValues();
-}
-
-QString CDicomTag::FormatBinaryValues() const
-{
-    const uint8_t* bytes = m_Data.m_pValue;
-    uint32_t length = m_Data.GetHeldLength();
-    if (!bytes)
-        return QString();
-    const uint16_t vr = VRCodeOf(m_VR.EffectiveVRText());
-    auto join = [&](uint32_t width, auto formatOne) {
-        QString text;
-        for (uint32_t offset = 0; offset + width <= length; offset += width) {
-            if (offset != 0)
-                text += QLatin1Char('\\');
-            text += formatOne(bytes + offset);
-            text += QLatin1Char(' ');
-        }
-        return text;
-    };
-    if (vr == VRCode('U', 'S'))
-        return join(2, [](const uint8_t* p) { return QString::number(ReadValue<uint16_t>(p)); });
-    if (vr == VRCode('S', 'S'))
-        return join(2, [](const uint8_t* p) { return QString::number(ReadValue<int16_t>(p)); });
-    if (vr == VRCode('U', 'L') || vr == VRCode('S', 'L'))
-        return join(4, [](const uint8_t* p) { return QString::number(ReadValue<int32_t>(p)); });
-    if (vr == VRCode('F', 'L'))
-        return join(4, [](const uint8_t* p) {
-            return QString::asprintf("%f", double(ReadValue<float>(p)));
-        });
-    if (vr == VRCode('F', 'D'))
-        return join(8, [](const uint8_t* p) { return QString::asprintf("%f", ReadValue<double>(p)); });
-    if (vr == VRCode('A', 'T')) {
-        // Only a whole tag is shown; a shorter value shows nothing.
-        if (length < 4)
-            return QString();
-        uint32_t n = ReadValue<uint32_t>(bytes);
-        return QString::asprintf("%04X, %04X", n & 0xFFFF, n >> 16);
-    }
-    if (vr == VRCode('S', 'Q'))
-        return QStringLiteral("(Sequence Data)");
-    return QString::number(GetIntValue());
-}
-
-QString CDicomTag::FormatAsText(const QString& characterSet) const
-{
-    if (GetLength() > kLongestTextShown)
-        return QStringLiteral("(Long Size Data)");
-    if (const std::optional<std::string_view> shown = PrintableAsciiShown(characterSet))
-        return QString::fromLatin1(shown->data(), qsizetype(shown->size()));
-    // A text this short is NUL-ended on the stack: the decoder needs no copy on the heap.
-    char text[kLongestTextShown + 1];
-    const uint32_t held = m_Data.GetHeldLength();
-    if (held != 0)
-        std::memcpy(text, m_Data.m_pValue, held);
-    text[held] = '\0';
-    return DecodeCharacterSetText(text, characterSet);
-}
-
-std::optional<std::string_view> CDicomTag::PrintableAsciiShown(const QString& characterSet) const
-{
-    const uint32_t held = m_Data.GetHeldLength();
-    if (held == 0 || held > kLongestTextShown)
-        return std::nullopt;
-    const auto* bytes = reinterpret_cast<const char*>(m_Data.m_pValue);
-    size_t printable = 0;
-    while (printable < held && bytes[printable] >= 0x20 && bytes[printable] <= 0x7E)
-        ++printable;
-    // The text ends at its first NUL; anything else unprintable goes to the decoder.
-    if (printable == 0 || (printable < held && bytes[printable] != '\0'))
-        return std::nullopt;
-    if (!DecodesPrintableAsciiAsIs(characterSet))
-        return std::nullopt;
-    return std::string_view(bytes, printable);
-}
-
-std::optional<std::string_view> CDicomTag::ShownAsciiText(const QString& characterSet) const
-{
-    if (GetLength() == 0)
-        return std::string_view();
-    const QString& vr = m_VR.EffectiveVRText();
-    if (vr.isEmpty()) {
-        // A value of 1, 2, 4 or 8 bytes with a control byte (a NUL too) shows as a number.
-        const std::optional<std::string_view> shown = PrintableAsciiShown(characterSet);
-        const uint32_t held = m_Data.GetHeldLength();
-        const bool numberSized = held == 1 || held == 2 || held == 4 || held == 8;
-        return shown && (!numberSized || shown->size() == held) ? shown : std::nullopt;
-    }
-    if (!IsTextVR(m_VR.m_strVR))
-        return std::nullopt;
-    const uint16_t code = VRCodeOf(vr);
-    if (code == VRCode('O', 'B') || code == VRCode('O', 'W') || code == VRCode('S', 'Q'))
-        return std::nullopt;
-    return PrintableAsciiShown(characterSet);
-}
-
-bool CDicomTag::TrimmedTextIs(std::string_view text, Qt::CaseSensitivity sensitivity,
-                              const QString& characterSet) const
-{
-    const std::optional<std::string_view> shown = ShownAsciiText(characterSet);
-    if (!shown)
-        return FormatTagValue(characterSet).trimmed().compare(
-                   QLatin1String(text.data(), qsizetype(text.size())), sensitivity)
-               == 0;
-    const std::string_view trimmed = TrimSpaces(*shown);
-    if (trimmed.size() != text.size())
-        return false;
-    if (sensitivity == Qt::CaseSensitive)
-        return trimmed == text;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (AsciiUpper(trimmed[i]) != AsciiUpper(text[i]))
-            return false;
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Children
 
 bool CDicomTag::AppendChild(CDicomTag* child)
@@ -913,7 +605,7 @@ CDicomTag* CDicomTag::FindTagInItem(uint32_t itemIndex, uint16_t group, uint16_t
 }
 
 // ---------------------------------------------------------------------------------------------
-// Comparison and classification
+// Comparison
 
 bool CDicomTag::IsEqual(const CDicomTag* a, const CDicomTag* b)
 {
@@ -934,58 +626,4 @@ bool CDicomTag::IsEqual(const CDicomTag* a, const CDicomTag* b)
     if (heldA == 0 || heldB == 0)
         return true;
     return std::memcmp(a->m_Data.m_pValue, b->m_Data.m_pValue, length) == 0;
-}
-
-bool CDicomTag::IsAnnotationSource(uint16_t group, uint16_t element)
-{
-    if (group == 0x0028 || element == 0 || (group == 0x0002 && element == 0x0010))
-        return false;
-    const QString vr = LookupTagVR(group, element);
-    if (vr.isEmpty())
-        return false;
-    const uint16_t code = UpperVRCodeOf(vr);
-    return code != VRCode('O', 'B') && code != VRCode('O', 'W') && code != VRCode('S', 'Q')
-           && code != VRCode('U', 'N');
-}
-
-bool CDicomTag::IsStudyLevelTag(uint16_t group, uint16_t element)
-{
-    if (element == 0x0000 || element == 0x0001)
-        return false;
-    switch (group) {
-    case 0x0008:
-        return element == 0x0020 || element == 0x0021 || element == 0x0030 || element == 0x1030
-               || element == 0x103E;
-    case 0x0020:
-        return element == 0x000D || element == 0x000E || element == 0x0010 || element == 0x1070;
-    case 0x0032: {
-        static const uint16_t elements[] = {0x000A, 0x000C, 0x0012, 0x0032, 0x0033, 0x0034,
-                                            0x0035, 0x1000, 0x1001, 0x1010, 0x1011, 0x1020,
-                                            0x1021, 0x1030, 0x1040, 0x1041, 0x1050, 0x1051,
-                                            0x1055, 0x4000};
-        return std::find(std::begin(elements), std::end(elements), element) != std::end(elements);
-    }
-    default:
-        return false;
-    }
-}
-
-bool CDicomTag::IsStudyLevelTag() const
-{
-    return IsStudyLevelTag(m_nGroup, m_nElement);
-}
-
-bool CDicomTag::IsPhysicianTag(uint16_t group, uint16_t element)
-{
-    if (group == 0x0032)
-        return element == 0x1032;
-    if (group != 0x0008)
-        return false;
-    return element == 0x0090 || element == 0x0092 || element == 0x0094 || element == 0x1048
-           || element == 0x1050 || element == 0x1060 || element == 0x1070;
-}
-
-bool CDicomTag::IsPhysicianTag() const
-{
-    return IsPhysicianTag(m_nGroup, m_nElement);
 }

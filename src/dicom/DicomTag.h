@@ -4,6 +4,10 @@
 // (see README.md); they stay exactly as encoded (little endian, text in the data set's
 // character set, padding included) and are not NUL-terminated. A value pointer may be null
 // while a length is recorded: undefined lengths and native pixel data held frame by frame.
+//
+// Definitions by concern: DicomTag.cpp (the element, its value storage and children),
+// DicomTagNumbers.cpp (numbers from texts and binary values), DicomTagText.cpp (display text),
+// DicomTagPolicyLists.cpp (the annotation, study-level and physician lists).
 #include "dicom/DicomVR.h"
 
 #include <QString>
