@@ -4,6 +4,7 @@
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PathText.h"
 #include "pixel/MCImage.h"
+#include "platform/ByteOrder.h"
 
 #include <QDateTime>
 #include <cstdlib>
@@ -69,7 +70,8 @@ void InsertText(CDicomFile& file, uint16_t group, uint16_t element, const QStrin
 
 void InsertShort(CDicomFile& file, uint16_t group, uint16_t element, uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8)};
+    uint8_t bytes[2];
+    byteorder::StoreLE16(bytes, value);
     InsertValue(file, group, element, bytes, 2);
 }
 

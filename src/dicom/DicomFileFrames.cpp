@@ -9,6 +9,7 @@
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"
+#include "platform/ByteOrder.h"
 
 #include <QString>
 #include <algorithm>
@@ -19,27 +20,6 @@
 #include <tbb/parallel_for.h>
 
 namespace {
-
-int16_t ReadSigned16(const uint8_t* bytes)
-{
-    int16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-uint16_t ReadUnsigned16(const uint8_t* bytes)
-{
-    uint16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-int32_t ReadSigned32(const uint8_t* bytes)
-{
-    int32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 // How a pixel value attribute of another VR reads a 2-byte value.
 enum class TwoByteForm { Unsigned, Signed };
@@ -56,15 +36,15 @@ bool ReadPixelValue(const CDicomTag* element, TwoByteForm twoBytes, int& value)
     if (vr == QLatin1String("US") || vr == QLatin1String("SS")) {
         if (length < 2)
             return false;
-        value = vr == QLatin1String("US") ? int(ReadUnsigned16(bytes)) : int(ReadSigned16(bytes));
+        value = vr == QLatin1String("US") ? int(byteorder::LoadNative<uint16_t>(bytes)) : int(byteorder::LoadNative<int16_t>(bytes));
         return true;
     }
     if (length == 2) {
-        value = twoBytes == TwoByteForm::Unsigned ? int(ReadUnsigned16(bytes)) : int(ReadSigned16(bytes));
+        value = twoBytes == TwoByteForm::Unsigned ? int(byteorder::LoadNative<uint16_t>(bytes)) : int(byteorder::LoadNative<int16_t>(bytes));
         return true;
     }
     if (length == 4) {
-        value = ReadSigned32(bytes);
+        value = byteorder::LoadNative<int32_t>(bytes);
         return true;
     }
     return false;

@@ -21,7 +21,6 @@ constexpr uint32_t kReadAheadWindow = 4096;
 // parse needs, with native frames going straight from the file into their buffers (which keeps
 // a full load within about the file's size in memory).
 constexpr uint32_t kFullLoadWindow = 64u << 10;
-constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
 // Room for the top-level elements of a typical image from the start, so the list is not
 // regrown (and copied) half a dozen times per file.
 constexpr size_t kTypicalElementCount = 64;
@@ -38,7 +37,7 @@ bool MeasureFile(std::FILE* file, uint64_t& size)
         if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size < 0)
             return false;
         size = static_cast<uint64_t>(facts.st_size);
-        return size <= kLargestStream;
+        return size <= CStreamReader::kLargestStream;
     }
     if (fseeko(file, 0, SEEK_END) != 0)
         return false;
@@ -46,7 +45,7 @@ bool MeasureFile(std::FILE* file, uint64_t& size)
     if (end < 0 || fseeko(file, 0, SEEK_SET) != 0)
         return false;
     size = static_cast<uint64_t>(end);
-    return size <= kLargestStream;
+    return size <= CStreamReader::kLargestStream;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // ultrasound regions).
 #include "dicom/DicomHeader.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/StreamReaderVR.h"
@@ -14,13 +15,6 @@
 #include <new>
 
 namespace {
-
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
-
-bool IsPixelDataTag(uint16_t group, uint16_t element)
-{
-    return group == 0x7FE0 && element == 0x0010;
-}
 
 bool HasTag(const CDicomTag* element, uint16_t group, uint16_t number)
 {

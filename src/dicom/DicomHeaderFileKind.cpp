@@ -4,6 +4,7 @@
 
 #include "dicom/DicomTag.h"
 #include "dicom/TagQueries.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,13 +21,6 @@ bool VrIsOneOf(const CDicomTag* element, std::initializer_list<const char*> vrs)
         if (vr == QLatin1String(candidate))
             return true;
     return false;
-}
-
-uint16_t ReadUnsigned16(const uint8_t* bytes)
-{
-    uint16_t value;
-    std::memcpy(&value, bytes, 2);
-    return value;
 }
 
 // The first item of (0028,3010) when it exists and has children.
@@ -62,7 +56,7 @@ bool CDicomHeader::GetVoiLut(uint32_t itemIndex, std::vector<int32_t>& lut, int3
     const CDicomTag* descriptor = FindChildTag(item, 0x0028, 0x3002);
     if (!descriptor || descriptor->GetLength() != 6 || descriptor->m_Data.GetHeldLength() < 6)
         return false;
-    const uint16_t mapped = ReadUnsigned16(descriptor->m_Data.m_pValue + 2);
+    const uint16_t mapped = byteorder::LoadNative<uint16_t>(descriptor->m_Data.m_pValue + 2);
     if (VrIsOneOf(descriptor, {"US", "OW"}))
         firstMapped = mapped;
     else if (VrIsOneOf(descriptor, {"SS"}))
@@ -83,7 +77,7 @@ bool CDicomHeader::GetVoiLut(uint32_t itemIndex, std::vector<int32_t>& lut, int3
     const uint32_t count = data->m_Data.GetHeldLength() / 2;
     lut.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint16_t entry = ReadUnsigned16(data->m_Data.m_pValue + 2 * i);
+        const uint16_t entry = byteorder::LoadNative<uint16_t>(data->m_Data.m_pValue + 2 * i);
         lut.push_back(isSigned ? static_cast<int16_t>(entry) : static_cast<int32_t>(entry));
     }
     return true;

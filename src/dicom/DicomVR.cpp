@@ -1,5 +1,7 @@
 #include "dicom/DicomVR.h"
 
+#include "dicom/DicomConstants.h"
+#include "platform/ByteOrder.h"
 #include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
@@ -227,10 +229,9 @@ int32_t ReadSignedLittleEndian(const uint8_t* bytes, int width)
     case 1:
         return static_cast<int8_t>(bytes[0]);
     case 2:
-        return static_cast<int16_t>(uint16_t(bytes[0] | (bytes[1] << 8)));
+        return static_cast<int16_t>(byteorder::LoadLE16(bytes));
     case 4:
-        return static_cast<int32_t>(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8)
-                                    | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24));
+        return static_cast<int32_t>(byteorder::LoadLE32(bytes));
     default:
         return 0;
     }
@@ -284,7 +285,7 @@ QString CDicomVR::GuessFromValue(const uint8_t* bytes, uint32_t n, bool longFlag
 {
     // An undefined length is a sequence even when no bytes are held (they never are): a text
     // VR with an undefined length could not be written back.
-    if (n == 0xFFFFFFFF)
+    if (n == kUndefinedLength)
         return QStringLiteral("SQ");
     if (!bytes || n == 0)
         return QStringLiteral("CS");

@@ -1,5 +1,6 @@
 #include "dicom/DicomWriter.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
@@ -8,6 +9,7 @@
 #include "dicom/DicomWriterSink.h"
 #include "dicom/StreamReaderVR.h"
 #include "dicom/WriteBuffer.h"
+#include "platform/ByteOrder.h"
 
 #include <zlib.h>
 
@@ -18,11 +20,6 @@
 using namespace dicomlayout;
 
 namespace {
-
-constexpr uint16_t kItemGroup = 0xFFFE;
-constexpr uint16_t kItem = 0xE000;
-constexpr uint16_t kItemDelimiter = 0xE00D;
-constexpr uint16_t kSequenceDelimiter = 0xE0DD;
 
 // Restores one of the writer's encoding flags when the step that changed it ends, on every path.
 class FlagScope {
@@ -335,23 +332,20 @@ bool CDicomWriter::WriteSwapped(const uint8_t* bytes, uint64_t length, unsigned 
 bool CDicomWriter::WriteUInt16(uint16_t value)
 {
     uint8_t bytes[2];
-    if (m_bLittleEndian) {
-        bytes[0] = uint8_t(value);
-        bytes[1] = uint8_t(value >> 8);
-    } else {
-        bytes[0] = uint8_t(value >> 8);
-        bytes[1] = uint8_t(value);
-    }
+    if (m_bLittleEndian)
+        byteorder::StoreLE16(bytes, value);
+    else
+        byteorder::StoreBE16(bytes, value);
     return Put(bytes, 2);
 }
 
 bool CDicomWriter::WriteUInt32(uint32_t value)
 {
     uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i) {
-        const int shift = m_bLittleEndian ? 8 * i : 8 * (3 - i);
-        bytes[i] = uint8_t(value >> shift);
-    }
+    if (m_bLittleEndian)
+        byteorder::StoreLE32(bytes, value);
+    else
+        byteorder::StoreBE32(bytes, value);
     return Put(bytes, 4);
 }
 

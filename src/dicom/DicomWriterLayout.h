@@ -1,6 +1,8 @@
 #pragma once
 // The encoding choices that the writer and the encoded-size computations must share, so that a
 // size computed for an element is the number of bytes the writer produces for it.
+#include "dicom/DicomConstants.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +12,9 @@ class CDicomTag;
 
 namespace dicomlayout {
 
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
-// The largest defined length: anything above would read as undefined.
-constexpr uint64_t kLargestDefinedLength = 0xFFFFFFFE;
+// The shared numbers under the names the writer's files have used.
+using ::kLargestDefinedLength;
+using ::kUndefinedLength;
 
 // Whether the element's VR is only a guess from its value (no stream or dictionary gave one):
 // private elements of implicit-VR data and elements built without a VR.

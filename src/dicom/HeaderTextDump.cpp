@@ -4,6 +4,7 @@
 
 #include "dicom/DicomTag.h"
 #include "dicom/TagQueries.h"
+#include "platform/ByteOrder.h"
 
 #include <QTextStream>
 #include <cstring>
@@ -25,9 +26,7 @@ QString NameColumn(const CDicomTag& element)
 template <typename T>
 T ReadValueAt(const uint8_t* bytes, uint32_t index)
 {
-    T value;
-    std::memcpy(&value, bytes + index * sizeof(T), sizeof(T));
-    return value;
+    return byteorder::LoadNative<T>(bytes + index * sizeof(T));
 }
 
 // "%d " (or "%u ", "%f ") for every whole value of the element.

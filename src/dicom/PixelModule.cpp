@@ -1,6 +1,8 @@
 #include "dicom/PixelModule.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
+#include "platform/ByteOrder.h"
 #include "platform/CLocaleNumbers.h"
 
 #include <algorithm>
@@ -52,13 +54,6 @@ constexpr SyntaxName kSyntaxNames[] = {
 bool IsTag(const CDicomTag* element, uint16_t group, uint16_t number)
 {
     return element->m_nGroup == group && element->m_nElement == number;
-}
-
-uint16_t ReadU16(const uint8_t* bytes)
-{
-    uint16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
 }
 
 void FreeLut(CLutData& lut)
@@ -303,8 +298,8 @@ bool CPixelModule::ReadPaletteLut(const std::vector<CDicomTag*>& elements)
             if (length != 6 || !value)
                 return false;
             CLutDescriptor& descriptor = *descriptors[number - 0x1101];
-            descriptor.m_nEntries = ReadU16(value);
-            descriptor.m_nBits = static_cast<int16_t>(ReadU16(value + 4));
+            descriptor.m_nEntries = byteorder::LoadNative<uint16_t>(value);
+            descriptor.m_nBits = static_cast<int16_t>(byteorder::LoadNative<uint16_t>(value + 4));
             continue;
         }
         int colour = -1;
@@ -319,7 +314,7 @@ bool CPixelModule::ReadPaletteLut(const std::vector<CDicomTag*>& elements)
         }
         if (colour < 0)
             continue;
-        if (length == 0 || length == 0xFFFFFFFF || !value)
+        if (length == 0 || length == kUndefinedLength || !value)
             return false;
         CLutDescriptor& descriptor = *descriptors[colour];
         if (deriveCount && descriptor.m_nEntries == 0 && descriptor.m_nBits > 0)

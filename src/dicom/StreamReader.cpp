@@ -4,6 +4,7 @@
 // bytes, and nesting is bounded.
 #include "dicom/StreamReader.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomHeader.h"
 
 #include "dicom/DicomTag.h"
@@ -12,6 +13,7 @@
 #include "dicom/DicomVR.h"
 #include "dicom/ElementMemory.h"
 #include "dicom/StreamReaderVR.h"
+#include "platform/ByteOrder.h"
 
 #include <zlib.h>
 
@@ -25,39 +27,16 @@
 
 namespace {
 
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
-constexpr uint16_t kItemGroup = 0xFFFE;
-constexpr uint16_t kItem = 0xE000;
-constexpr uint16_t kItemDelimiter = 0xE00D;
-constexpr uint16_t kSequenceDelimiter = 0xE0DD;
 // Real data sets nest a handful of sequences deep; a file nesting deeper is hostile and would
 // otherwise exhaust the stack.
 constexpr uint32_t kMaxNesting = 64;
 // Values up to this size are copied straight from the held bytes by the element.
 constexpr uint32_t kViewedValueSize = 64u << 10;
-// The largest stream the reader takes on (offsets and lengths are 32-bit in the elements).
-constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
 
 const char* const kDeflatedSyntax = "1.2.840.10008.1.2.1.99";
 
-uint16_t Read16(const uint8_t* bytes, bool littleEndian)
-{
-    return littleEndian ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8)
-                        : static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-}
-
-uint32_t Read32(const uint8_t* bytes, bool littleEndian)
-{
-    return littleEndian ? uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16
-                              | uint32_t{bytes[3]} << 24
-                        : uint32_t{bytes[3]} | uint32_t{bytes[2]} << 8 | uint32_t{bytes[1]} << 16
-                              | uint32_t{bytes[0]} << 24;
-}
-
-bool IsPixelDataTag(uint16_t group, uint16_t element)
-{
-    return group == 0x7FE0 && element == 0x0010;
-}
+using byteorder::Load16;
+using byteorder::Load32;
 
 // Frees a malloc'd block on every path unless released.
 struct MallocBlock {
@@ -236,13 +215,13 @@ void CStreamReader::InsertSyntaxAfterRetry(const char* uid)
 bool CStreamReader::GuessLittleEndian()
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
-    return bytes && Read16(bytes, true) <= 0x28 && Read16(bytes + 2, true) <= 0x28;
+    return bytes && Load16(bytes, true) <= 0x28 && Load16(bytes + 2, true) <= 0x28;
 }
 
 bool CStreamReader::GuessBigEndian()
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
-    return bytes && Read16(bytes, false) <= 0x28 && Read16(bytes + 2, false) <= 0x28;
+    return bytes && Load16(bytes, false) <= 0x28 && Load16(bytes + 2, false) <= 0x28;
 }
 
 bool CStreamReader::IsPapyrusFile()
@@ -361,7 +340,7 @@ bool CStreamReader::ReadDataSet()
     for (;;) {
         if (syntaxPending) {
             const uint8_t* next = m_Source.View(m_nReadOffset, 2);
-            if (!next || Read16(next, true) != 0x0002) {
+            if (!next || Load16(next, true) != 0x0002) {
                 m_Header.DetectTransferSyntax();
                 syntaxPending = false;
             }
@@ -600,7 +579,7 @@ bool CStreamReader::ReadItemsOfUnknownValue(CDicomTag* element)
     if (length < 8 || length == kUndefinedLength || !EnsureBuffered(length))
         return false;
     const uint8_t* head = m_Source.View(m_nReadOffset, 4);
-    if (!head || Read16(head, m_Header.m_bLittleEndian) != kItemGroup || Read16(head + 2, m_Header.m_bLittleEndian) != kItem)
+    if (!head || Load16(head, m_Header.m_bLittleEndian) != kItemGroup || Load16(head + 2, m_Header.m_bLittleEndian) != kItem)
         return false;
     const uint64_t start = m_nReadOffset;
     if (ReadSequence(element) && m_nReadOffset == start + length) {
@@ -711,8 +690,8 @@ bool CStreamReader::ReadTagHeader(uint16_t& group, uint16_t& element)
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     if (!bytes)
         return false;
-    group = Read16(bytes, m_Header.m_bLittleEndian);
-    element = Read16(bytes + 2, m_Header.m_bLittleEndian);
+    group = Load16(bytes, m_Header.m_bLittleEndian);
+    element = Load16(bytes + 2, m_Header.m_bLittleEndian);
     m_nReadOffset += 4;
     return true;
 }
@@ -727,7 +706,7 @@ bool CStreamReader::ReadLength32(uint32_t& value)
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
     if (!bytes)
         return false;
-    value = Read32(bytes, m_Header.m_bLittleEndian);
+    value = Load32(bytes, m_Header.m_bLittleEndian);
     m_nReadOffset += 4;
     return true;
 }
@@ -735,8 +714,8 @@ bool CStreamReader::ReadLength32(uint32_t& value)
 bool CStreamReader::PeekDelimiter(uint16_t element)
 {
     const uint8_t* bytes = m_Source.View(m_nReadOffset, 4);
-    return bytes && Read16(bytes, m_Header.m_bLittleEndian) == kItemGroup
-           && Read16(bytes + 2, m_Header.m_bLittleEndian) == element;
+    return bytes && Load16(bytes, m_Header.m_bLittleEndian) == kItemGroup
+           && Load16(bytes + 2, m_Header.m_bLittleEndian) == element;
 }
 
 bool CStreamReader::SkipDelimiter()
@@ -763,7 +742,7 @@ bool CStreamReader::ReadVRAndLength(CDicomTag* element)
         return false;
     const char first = static_cast<char>(bytes[0]);
     const char second = static_cast<char>(bytes[1]);
-    const uint16_t shortLength = Read16(bytes + 2, m_Header.m_bLittleEndian);
+    const uint16_t shortLength = Load16(bytes + 2, m_Header.m_bLittleEndian);
     streamvr::AssignVR(element->m_VR, first, second);
     m_nReadOffset += 4;
     if (shortLength == 0 && IsLongLengthVR(first, second)) {

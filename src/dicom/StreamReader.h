@@ -15,6 +15,9 @@ class CDicomTag7FE0;
 
 class CStreamReader {
 public:
+    // The largest stream the reader takes on (offsets and lengths are 32-bit in the elements).
+    static constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
+
     explicit CStreamReader(CDicomHeader& dataSet) : m_Header(dataSet) {}
     CStreamReader(const CStreamReader&) = delete;
     CStreamReader& operator=(const CStreamReader&) = delete;

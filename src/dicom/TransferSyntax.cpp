@@ -4,6 +4,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/PathText.h"
 #include "dicom/UidGenerator.h"
+#include "platform/ByteOrder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +175,8 @@ bool CDicomHeader::SetPlanarConfiguration(int value)
 
 void CDicomHeader::InsertShortValue(uint16_t group, uint16_t element, uint16_t value)
 {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    uint8_t bytes[2];
+    byteorder::StoreLE16(bytes, value);
     CDicomTag tag(group, element, 2, bytes);
     InsertTag(&tag);
 }

@@ -1,5 +1,6 @@
 #include "pixel/EncodedFragments.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/MCImage.h"
@@ -15,10 +16,6 @@
 #include <new>
 
 namespace {
-
-constexpr uint16_t kItemGroup = 0xFFFE;
-constexpr uint16_t kItem = 0xE000;
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
 
 // A fragment item that takes the block over (null and 0 for an empty value).
 CDicomTag* NewFragmentItem(uint8_t* data, uint32_t length)

@@ -2,6 +2,7 @@
 
 #include "pixel/BuiltinPalettes.h"
 #include "pixel/MCImage.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ void DecodeRow(const uint8_t* dib, const DibLayout& layout, const uint8_t* row, 
         }
         case 8: TableEntry(dib, layout, row[x], out); break;
         case 16: {
-            const uint16_t word = uint16_t(row[x * 2] | (row[x * 2 + 1] << 8));
+            const uint16_t word = byteorder::LoadLE16(row + x * 2);
             out[0] = uint8_t((word & 0x1F) << 3);
             out[1] = uint8_t(((word >> 5) & 0x1F) << 3);
             out[2] = uint8_t(((word >> 10) & 0x1F) << 3);
@@ -334,7 +335,7 @@ uint8_t* RenderIndexed16(const MCImage& image)
         return dib;
     ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x, out += 3) {
-            const int64_t value = in[x * 2] | (in[x * 2 + 1] << 8);
+            const int64_t value = byteorder::LoadLE16(in + x * 2);
             const uint8_t* entry = table + std::min(value, entries - 1) * 4;
             out[0] = lookup[entry[2]];
             out[1] = lookup[entry[1]];
@@ -368,7 +369,7 @@ uint8_t* RenderGrey16(const MCImage& image, bool invert)
     WriteDisplayPalette(dib, image.m_nPalette);
     ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x) {
-            const uint16_t word = uint16_t(in[x * 2] | (in[x * 2 + 1] << 8));
+            const uint16_t word = byteorder::LoadLE16(in + x * 2);
             const int64_t sample = isSigned ? int64_t(int16_t(word)) : int64_t(word);
             out[x] = lookup[sample - lowest];
         }

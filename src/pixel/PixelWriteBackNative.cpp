@@ -8,6 +8,7 @@
 #include "dicom/PackedFrames.h"
 #include "pixel/EncodedFragments.h"
 #include "pixel/MCImage.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -278,7 +279,7 @@ uint8_t* MakeStoredFrame(const MCImage& prepared, StoredLayout layout, int plana
 void PackSamples12(const uint8_t* words, uint64_t count, uint8_t* out, uint64_t outBytes)
 {
     const auto sample = [words, count](uint64_t i) -> uint32_t {
-        return i < count ? uint32_t(words[2 * i] | (words[2 * i + 1] << 8)) : 0;
+        return i < count ? uint32_t(byteorder::LoadLE16(words + 2 * i)) : 0;
     };
     for (uint64_t pair = 0; 3 * pair < outBytes; ++pair) {
         const uint32_t a = sample(2 * pair);

@@ -6,6 +6,7 @@
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 #include "pixel/NativeFrameExtractor.h"
+#include "platform/ByteOrder.h"
 
 #include <vector>
 
@@ -14,15 +15,11 @@ namespace {
 constexpr uint16_t kDescriptor = 0x1101;  // + colour
 constexpr uint16_t kTableData = 0x1201;   // + colour
 
-uint16_t ReadU16(const uint8_t* bytes)
-{
-    return uint16_t(bytes[0] | (bytes[1] << 8));
-}
-
 void AppendU16(std::vector<uint8_t>& out, uint32_t value)
 {
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
+    uint8_t bytes[2];
+    byteorder::StoreLE16(bytes, uint16_t(value));
+    out.insert(out.end(), bytes, bytes + 2);
 }
 
 // Entries of the image's colour table: 256 for 8 bits, its palette entries for 16 bits.
@@ -62,7 +59,7 @@ int TableEntryBits(const CDicomHeader& dataSet, int colour)
 {
     const CDicomTag* descriptor = dataSet.FindTag(0x0028, uint16_t(kDescriptor + colour));
     if (descriptor && descriptor->m_Data.GetHeldLength() == 6)
-        return ReadU16(descriptor->m_Data.m_pValue + 4) == 16 ? 16 : 8;
+        return byteorder::LoadLE16(descriptor->m_Data.m_pValue + 4) == 16 ? 16 : 8;
     return 16;
 }
 

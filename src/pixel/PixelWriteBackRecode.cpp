@@ -3,6 +3,7 @@
 // Offset Table that the fragments' new lengths move.
 #include "pixel/PixelWriteBack.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
 
 struct FreeBlock {
     void operator()(void* block) const { std::free(block); }

@@ -3,6 +3,7 @@
 #include "dicom/DicomFile.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr uint64_t kHeaderBytes = 64;
-
-uint32_t ReadU32LE(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-           | uint32_t(bytes[3]) << 24;
-}
 
 // PackBits into every stride-th byte of out (capacity counts those bytes). 16-bit planes go
 // straight into their byte of each value, so no plane needs a buffer of its own.
@@ -79,12 +74,12 @@ bool RleDecoder::ReadHeader(const uint8_t* fragment, uint64_t length, Header* he
 {
     if (length < kHeaderBytes)
         return false;
-    header->count = ReadU32LE(fragment);
+    header->count = byteorder::LoadLE32(fragment);
     if (header->count < 1 || header->count > 15)
         return false;
     uint64_t previous = kHeaderBytes;
     for (uint32_t k = 0; k < 15; ++k) {
-        header->offsets[k] = ReadU32LE(fragment + 4 + 4 * k);
+        header->offsets[k] = byteorder::LoadLE32(fragment + 4 + 4 * k);
         if (k >= header->count)
             continue;
         const uint64_t offset = header->offsets[k];

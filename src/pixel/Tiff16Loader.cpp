@@ -1,6 +1,7 @@
 #include "pixel/Tiff16Loader.h"
 
 #include "pixel/MCImage.h"
+#include "platform/ByteOrder.h"
 
 #include <QFile>
 
@@ -27,15 +28,9 @@ constexpr uint16_t kTypeLong = 4;
 constexpr uint32_t kPhotometricWhiteIsZero = 0;
 constexpr uint32_t kPhotometricBlackIsZero = 1;
 
-uint16_t Read16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+// The loader reads little-endian ("II") files only.
+constexpr auto Read16 = byteorder::LoadLE16;
+constexpr auto Read32 = byteorder::LoadLE32;
 
 struct DirectoryEntry {
     uint16_t tag = 0;
