@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <algorithm>
 
 TextMeasureHook& GetTextMeasureHook()
@@ -26,6 +27,10 @@ QFont MakeLabelQFont(const LabelFont& font)
 
 QSize MeasureTextWithFontMetrics(const QString& text, const LabelFont& font)
 {
+    // Fonts exist only in a GUI application; a command-line tool that reaches here measures
+    // nothing rather than aborting.
+    if (!qGuiApp)
+        return QSize(0, 0);
     const QFontMetrics metrics(MakeLabelQFont(font));
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }

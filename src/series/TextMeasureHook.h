@@ -29,7 +29,7 @@ TextMeasureHook& GetTextMeasureHook();
 // The text's size through the hook, else MeasureTextWithFontMetrics.
 QSize MeasureLabelText(const QString& text, const LabelFont& font);
 // The default measure: horizontal advance and line height of a QFont of the face, pixel
-// height, weight, italic and underline.
+// height, weight, italic and underline; (0, 0) without a QGuiApplication.
 QSize MeasureTextWithFontMetrics(const QString& text, const LabelFont& font);
 // The QFont the default measure uses (also what a renderer would draw the label with).
 QFont MakeLabelQFont(const LabelFont& font);
