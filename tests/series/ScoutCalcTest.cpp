@@ -121,6 +121,13 @@ TEST(ScoutCalc, RejectedPositionInvalidatesTheImage)
         EXPECT_EQ(calc.m_A.row[i], 0);
         EXPECT_EQ(calc.m_A.column[i], 0);
     }
+    // Numbers are scanned as "%f\%f\%f" scans them: white space before a number is skipped, a
+    // backslash must follow it directly, and what does not scan keeps its old value.
+    ASSERT_TRUE(calc.SetPositionA(QStringLiteral("  4\\ 5\\6")));
+    EXPECT_EQ((QList<float>{calc.m_A.position[0], calc.m_A.position[1], calc.m_A.position[2]}), (QList<float>{4, 5, 6}));
+    ASSERT_TRUE(calc.SetPositionA(QStringLiteral("7 \\8\\9")));
+    EXPECT_EQ((QList<float>{calc.m_A.position[0], calc.m_A.position[1], calc.m_A.position[2]}), (QList<float>{7, 5, 6}));
+
     // A refused orientation changes nothing; numbers that do not scan keep their old values.
     ASSERT_TRUE(calc.SetOrientationB(QStringLiteral("0.5\\0.5\\0\\0\\0\\1")));
     EXPECT_FALSE(calc.SetOrientationB(QStringLiteral("1\\0\\0")));
