@@ -279,6 +279,8 @@ const OracleCase kCases[] = {
     {"jpeg_lossless_rgb", {"dcmtk", "gdcm"}},
     {"jpeg_lossless16_fragments", {"dcmtk", "gdcm"}},
     {"jpeg_lossless8_fragments_no_table", {"dcmtk", "gdcm"}},
+    // Lossy RGB without a JFIF or Adobe marker: stored as R, G, B, as the data set says.
+    {"jpeg_baseline_rgb_unmarked", {"dcmtk", "gdcm"}},
     // JPEG 2000 lossless and lossy, as a code stream and as a JP2 file.
     {"j2k_lossless_mono16", {"gdcm"}},
     {"j2k_lossless_mono16_signed", {"gdcm"}},
