@@ -191,7 +191,9 @@ void MCHexViewerBase::ReleaseShown()
 void MCHexViewerBase::ShowBytes()
 {
     m_wndHex.setUpdatesEnabled(false);
-    m_wndHex.SetData(m_pFileData, m_nFileSize, true);
+    // Read-only: the window never reloads, so it keeps no backup copy of a file that may be
+    // hundreds of megabytes.
+    m_wndHex.SetData(m_pFileData, m_nFileSize, false);
     m_wndHex.setUpdatesEnabled(true);
     SetSizeText(m_nFileSize);
     m_wndHex.update();
