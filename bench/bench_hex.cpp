@@ -107,24 +107,16 @@ std::string MultiFramePath()
     return path.string();
 }
 
-// The peak resident size since the last reset, in bytes.
-uint64_t PeakResident()
+// A size line of /proc/self/status ("VmHWM:", the peak resident size since the last reset;
+// "VmRSS:", the resident size now), in bytes.
+uint64_t StatusBytes(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const size_t keyLength = std::strlen(key);
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-    return 0;
-}
-
-uint64_t Resident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + keyLength, nullptr, 10) * 1024;
     return 0;
 }
 
@@ -141,13 +133,13 @@ void BM_OpenInFileViewer(benchmark::State& state)
     for (auto _ : state) {
         MCDlgHexViewer viewer;
         viewer.show();
-        const uint64_t before = Resident();
+        const uint64_t before = StatusBytes("VmRSS:");
         ResetPeakResident();
         viewer.OpenFile(QString::fromStdString(path));
         QImage painted(viewer.HexWindow().size(), QImage::Format_RGB32);
         viewer.HexWindow().render(&painted);
         benchmark::DoNotOptimize(painted.bits());
-        peakGrowth = std::max(peakGrowth, double(PeakResident()) - double(before));
+        peakGrowth = std::max(peakGrowth, double(StatusBytes("VmHWM:")) - double(before));
         if (viewer.ByteCount() != uint64_t(fileSize))
             state.SkipWithError("the file did not open");
     }
