@@ -477,11 +477,6 @@ void MCWndHexEditor::wheelEvent(QWheelEvent* event)
 
 // --- Keyboard.
 
-bool MCWndHexEditor::focusNextPrevChild(bool next)
-{
-    return QWidget::focusNextPrevChild(next);
-}
-
 bool MCWndHexEditor::MoveCaretByKey(int key)
 {
     const uint32_t visible = uint32_t(std::max(0, VisibleRows()));

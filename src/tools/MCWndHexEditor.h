@@ -97,7 +97,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     bool HasSelection() const { return m_nSelStart != kNoIndex && m_nSelEnd != kNoIndex; }

@@ -133,6 +133,39 @@ TEST(HexWindow, DraggingBackwardsKeepsTheAnchor)
     EXPECT_TRUE(w.window.m_bCharPane);
 }
 
+TEST(HexWindow, TheSelectionTimerScrollsWhileTheCursorIsBelowTheWindow)
+{
+    Window w(true, QSize(640, 120));
+    w.Give(Bytes(16 * 64));
+    hextest::Mouse(w.window, QEvent::MouseButtonPress, hextest::CellCentre(w.window, 2, false));
+    ASSERT_TRUE(w.window.m_bSelecting);
+    const QPoint below = w.window.mapToGlobal(QPoint(hextest::CellCentre(w.window, 5, false).x(), w.window.height() + 3));
+    w.window.AutoScrollStep(below);
+    EXPECT_EQ(w.window.ScrollPosition(), 3u);
+    EXPECT_EQ(w.window.m_nSelStart, 2u);
+    EXPECT_EQ(w.window.m_nSelEnd % kBytesPerRow, 5u);
+    EXPECT_GT(w.window.m_nSelEnd, 3 * kBytesPerRow);
+    // Above the window at the top row nothing moves.
+    w.window.SetScrollPosition(0);
+    const uint32_t end = w.window.m_nSelEnd;
+    w.window.AutoScrollStep(w.window.mapToGlobal(QPoint(100, -5)));
+    EXPECT_EQ(w.window.ScrollPosition(), 0u);
+    EXPECT_EQ(w.window.m_nSelEnd, end);
+}
+
+TEST(HexWindow, WithoutDataClicksPlaceNoCaretButStillNotify)
+{
+    Window w(false);
+    int notifications = 0;
+    QObject::connect(&w.window, &MCWndHexEditor::Command, [&](int) { ++notifications; });
+    hextest::Mouse(w.window, QEvent::MouseButtonPress, QPoint(200, 40));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(w.window.m_nCaret, kNoIndex);
+    const QImage shot = w.window.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, w.window.HeaderHeight() + 5), QColor(224, 224, 224));
+    EXPECT_EQ(shot.pixelColor(w.window.Geometry().HexCell(1).left + 3, w.window.HeaderHeight() + 5), QColor(255, 255, 255));
+}
+
 TEST(HexWindow, ValueReadersNeedTheirBytes)
 {
     Window w(true);

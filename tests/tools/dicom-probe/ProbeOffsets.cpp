@@ -50,7 +50,7 @@ int PrintOffsets(const std::vector<std::string>& args)
         std::free(bytes);
         shown = &copy;
     }
-    const size_t thumbnails = CountThumbnails(written ? loaded : *shown, written);
+    const size_t thumbnails = CountThumbnails(*shown, written);
     CHexTagTree::AddFrameEntries(*shown);
     CHexTagTree tree;
     tree.Build(*shown, thumbnails);
