@@ -54,6 +54,11 @@ bool ToolsMissing()
     return Fixtures().toolsMissing;
 }
 
+bool InCi()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);

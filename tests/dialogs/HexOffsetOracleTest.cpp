@@ -23,20 +23,6 @@ namespace {
 
 using TagAt = std::string; // "OFFSET (GGGG,EEEE)"
 
-bool InCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci && QByteArray(ci) == "true";
-}
-
-#define REQUIRE_FIXTURE(path)                                                             \
-    QString why;                                                                          \
-    const QString path = hexfixtures::Path(QString::fromLatin1(GetParam()), &why);        \
-    if (path.isEmpty()) {                                                                 \
-        if (hexfixtures::ToolsMissing() && !InCi())                                       \
-            GTEST_SKIP() << why.toStdString();                                            \
-        FAIL() << why.toStdString();                                                      \
-    }
 
 // dcdump -v, its reading pass: an element's line begins with "@0xOFFSET" (with its position in
 // its parent) before the tag; pixel data of undefined length is announced with its offset,
@@ -109,11 +95,11 @@ class HexOffsetOracle : public testing::TestWithParam<const char*> {};
 
 TEST_P(HexOffsetOracle, TagOffsetsAreThoseDcdumpPrints)
 {
-    REQUIRE_FIXTURE(path);
+    HEX_FIXTURE(path, GetParam());
     QString error;
     const std::vector<TagAt> expected = DcdumpOffsets(path, &error);
     if (expected.empty()) {
-        if (!InCi() && error.contains(QLatin1String("not installed")))
+        if (!hexfixtures::InCi() && error.contains(QLatin1String("not installed")))
             GTEST_SKIP() << error.toStdString();
         FAIL() << error.toStdString();
     }
@@ -122,7 +108,7 @@ TEST_P(HexOffsetOracle, TagOffsetsAreThoseDcdumpPrints)
 
 TEST_P(HexOffsetOracle, RangesDescribeTheFileBytes)
 {
-    REQUIRE_FIXTURE(path);
+    HEX_FIXTURE(path, GetParam());
     CDicomFile file;
     ASSERT_TRUE(file.Load(path, false));
     CHexTagTree::AddFrameEntries(file);
@@ -133,7 +119,7 @@ TEST_P(HexOffsetOracle, RangesDescribeTheFileBytes)
 
 TEST_P(HexOffsetOracle, WrittenOffsetsAreThoseOfTheSavedFile)
 {
-    REQUIRE_FIXTURE(path);
+    HEX_FIXTURE(path, GetParam());
     const QString saved = hexfixtures::ScratchFolder() + QStringLiteral("/saved-") + QString::fromLatin1(GetParam());
     Probe({QStringLiteral("rewrite"), path, saved});
     const QByteArray written = Probe({QStringLiteral("offsets"), path, QStringLiteral("written")});
@@ -154,10 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HexOffsetOracle,
 
 TEST(HexFrameEntries, ThreeNativeFramesFollowThePixelDataAtFrameSizeSteps)
 {
-    QString why;
-    const QString path = hexfixtures::Path(QStringLiteral("frames3.dcm"), &why);
-    if (path.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    HEX_FIXTURE(path, "frames3.dcm");
     CDicomFile file;
     ASSERT_TRUE(file.Load(path, false));
     ASSERT_TRUE(CHexTagTree::AddFrameEntries(file));
@@ -186,10 +169,7 @@ TEST(HexFrameEntries, ThreeNativeFramesFollowThePixelDataAtFrameSizeSteps)
 
 TEST(HexFrameEntries, FragmentItemsAreNamedAfterTheFramesWithPreviews)
 {
-    QString why;
-    const QString path = hexfixtures::Path(QStringLiteral("rle2.dcm"), &why);
-    if (path.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    HEX_FIXTURE(path, "rle2.dcm");
     const QByteArray out = Probe({QStringLiteral("offsets"), path});
     const QList<QByteArray> lines = out.trimmed().split('\n');
     ASSERT_GE(lines.size(), 4);

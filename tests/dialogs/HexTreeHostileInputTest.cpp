@@ -14,9 +14,7 @@ TEST(HexTreeHostileInput, DamagedLengthsBuildTreesWithoutFault)
 {
     int loaded = 0;
     for (const char* name : {"undefined.dcm", "big.dcm", "frames3.dcm", "rle2.dcm"}) {
-        const QString path = hexfixtures::Path(QString::fromLatin1(name));
-        if (path.isEmpty())
-            GTEST_SKIP() << "fixtures not made";
+        HEX_FIXTURE(path, name);
         const QByteArray original = hexfixtures::FileBytes(path);
         for (int at = 132; at + 4 <= original.size(); at += 2) {
             for (const uint32_t value : {0xFFFFFFFFu, 0x7FFFFFF0u, 0x00000003u}) {

@@ -22,15 +22,6 @@
 
 namespace {
 
-QString FixtureOrSkip(const char* name)
-{
-    return hexfixtures::Path(QString::fromLatin1(name));
-}
-
-#define FIXTURE(variable, name)                                              \
-    const QString variable = FixtureOrSkip(name);                           \
-    if (variable.isEmpty())                                                  \
-        GTEST_SKIP() << "fixtures not made";
 
 // Clicks the byte in the viewer's window (scrolled to show it) and returns the selected item.
 QTreeWidgetItem* ClickByte(MCHexViewerBase& viewer, uint32_t byte)
@@ -56,7 +47,7 @@ protected:
 
 TEST_F(HexViewerTest, ClicksOnEveryByteOfAnElementSelectItsTopLevelNode)
 {
-    FIXTURE(path, "undefined.dcm");
+    HEX_FIXTURE(path, "undefined.dcm");
     MCDlgHexViewer viewer;
     viewer.resize(1000, 700);
     viewer.show();
@@ -95,7 +86,7 @@ TEST_F(HexViewerTest, ClicksOnEveryByteOfAnElementSelectItsTopLevelNode)
 
 TEST_F(HexViewerTest, SequencesShowUndefinedSizesAndItemsTheirOwnRows)
 {
-    FIXTURE(path, "undefined.dcm");
+    HEX_FIXTURE(path, "undefined.dcm");
     MCDlgHexViewer viewer;
     viewer.OpenFile(path);
     const auto& nodes = viewer.TagTree().Nodes();
@@ -117,7 +108,7 @@ TEST_F(HexViewerTest, SequencesShowUndefinedSizesAndItemsTheirOwnRows)
 
 TEST_F(HexViewerTest, FramesShowThePixelDataTagAndTheirPreview)
 {
-    FIXTURE(path, "frames3.dcm");
+    HEX_FIXTURE(path, "frames3.dcm");
     MCDlgHexViewer viewer;
     viewer.OpenFile(path);
     const auto& nodes = viewer.TagTree().Nodes();
@@ -136,7 +127,7 @@ TEST_F(HexViewerTest, FramesShowThePixelDataTagAndTheirPreview)
 
 TEST_F(HexViewerTest, FragmentItemsOfEncapsulatedFramesShowPreviews)
 {
-    FIXTURE(path, "rle2.dcm");
+    HEX_FIXTURE(path, "rle2.dcm");
     MCDlgHexViewer viewer;
     viewer.OpenFile(path);
     const auto& nodes = viewer.TagTree().Nodes();
@@ -150,7 +141,7 @@ TEST_F(HexViewerTest, FragmentItemsOfEncapsulatedFramesShowPreviews)
 
 TEST_F(HexViewerTest, RecentFilesKeepTheOrderOfFirstUseAndComparePathsExactly)
 {
-    FIXTURE(path, "implicit.dcm");
+    HEX_FIXTURE(path, "implicit.dcm");
     const QString folder = hexfixtures::ScratchFolder() + QStringLiteral("/recent");
     QDir().mkpath(folder);
     QStringList paths;
@@ -190,7 +181,7 @@ TEST_F(HexViewerTest, RecentFilesKeepTheOrderOfFirstUseAndComparePathsExactly)
 
 TEST_F(HexViewerTest, FailuresSayWhyAndLeaveTheDialogEmpty)
 {
-    FIXTURE(path, "implicit.dcm");
+    HEX_FIXTURE(path, "implicit.dcm");
     const QString folder = hexfixtures::ScratchFolder();
     const QString notDicom = folder + QStringLiteral("/not-dicom.txt");
     {
@@ -233,7 +224,7 @@ TEST_F(HexViewerTest, TemplatePlacesAndNames)
 
 TEST_F(HexViewerTest, TheWrittenCopyHasTheOffsetsOfItsBytesAfterAnEdit)
 {
-    FIXTURE(path, "frames3.dcm");
+    HEX_FIXTURE(path, "frames3.dcm");
     CDicomFile file;
     ASSERT_TRUE(file.Load(path, false));
     // A longer name moves every later element in the written bytes.
