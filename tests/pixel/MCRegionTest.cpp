@@ -366,20 +366,14 @@ TEST_P(RoundShapeTest, SelectsTheInsideAndMarksTheRim)
         const double v = dy * dy / double(c.ry * c.ry) + dx * dx / double(c.rx * c.rx);
         return v < 1 ? Inside : v < 1.02 ? Rim : Outside;
     };
-    // Whether a rim cell lies between (x, y) and the centre's row (or column), the centre's
-    // row (column) included and the cell itself not.
-    auto rimTowardsCentreRow = [&](int x, int y) {
-        for (int row = y; row != c.cy;) {
-            row += row < c.cy ? 1 : -1;
-            if (row >= y0 && row <= y1 && place(x, row) == Rim)
-                return true;
-        }
-        return false;
-    };
-    auto rimTowardsCentreColumn = [&](int x, int y) {
-        for (int column = x; column != c.cx;) {
-            column += column < c.cx ? 1 : -1;
-            if (column >= x0 && column <= x1 && place(column, y) == Rim)
+    // Whether a rim cell of the box lies between (x, y) and the centre's row (alongColumn) or
+    // column, the centre's row (column) included and the cell itself not.
+    auto rimTowardsCentre = [&](int x, int y, bool alongColumn) {
+        int& moving = alongColumn ? y : x;
+        const int target = alongColumn ? c.cy : c.cx;
+        while (moving != target) {
+            moving += moving < target ? 1 : -1;
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1 && place(x, y) == Rim)
                 return true;
         }
         return false;
@@ -390,7 +384,7 @@ TEST_P(RoundShapeTest, SelectsTheInsideAndMarksTheRim)
             int want = 0;
             if (inBox && place(x, y) == Inside)
                 want = x > x0 && x < x1 && y > y0 && y < y1 ? 255 : 128;
-            if (inBox && place(x, y) == Rim && (!rimTowardsCentreRow(x, y) || !rimTowardsCentreColumn(x, y)))
+            if (inBox && place(x, y) == Rim && (!rimTowardsCentre(x, y, true) || !rimTowardsCentre(x, y, false)))
                 want = 128;
             EXPECT_EQ(region.GetMask()[y * w + x], want) << x << "," << y;
         }
