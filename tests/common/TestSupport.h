@@ -2,8 +2,8 @@
 // Small helpers shared by the test executables.
 #include <QByteArray>
 #include <QString>
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
