@@ -1,0 +1,194 @@
+// Box mean, local averaging, unsharp mask and the separable Gaussian.
+#include "processing/FilterFrame.h"
+#include "processing/ImageFilter.h"
+#include "processing/WindowSums.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace filtering;
+
+std::unique_ptr<MCImage> ImageFilter::ApplyMean(int radius) const
+{
+    return RunWindowFilter(*this, radius, [](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                             const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        for (int x = 0; x < frame.width; ++x) {
+            const double n = counts[x];
+            for (int c = 0; c < L::kChannels; ++c)
+                out[x * L::kStride + c] = Sample(ClampTruncate(double(sums[x * L::kChannels + c]) / n + 0.5, frame.range));
+        }
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyLocalAveraging(int radius, int threshold) const
+{
+    return RunWindowFilter(*this, radius, [&](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                              const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        for (int x = 0; x < frame.width; ++x) {
+            // A window of the pixel alone has no neighbours to average: the pixel stays.
+            if (counts[x] <= 1)
+                continue;
+            const double neighbours = counts[x] - 1;
+            int averaged[L::kChannels];
+            bool close = true;
+            for (int c = 0; c < L::kChannels; ++c) {
+                const int p = in[x * L::kStride + c];
+                averaged[c] = ClampTruncate(double(sums[x * L::kChannels + c] - p) / neighbours + 0.5, frame.range);
+                close = close && std::abs(averaged[c] - p) < threshold;
+            }
+            if (close)
+                for (int c = 0; c < L::kChannels; ++c)
+                    out[x * L::kStride + c] = Sample(averaged[c]);
+        }
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPercent, int threshold) const
+{
+    const double amount = amountPercent / 100.0;
+    return RunWindowFilter(*this, radius, [&](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                              const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        for (int x = 0; x < frame.width; ++x) {
+            const double n = counts[x];
+            for (int c = 0; c < L::kChannels; ++c) {
+                const int p = in[x * L::kStride + c];
+                const double sharpened = p * (1.0 + amount) - (double(sums[x * L::kChannels + c]) / n) * amount;
+                const int q = ClampTruncate(sharpened, frame.range);
+                if (std::abs(q - p) > threshold)
+                    out[x * L::kStride + c] = Sample(q);
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gaussian
+
+namespace {
+
+// Taps for offsets -u .. u with u = trunc(2 sigma); a tap never reaches further than the image's
+// larger side, since taps outside the image are skipped anyway.
+std::vector<double> GaussianTaps(double sigma, int largerSide)
+{
+    const double reach = std::trunc(2.0 * sigma);
+    const int u = reach >= largerSide ? std::max(largerSide - 1, 0) : int(reach);
+    std::vector<double> taps;
+    taps.reserve(size_t(2 * u + 1));
+    const double scale = std::sqrt(6.28318) * sigma;
+    for (int k = -u; k <= u; ++k) {
+        const int64_t square = int64_t(k) * k;
+        taps.push_back(std::pow(2.718, -double(square) / (2.0 * sigma * sigma)) / scale);
+    }
+    return taps;
+}
+
+// The Gaussian's own clamp: 8-bit and colour values to 0..255 whatever the header says, 16-bit
+// values to the header's range.
+template <typename L>
+ValueRange GaussianRange(const FilterFrame& frame)
+{
+    if constexpr (L::kIsWide)
+        return frame.range;
+    else
+        return ValueRange{0, 255};
+}
+
+// One horizontal row: each element the weighted sum of the taps inside the row, normalised by
+// their weights, in tap order.
+template <typename L>
+void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int width,
+                 const std::vector<double>& taps, double fullWeight, const ValueRange& range)
+{
+    using Sample = typename L::Sample;
+    constexpr int S = L::kStride;
+    const int u = int(taps.size() / 2);
+    for (int x = 0; x < width; ++x) {
+        const bool inside = x - u >= 0 && x + u < width;
+        for (int c = 0; c < L::kChannels; ++c) {
+            double sum = 0.0;
+            double weight = 0.0;
+            if (inside) {
+                const Sample* at = in + (x - u) * S + c;
+                for (size_t k = 0; k < taps.size(); ++k)
+                    sum += taps[k] * double(at[int(k) * S]);
+                weight = fullWeight;
+            } else {
+                for (int k = -u; k <= u; ++k) {
+                    if (x + k < 0 || x + k >= width)
+                        continue;
+                    sum += taps[size_t(k + u)] * double(in[(x + k) * S + c]);
+                    weight += taps[size_t(k + u)];
+                }
+            }
+            if (weight > 0)
+                out[x * S + c] = Sample(ClampTruncate(sum / weight + 0.5, range));
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        constexpr int S = L::kStride;
+        if (!(sigma > 0) || !std::isfinite(sigma))
+            return;
+        const std::vector<double> taps = GaussianTaps(sigma, std::max(frame.width, frame.height));
+        double fullWeight = 0.0;
+        for (double tap : taps)
+            fullWeight += tap;
+        const int u = int(taps.size() / 2);
+        const size_t pixelBytes = size_t(frame.rowBytes) * size_t(frame.height);
+        std::unique_ptr<uint8_t[]> smoothedRows(new (std::nothrow) uint8_t[pixelBytes]);
+        if (!smoothedRows)
+            return;
+        const ValueRange range = GaussianRange<L>(frame);
+
+        ForEachRowBlock(frame.height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                GaussianRow<L>(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), frame.width, taps, fullWeight, range);
+                frame.RestoreUnselected(y);
+            }
+        });
+        std::memcpy(smoothedRows.get(), frame.resultPixels, pixelBytes);
+
+        // Vertical pass over the horizontally smoothed copy; a row's taps and weights are the
+        // same for every column.
+        const size_t elements = size_t(frame.width) * S;
+        ForEachRowBlock(frame.height, [&](int y0, int y1) {
+            std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
+            if (!sums)
+                return;
+            for (int y = y0; y < y1; ++y) {
+                std::fill(sums.get(), sums.get() + elements, 0.0);
+                double weight = 0.0;
+                for (int k = -u; k <= u; ++k) {
+                    if (y + k < 0 || y + k >= frame.height)
+                        continue;
+                    const double tap = taps[size_t(k + u)];
+                    const Sample* row = reinterpret_cast<const Sample*>(smoothedRows.get() + int64_t(y + k) * frame.rowBytes);
+                    for (size_t e = 0; e < elements; ++e)
+                        sums[e] += tap * double(row[e]);
+                    weight += tap;
+                }
+                if (!(weight > 0))
+                    continue;
+                Sample* out = frame.ResultRow<Sample>(y);
+                for (int x = 0; x < frame.width; ++x)
+                    for (int c = 0; c < L::kChannels; ++c)
+                        out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / weight + 0.5, range));
+                frame.RestoreUnselected(y);
+            }
+        });
+    });
+}

@@ -1,0 +1,63 @@
+#include "FilterTestSupport.h"
+
+namespace filtertest {
+
+MCImage NoiseImage(int bits, bool isSigned, int width, int height, uint32_t seed)
+{
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const size_t count = size_t(width) * size_t(height);
+    if (bits == 16) {
+        std::vector<int> values(count);
+        for (size_t i = 0; i < count; ++i)
+            values[i] = isSigned ? int(next() % 4096) - 1024 : int(next() % 4096);
+        return isSigned ? Grey16(width, height, values, true, -1024, 3071) : Grey16(width, height, values, false, 0, 4095);
+    }
+    if (bits == 8) {
+        std::vector<int> values(count);
+        for (size_t i = 0; i < count; ++i)
+            values[i] = int(next() % 256);
+        return Grey8(width, height, values);
+    }
+    std::vector<uint8_t> bytes(count * size_t(bits / 8));
+    for (auto& byte : bytes)
+        byte = uint8_t(next());
+    return Colour(width, height, bits, bytes);
+}
+
+CraftedRegion::CraftedRegion(int width, int height, const std::function<uint8_t(int, int)>& cell)
+    : MCRegion(width, height)
+{
+    m_pMask = std::make_unique<uint8_t[]>(size_t(width) * size_t(height));
+    m_nPixelCount = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t value = cell(x, y);
+            m_pMask[size_t(y) * size_t(width) + size_t(x)] = value;
+            if (value == 128) {
+                m_Points.push_back({x, y});
+            }
+            if (value == 255 || value == 128)
+                ++m_nPixelCount;
+        }
+    }
+    if (m_Points.empty())
+        m_Points.push_back({0, 0});
+}
+
+const std::vector<NamedFilter>& AllFilters()
+{
+    static const std::vector<NamedFilter> filters = {
+        {"Mean1", [](const ImageFilter& f) { return f.ApplyMean(1); }},
+        {"Mean3", [](const ImageFilter& f) { return f.ApplyMean(3); }},
+        {"LocalAveraging", [](const ImageFilter& f) { return f.ApplyLocalAveraging(2, 40); }},
+        {"UnsharpMask", [](const ImageFilter& f) { return f.ApplyUnsharpMask(2, 150, 3); }},
+        {"Gaussian", [](const ImageFilter& f) { return f.ApplyGaussianBlur(1.0); }, true},
+        {"Gaussian2_5", [](const ImageFilter& f) { return f.ApplyGaussianBlur(2.5); }, true},
+    };
+    return filters;
+}
+
+} // namespace filtertest
