@@ -27,6 +27,12 @@ public:
     std::unique_ptr<MCImage> ApplyUnsharpMask(int radius, int amountPercent, int threshold) const;
     std::unique_ptr<MCImage> ApplyGaussianBlur(double sigma) const;
 
+    // --- rank (RankFilters.cpp)
+    std::unique_ptr<MCImage> ApplyMinimum(int radius) const;
+    std::unique_ptr<MCImage> ApplyMedian(int radius) const;
+    std::unique_ptr<MCImage> ApplyMaximum(int radius) const;
+    std::unique_ptr<MCImage> ApplyDustAndScratches(int radius, int threshold) const;
+
     MCImage* m_pSource = nullptr;  // read only, not owned
     MCRegion* m_pMask = nullptr;   // null: every pixel is processed; not owned
     RegionRect m_rcArea;           // inclusive; always the whole image

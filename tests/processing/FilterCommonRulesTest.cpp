@@ -224,6 +224,10 @@ TEST(FilterTable, HugeDeclaredRangesAndRadii)
         [&](int r) { return filter.ApplyMean(r); },
         [&](int r) { return filter.ApplyLocalAveraging(r, 50); },
         [&](int r) { return filter.ApplyUnsharpMask(r, 100, 0); },
+        [&](int r) { return filter.ApplyMinimum(r); },
+        [&](int r) { return filter.ApplyMedian(r); },
+        [&](int r) { return filter.ApplyMaximum(r); },
+        [&](int r) { return filter.ApplyDustAndScratches(r, 0); },
     };
     for (int radius : {INT_MAX, INT_MAX / 2, 1000, -1, INT_MIN}) {
         for (const auto& apply : windowFilters) {

@@ -56,6 +56,11 @@ const std::vector<NamedFilter>& AllFilters()
         {"UnsharpMask", [](const ImageFilter& f) { return f.ApplyUnsharpMask(2, 150, 3); }},
         {"Gaussian", [](const ImageFilter& f) { return f.ApplyGaussianBlur(1.0); }, true},
         {"Gaussian2_5", [](const ImageFilter& f) { return f.ApplyGaussianBlur(2.5); }, true},
+        {"Minimum", [](const ImageFilter& f) { return f.ApplyMinimum(2); }},
+        {"Median1", [](const ImageFilter& f) { return f.ApplyMedian(1); }},
+        {"Median3", [](const ImageFilter& f) { return f.ApplyMedian(3); }},
+        {"Maximum", [](const ImageFilter& f) { return f.ApplyMaximum(1); }},
+        {"DustAndScratches", [](const ImageFilter& f) { return f.ApplyDustAndScratches(2, 20); }},
     };
     return filters;
 }
