@@ -33,6 +33,17 @@ public:
     std::unique_ptr<MCImage> ApplyMaximum(int radius) const;
     std::unique_ptr<MCImage> ApplyDustAndScratches(int radius, int threshold) const;
 
+    // --- edge detection and enhancement (EdgeFilters.cpp)
+    std::unique_ptr<MCImage> ApplyLaplacian() const;
+    std::unique_ptr<MCImage> ApplyKirsch() const;
+    std::unique_ptr<MCImage> ApplySobel() const;
+    std::unique_ptr<MCImage> ApplyPrewitt() const;
+    std::unique_ptr<MCImage> ApplyLaplacianEnhance() const;
+    std::unique_ptr<MCImage> ApplyKirschEnhance() const;
+    std::unique_ptr<MCImage> ApplySobelEnhance() const;
+    std::unique_ptr<MCImage> ApplyPrewittEnhance() const;
+    std::unique_ptr<MCImage> ApplyEdgeEnhance(int amountPercent) const;
+
     MCImage* m_pSource = nullptr;  // read only, not owned
     MCRegion* m_pMask = nullptr;   // null: every pixel is processed; not owned
     RegionRect m_rcArea;           // inclusive; always the whole image

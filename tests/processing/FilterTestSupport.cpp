@@ -61,6 +61,15 @@ const std::vector<NamedFilter>& AllFilters()
         {"Median3", [](const ImageFilter& f) { return f.ApplyMedian(3); }},
         {"Maximum", [](const ImageFilter& f) { return f.ApplyMaximum(1); }},
         {"DustAndScratches", [](const ImageFilter& f) { return f.ApplyDustAndScratches(2, 20); }},
+        {"Laplacian", [](const ImageFilter& f) { return f.ApplyLaplacian(); }},
+        {"Kirsch", [](const ImageFilter& f) { return f.ApplyKirsch(); }},
+        {"Sobel", [](const ImageFilter& f) { return f.ApplySobel(); }},
+        {"Prewitt", [](const ImageFilter& f) { return f.ApplyPrewitt(); }},
+        {"LaplacianEnhance", [](const ImageFilter& f) { return f.ApplyLaplacianEnhance(); }},
+        {"KirschEnhance", [](const ImageFilter& f) { return f.ApplyKirschEnhance(); }},
+        {"SobelEnhance", [](const ImageFilter& f) { return f.ApplySobelEnhance(); }},
+        {"PrewittEnhance", [](const ImageFilter& f) { return f.ApplyPrewittEnhance(); }},
+        {"EdgeEnhance", [](const ImageFilter& f) { return f.ApplyEdgeEnhance(60); }},
     };
     return filters;
 }

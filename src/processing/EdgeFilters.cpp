@@ -1,0 +1,229 @@
+// Laplacian, Kirsch, Sobel and Prewitt, their fixed enhancements (0.9 of the pixel and 0.1 of
+// the response) and the adjustable edge enhancement. The Laplacian works on every pixel with
+// the 3 x 3 window clipped to the image; the gradient operators leave the first and last row
+// and column as they are.
+#include "processing/FilterFrame.h"
+#include "processing/ImageFilter.h"
+#include "processing/MagnitudeTable.h"
+#include "processing/WindowSums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace filtering;
+
+namespace {
+
+inline double ClampDouble(double value, const ValueRange& range)
+{
+    return value < range.lo ? double(range.lo) : value > range.hi ? double(range.hi) : value;
+}
+
+// The eight neighbours of one channel of a pixel, in ring order N, NE, E, SE, S, SW, W, NW.
+struct Ring {
+    int n, ne, e, se, s, sw, w, nw;
+};
+
+struct Gradient {
+    int a;  // |vertical component|
+    int b;  // |horizontal component|
+};
+
+Gradient SobelGradient(const Ring& q)
+{
+    return {std::abs(2 * (q.n - q.s) + q.nw + q.ne - q.sw - q.se),
+            std::abs(2 * (q.w - q.e) + q.nw + q.sw - q.ne - q.se)};
+}
+
+Gradient PrewittGradient(const Ring& q)
+{
+    return {std::abs((q.nw + q.n + q.ne) - (q.sw + q.s + q.se)),
+            std::abs((q.nw + q.w + q.sw) - (q.ne + q.e + q.se))};
+}
+
+int KirschResponse(const Ring& q)
+{
+    const int ring[8] = {q.n, q.ne, q.e, q.se, q.s, q.sw, q.w, q.nw};
+    int triples[8];
+    for (int k = 0; k < 8; ++k)
+        triples[k] = ring[k] + ring[(k + 1) & 7] + ring[(k + 2) & 7];
+    int best = 0;
+    for (int k = 0; k < 4; ++k)
+        best = std::max(best, std::abs(triples[k] - triples[k + 4]));
+    return best;
+}
+
+// The gradient magnitude of one image: from the shared table where the image's bounds are the
+// table's and both components fit it, else computed.
+template <typename L>
+class Magnitude {
+public:
+    explicit Magnitude(const ValueRange& range)
+        : m_range(range), m_bTable(!L::kIsWide && range.lo == 0 && range.hi == 255)
+    {
+        if (m_bTable)
+            EnsureMagnitudeTable();
+    }
+    static bool InTable(const Gradient& g) { return !L::kIsWide && g.a <= 255 && g.b <= 255; }
+    static double Root(const Gradient& g) { return std::sqrt(double(g.a) * g.a + double(g.b) * g.b); }
+    // The table entry: the root clamped to the image's bounds.
+    double Entry(const Gradient& g) const
+    {
+        return m_bTable ? g_MagnitudeTable[g.a * 256 + g.b] : ClampDouble(Root(g), m_range);
+    }
+    // The detectors' magnitude: clamped, as the table holds it, for every depth.
+    double Clamped(const Gradient& g) const { return InTable(g) ? Entry(g) : ClampDouble(Root(g), m_range); }
+    // The enhancements' response: the table entry where it applies, else the unclamped root.
+    double Response(const Gradient& g) const { return InTable(g) ? Entry(g) : Root(g); }
+
+private:
+    ValueRange m_range;
+    bool m_bTable;
+};
+
+// Calls store(p, ring) for every channel of every pixel off the image border and stores what
+// it returns; rows in parallel.
+template <typename L, typename Compute>
+void ForEachInnerPixel(const FilterFrame& frame, Compute&& compute)
+{
+    using Sample = typename L::Sample;
+    constexpr int S = L::kStride;
+    if (frame.width < 3 || frame.height < 3)
+        return;
+    ForEachRowBlock(frame.height, [&](int y0, int y1) {
+        for (int y = std::max(y0, 1); y < std::min(y1, frame.height - 1); ++y) {
+            const Sample* up = frame.SourceRow<Sample>(y - 1);
+            const Sample* at = frame.SourceRow<Sample>(y);
+            const Sample* down = frame.SourceRow<Sample>(y + 1);
+            Sample* out = frame.ResultRow<Sample>(y);
+            for (int x = 1; x < frame.width - 1; ++x) {
+                const int i = x * S;
+                for (int c = 0; c < L::kChannels; ++c) {
+                    const Ring ring{up[i + c],     up[i + S + c],   at[i + S + c], down[i + S + c],
+                                    down[i + c],   down[i - S + c], at[i - S + c], up[i - S + c]};
+                    out[i + c] = Sample(compute(int(at[i + c]), ring));
+                }
+            }
+            frame.RestoreUnselected(y);
+        }
+    });
+}
+
+// 0.9 of the pixel and 0.1 of the response, clamped and truncated.
+inline int Blend(int p, double response, const ValueRange& range)
+{
+    return ClampTruncate(0.9 * p + 0.1 * response, range);
+}
+
+// The Laplacian family: S - n p over the clipped 3 x 3 window plus 0.5, clamped; store(p, v)
+// makes the stored value.
+template <typename Store>
+std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
+{
+    return RunWindowFilter(filter, 1, [&](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                          const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        for (int x = 0; x < frame.width; ++x) {
+            for (int c = 0; c < L::kChannels; ++c) {
+                const int p = in[x * L::kStride + c];
+                const int64_t response = int64_t(sums[x * L::kChannels + c]) - int64_t(counts[x]) * p;
+                out[x * L::kStride + c] = Sample(store(p, double(response) + 0.5, frame.range));
+            }
+        }
+    });
+}
+
+} // namespace
+
+std::unique_ptr<MCImage> ImageFilter::ApplyLaplacian() const
+{
+    return RunLaplacian(*this, [](int, double v, const ValueRange& range) { return ClampTruncate(v, range); });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyLaplacianEnhance() const
+{
+    return RunLaplacian(*this, [](int p, double v, const ValueRange& range) {
+        return Blend(p, ClampDouble(v, range), range);
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyKirsch() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        ForEachInnerPixel<decltype(layout)>(frame, [&](int, const Ring& ring) {
+            return ClampInteger(KirschResponse(ring), frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyKirschEnhance() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        ForEachInnerPixel<decltype(layout)>(frame, [&](int p, const Ring& ring) {
+            return Blend(p, KirschResponse(ring), frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplySobel() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        const Magnitude<L> magnitude(frame.range);
+        ForEachInnerPixel<L>(frame, [&](int, const Ring& ring) {
+            return ClampTruncate(magnitude.Clamped(SobelGradient(ring)), frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyPrewitt() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        const Magnitude<L> magnitude(frame.range);
+        ForEachInnerPixel<L>(frame, [&](int, const Ring& ring) {
+            return ClampTruncate(magnitude.Clamped(PrewittGradient(ring)), frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplySobelEnhance() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        const Magnitude<L> magnitude(frame.range);
+        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
+            const Gradient g = SobelGradient(ring);
+            double response = magnitude.Response(g);
+            // On 8-bit grey images the table entry enters as a whole number.
+            if (!L::kIsWide && !L::kIsColour && Magnitude<L>::InTable(g))
+                response = std::trunc(response);
+            return Blend(p, response, frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyPrewittEnhance() const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        const Magnitude<L> magnitude(frame.range);
+        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
+            return Blend(p, magnitude.Response(PrewittGradient(ring)), frame.range);
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyEdgeEnhance(int amountPercent) const
+{
+    const double h = amountPercent / 100.0;
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        const Magnitude<L> magnitude(frame.range);
+        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
+            return ClampTruncate(magnitude.Response(PrewittGradient(ring)) * h + p * (1.0 - h), frame.range);
+        });
+    });
+}
