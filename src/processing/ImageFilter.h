@@ -8,6 +8,7 @@
 #include <memory>
 
 class MCImage;
+struct ConvolutionKernel;
 
 class ImageFilter {
 public:
@@ -43,6 +44,11 @@ public:
     std::unique_ptr<MCImage> ApplySobelEnhance() const;
     std::unique_ptr<MCImage> ApplyPrewittEnhance() const;
     std::unique_ptr<MCImage> ApplyEdgeEnhance(int amountPercent) const;
+
+    // --- kernel convolution (ConvolutionFilters.cpp) and inversion (InvertFilter.cpp)
+    std::unique_ptr<MCImage> ApplyKernels(const ConvolutionKernel& kernel) const;
+    std::unique_ptr<MCImage> ApplyKernelsInSequence(const ConvolutionKernel& kernel) const;
+    std::unique_ptr<MCImage> ApplyInvert() const;
 
     MCImage* m_pSource = nullptr;  // read only, not owned
     MCRegion* m_pMask = nullptr;   // null: every pixel is processed; not owned

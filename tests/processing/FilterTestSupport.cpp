@@ -47,8 +47,48 @@ CraftedRegion::CraftedRegion(int width, int height, const std::function<uint8_t(
         m_Points.push_back({0, 0});
 }
 
+KernelSet::KernelSet(int radius, unsigned combine, std::vector<std::vector<int>> grids, std::vector<int> divs,
+                     std::vector<int> offs, unsigned thresholdMode, int thresholdPercent)
+    : divisors(std::move(divs)), offsets(std::move(offs))
+{
+    for (const auto& grid : grids)
+        cells.insert(cells.end(), grid.begin(), grid.end());
+    offsets.resize(grids.size(), 0);
+    kernel.m_nRadius = radius;
+    kernel.m_nCount = int(grids.size());
+    kernel.m_nCombine = combine;
+    kernel.m_pCells = cells.data();
+    kernel.m_pDivisors = divisors.data();
+    kernel.m_pOffsets = offsets.data();
+    kernel.m_nThresholdMode = thresholdMode;
+    kernel.m_nThresholdPercent = thresholdPercent;
+}
+
+std::vector<int> KernelSet::Grid(int radius, const std::vector<std::vector<int>>& rows)
+{
+    std::vector<int> grid(ConvolutionKernel::kCellsPerKernel, 0);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            grid[size_t(ConvolutionKernel::CellIndex(dx, dy))] = rows[size_t(dy + radius)][size_t(dx + radius)];
+    return grid;
+}
+
 const std::vector<NamedFilter>& AllFilters()
 {
+    static const KernelSet sharpen(1, 0, {KernelSet::Grid(1, {{0, -1, 0}, {-1, 7, -1}, {0, -1, 0}})}, {3});
+    static const KernelSet twoInSequence(1, 0,
+                                         {KernelSet::Grid(1, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}),
+                                          KernelSet::Grid(1, {{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}})},
+                                         {9, 1}, {0, 3}, 1, 5);
+    static const KernelSet compass(1, 7,
+                                   {KernelSet::Grid(1, {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}}),
+                                    KernelSet::Grid(1, {{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}})},
+                                   {1, 1});
+    static const KernelSet median5(2, 5,
+                                   {KernelSet::Grid(2, {{1, 1, 1, 1, 1}, {1, 2, 2, 2, 1}, {1, 2, 4, 2, 1}, {1, 2, 2, 2, 1}, {1, 1, 1, 1, 1}}),
+                                    KernelSet::Grid(2, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}),
+                                    KernelSet::Grid(2, {{0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, -4, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}})},
+                                   {0, 1, 1}, {0, 0, 0}, 2, 20);
     static const std::vector<NamedFilter> filters = {
         {"Mean1", [](const ImageFilter& f) { return f.ApplyMean(1); }},
         {"Mean3", [](const ImageFilter& f) { return f.ApplyMean(3); }},
@@ -70,6 +110,11 @@ const std::vector<NamedFilter>& AllFilters()
         {"SobelEnhance", [](const ImageFilter& f) { return f.ApplySobelEnhance(); }},
         {"PrewittEnhance", [](const ImageFilter& f) { return f.ApplyPrewittEnhance(); }},
         {"EdgeEnhance", [](const ImageFilter& f) { return f.ApplyEdgeEnhance(60); }},
+        {"KernelSharpen", [](const ImageFilter& f) { return f.ApplyKernels(sharpen.kernel); }},
+        {"KernelSequence", [](const ImageFilter& f) { return f.ApplyKernelsInSequence(twoInSequence.kernel); }, true},
+        {"KernelRootOfSquares", [](const ImageFilter& f) { return f.ApplyKernels(compass.kernel); }},
+        {"KernelMedianThreshold", [](const ImageFilter& f) { return f.ApplyKernels(median5.kernel); }},
+        {"Invert", [](const ImageFilter& f) { return f.ApplyInvert(); }},
     };
     return filters;
 }

@@ -2,6 +2,7 @@
 // Images, regions and the table of every filter shared by the filter tests.
 #include "pixel/MCImage.h"
 #include "pixel/MCRegion.h"
+#include "processing/ConvolutionKernel.h"
 #include "processing/ImageFilter.h"
 
 #include <gtest/gtest.h>
@@ -90,5 +91,18 @@ struct NamedFilter {
     bool readsOwnResults = false;  // later passes read earlier output (Gaussian, kernel sequences)
 };
 const std::vector<NamedFilter>& AllFilters();
+
+// A kernel set held with its cell arrays.
+struct KernelSet {
+    std::vector<int> cells;
+    std::vector<int> divisors;
+    std::vector<int> offsets;
+    ConvolutionKernel kernel;
+
+    KernelSet(int radius, unsigned combine, std::vector<std::vector<int>> grids, std::vector<int> divs,
+              std::vector<int> offs = {}, unsigned thresholdMode = 0, int thresholdPercent = 0);
+    // A grid from a (2r+1) x (2r+1) picture written as rows (dy) of columns (dx).
+    static std::vector<int> Grid(int radius, const std::vector<std::vector<int>>& rows);
+};
 
 } // namespace filtertest
