@@ -274,8 +274,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernels(const ConvolutionKernel& kern
                             gathered[size_t(k)] = responses[perKernel * size_t(k) + size_t(x) * C + c];
                         const int b = in[x * S + c];
                         const int v = ClampTruncate(Combine(kernel.m_nCombine, gathered.get(), count), frame.range);
-                        if (threshold.Replaces(v, b))
-                            out[x * S + c] = Sample(v);
+                        out[x * S + c] = Sample(threshold.Replaces(v, b) ? v : b);
                     }
                 }
                 frame.RestoreUnselected(y);

@@ -15,9 +15,13 @@ using namespace filtering;
 
 namespace {
 
+// Selections, which compile without branches (as ClampTruncate).
 inline double ClampDouble(double value, const ValueRange& range)
 {
-    return value < range.lo ? double(range.lo) : value > range.hi ? double(range.hi) : value;
+    const double lo = range.lo;
+    const double hi = range.hi;
+    const double low = value > lo ? value : lo;
+    return low < hi ? low : hi;
 }
 
 // The eight neighbours of one channel of a pixel, in ring order N, NE, E, SE, S, SW, W, NW.

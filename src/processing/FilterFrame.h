@@ -72,18 +72,20 @@ struct ValueRange {
 };
 ValueRange StorableRange(int32_t minimum, int32_t maximum, int sampleMin, int sampleMax);
 
-// Clamp to [lo, hi], then truncation toward zero; a NaN gives lo.
+// Clamp to [lo, hi], then truncation toward zero; a NaN gives lo. Written as selections, which
+// compile without branches (filter responses on noisy images fall either side at random).
 inline int ClampTruncate(double value, const ValueRange& range)
 {
-    if (!(value >= range.lo))
-        return range.lo;
-    if (value > range.hi)
-        return range.hi;
-    return int(value);
+    const double lo = range.lo;
+    const double hi = range.hi;
+    double clamped = value > lo ? value : lo;
+    clamped = clamped < hi ? clamped : hi;
+    return int(clamped);
 }
 inline int ClampInteger(int64_t value, const ValueRange& range)
 {
-    return value < range.lo ? range.lo : value > range.hi ? range.hi : int(value);
+    const int64_t low = value > range.lo ? value : range.lo;
+    return int(low < range.hi ? low : range.hi);
 }
 
 // Whether an output pixel is processed: no region means every pixel; a region whose mask

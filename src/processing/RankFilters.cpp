@@ -52,28 +52,55 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
     auto pick = [](Sample a, Sample b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
     ForEachRowBlock(frame.height, [&](int y0, int y1) {
         std::unique_ptr<Sample[]> columns(new (std::nothrow) Sample[elements]);
-        if (!columns)
+        std::unique_ptr<Sample[]> extremes(new (std::nothrow) Sample[elements]);
+        if (!columns || !extremes)
             return;
         for (int y = y0; y < y1; ++y) {
             const int top = std::max(0, y - radius);
             const int bottom = std::min(frame.height - 1, y + radius);
-            const Sample* first = frame.SourceRow<Sample>(top);
-            std::copy(first, first + elements, columns.get());
+            const Sample* topRow = frame.SourceRow<Sample>(top);
+            std::copy(topRow, topRow + elements, columns.get());
             for (int row = top + 1; row <= bottom; ++row) {
                 const Sample* in = frame.SourceRow<Sample>(row);
                 for (size_t e = 0; e < elements; ++e)
                     columns[e] = pick(columns[e], in[e]);
             }
-            Sample* out = frame.ResultRow<Sample>(y);
-            for (int x = 0; x < frame.width; ++x) {
-                const int left = std::max(0, x - radius);
-                const int right = std::min(frame.width - 1, x + radius);
-                for (int c = 0; c < L::kChannels; ++c) {
+            // Along the row: the inner columns take the extreme of the 2r + 1 shifted column
+            // rows (element loops, which vectorise); the columns near the ends their clipped span.
+            const int r = radius;
+            const int innerFirst = std::min(r, frame.width);
+            const int innerEnd = std::max(frame.width - r, innerFirst);
+            const size_t first = size_t(innerFirst) * S;
+            const size_t end = size_t(innerEnd) * S;
+            for (size_t e = first; e < end; ++e)
+                extremes[e] = columns[e - size_t(r) * S];
+            for (int k = -r + 1; k <= r; ++k) {
+                const Sample* shifted = columns.get() + ptrdiff_t(k) * S;
+                for (size_t e = first; e < end; ++e)
+                    extremes[e] = pick(extremes[e], shifted[e]);
+            }
+            auto edge = [&](int x) {
+                const int left = std::max(0, x - r);
+                const int right = std::min(frame.width - 1, x + r);
+                for (int c = 0; c < S; ++c) {
                     Sample extreme = columns[size_t(left) * S + c];
                     for (int column = left + 1; column <= right; ++column)
                         extreme = pick(extreme, columns[size_t(column) * S + c]);
-                    out[x * S + c] = Sample(bins.ValueOf(bins.Of(extreme)));
+                    extremes[size_t(x) * S + c] = extreme;
                 }
+            };
+            for (int x = 0; x < innerFirst; ++x)
+                edge(x);
+            for (int x = innerEnd; x < frame.width; ++x)
+                edge(x);
+            Sample* out = frame.ResultRow<Sample>(y);
+            if constexpr (S == L::kChannels) {
+                for (size_t e = 0; e < elements; ++e)
+                    out[e] = Sample(bins.ValueOf(bins.Of(extremes[e])));
+            } else {
+                for (int x = 0; x < frame.width; ++x)
+                    for (int c = 0; c < L::kChannels; ++c)
+                        out[x * S + c] = extremes[size_t(x) * S + c];
             }
             frame.RestoreUnselected(y);
         }

@@ -1,8 +1,9 @@
 #pragma once
-// The sliding histogram of the median filters: one count per value bin, a coarse count per block
-// of bins, and the position of the last rank search with the count below it, so each search
-// walks from where the previous one ended (neighbouring windows have close medians) and skips
-// empty blocks a block at a time.
+// The sliding histogram of the median filters: one count per value bin, a bit per bin that says
+// whether it holds any value, and the position of the last rank search with the count below it.
+// Each search walks from where the previous one ended (neighbouring windows have close medians)
+// and steps from one occupied bin to the next through the bits, so empty bins cost nothing.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,30 +12,28 @@ namespace filtering {
 
 class RankHistogram {
 public:
-    static constexpr int kBlockShift = 5;
-    static constexpr int kBlock = 1 << kBlockShift;
-
     // Room for bins 0 .. bins - 1 (bins at most 65,536), all empty; false without memory.
     bool Allocate(int bins)
     {
-        const int padded = (bins + kBlock - 1) & ~(kBlock - 1);
-        m_pCounts.reset(new (std::nothrow) int32_t[size_t(padded)]());
-        m_pBlocks.reset(new (std::nothrow) int32_t[size_t(padded >> kBlockShift)]());
+        const int words = (bins + 63) / 64;
+        m_pCounts.reset(new (std::nothrow) int32_t[size_t(words) * 64]());
+        m_pOccupied.reset(new (std::nothrow) uint64_t[size_t(words)]());
         m_nAt = 0;
         m_nBelow = 0;
-        return m_pCounts && m_pBlocks;
+        return m_pCounts && m_pOccupied;
     }
 
+    // Branch-free: whether a bin empties or fills is as good as random on noisy images.
     void Add(int bin)
     {
         ++m_pCounts[bin];
-        ++m_pBlocks[bin >> kBlockShift];
+        m_pOccupied[bin >> 6] |= uint64_t(1) << (bin & 63);
         m_nBelow += bin < m_nAt;
     }
     void Remove(int bin)
     {
-        --m_pCounts[bin];
-        --m_pBlocks[bin >> kBlockShift];
+        const uint64_t stillHeld = uint64_t(--m_pCounts[bin] != 0);
+        m_pOccupied[bin >> 6] &= ~((stillHeld ^ 1) << (bin & 63));
         m_nBelow -= bin < m_nAt;
     }
 
@@ -45,26 +44,18 @@ public:
         int at = m_nAt;
         int below = m_nBelow;  // values in the bins under 'at'
         const int32_t* counts = m_pCounts.get();
-        const int32_t* blocks = m_pBlocks.get();
         if (below >= rank) {
+            // Down through the occupied bins until the ones under 'at' no longer reach rank.
             while (below >= rank) {
-                if ((at & (kBlock - 1)) == 0 && below - blocks[(at >> kBlockShift) - 1] >= rank) {
-                    below -= blocks[(at >> kBlockShift) - 1];
-                    at -= kBlock;
-                    continue;
-                }
-                --at;
+                at = PreviousOccupied(at - 1);
                 below -= counts[at];
             }
         } else {
+            if (counts[at] == 0)
+                at = NextOccupied(at);
             while (below + counts[at] < rank) {
-                if ((at & (kBlock - 1)) == 0 && below + blocks[at >> kBlockShift] < rank) {
-                    below += blocks[at >> kBlockShift];
-                    at += kBlock;
-                    continue;
-                }
                 below += counts[at];
-                ++at;
+                at = NextOccupied(at + 1);
             }
         }
         m_nAt = at;
@@ -73,8 +64,27 @@ public:
     }
 
 private:
+    // The first occupied bin at or after 'from' (one exists while values remain above it).
+    int NextOccupied(int from) const
+    {
+        int word = from >> 6;
+        uint64_t bits = m_pOccupied[word] & (~uint64_t(0) << (from & 63));
+        while (bits == 0)
+            bits = m_pOccupied[++word];
+        return word * 64 + std::countr_zero(bits);
+    }
+    // The last occupied bin at or before 'from'.
+    int PreviousOccupied(int from) const
+    {
+        int word = from >> 6;
+        uint64_t bits = m_pOccupied[word] & (~uint64_t(0) >> (63 - (from & 63)));
+        while (bits == 0)
+            bits = m_pOccupied[--word];
+        return word * 64 + 63 - std::countl_zero(bits);
+    }
+
     std::unique_ptr<int32_t[]> m_pCounts;
-    std::unique_ptr<int32_t[]> m_pBlocks;
+    std::unique_ptr<uint64_t[]> m_pOccupied;
     int m_nAt = 0;
     int m_nBelow = 0;
 };

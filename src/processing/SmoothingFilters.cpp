@@ -39,11 +39,10 @@ std::unique_ptr<MCImage> ImageFilter::ApplyLocalAveraging(int radius, int thresh
             for (int c = 0; c < L::kChannels; ++c) {
                 const int p = in[x * L::kStride + c];
                 averaged[c] = ClampTruncate(double(sums[x * L::kChannels + c] - p) / neighbours + 0.5, frame.range);
-                close = close && std::abs(averaged[c] - p) < threshold;
+                close &= std::abs(averaged[c] - p) < threshold;
             }
-            if (close)
-                for (int c = 0; c < L::kChannels; ++c)
-                    out[x * L::kStride + c] = Sample(averaged[c]);
+            for (int c = 0; c < L::kChannels; ++c)
+                out[x * L::kStride + c] = Sample(close ? averaged[c] : in[x * L::kStride + c]);
         }
     });
 }
@@ -61,8 +60,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPer
                 const int p = in[x * L::kStride + c];
                 const double sharpened = p * (1.0 + amount) - (double(sums[x * L::kChannels + c]) / n) * amount;
                 const int q = ClampTruncate(sharpened, frame.range);
-                if (std::abs(q - p) > threshold)
-                    out[x * L::kStride + c] = Sample(q);
+                out[x * L::kStride + c] = Sample(std::abs(q - p) > threshold ? q : p);
             }
         }
     });

@@ -22,6 +22,7 @@ template <typename Layout, typename Acc>
 class BoxWindow {
 public:
     static constexpr int C = Layout::kChannels;
+    static constexpr int kDirectRadius = 4;  // up to here the direct sum beats sliding
     using Sample = typename Layout::Sample;
 
     BoxWindow(const FilterFrame& frame, int radius, int firstRow, Acc* columns)
@@ -43,28 +44,59 @@ public:
     }
 
     // sums[x * C + c]: the window sum of channel c at column x of the current row; counts[x]:
-    // the pixels in that window.
+    // the pixels in that window. Columns whose window lies inside the row add the 2r + 1
+    // column sums directly (in element order, so the loops vectorise) for small radii and
+    // slide one column out and one in for larger ones; the columns near the row ends add
+    // what remains of their window.
     void RowSums(Acc* sums, int* counts) const
     {
         const int width = m_frame.width;
         const int r = m_nRadius;
         const int rows = std::min(m_frame.height - 1, m_nRow + r) - std::max(0, m_nRow - r) + 1;
-        Acc running[C] = {};
-        const int first = std::min(width - 1, r);
-        for (int x = 0; x <= first; ++x)
-            for (int c = 0; c < C; ++c)
-                running[c] += m_pColumns[x * C + c];
-        for (int x = 0; x < width; ++x) {
-            if (x - r - 1 >= 0)
-                for (int c = 0; c < C; ++c)
-                    running[c] -= m_pColumns[(x - r - 1) * C + c];
-            if (x > 0 && x + r <= width - 1)
-                for (int c = 0; c < C; ++c)
-                    running[c] += m_pColumns[(x + r) * C + c];
-            for (int c = 0; c < C; ++c)
-                sums[x * C + c] = running[c];
-            counts[x] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
+        const Acc* columns = m_pColumns;
+        const int innerFirst = std::min(r, width);
+        const int innerEnd = std::max(width - r, innerFirst);
+        if (innerEnd > innerFirst) {
+            const size_t first = size_t(innerFirst) * C;
+            const size_t end = size_t(innerEnd) * C;
+            if (r <= kDirectRadius) {
+                for (size_t e = first; e < end; ++e)
+                    sums[e] = columns[e - size_t(r) * C];
+                for (int k = -r + 1; k <= r; ++k) {
+                    const Acc* shifted = columns + ptrdiff_t(k) * C;
+                    for (size_t e = first; e < end; ++e)
+                        sums[e] += shifted[e];
+                }
+            } else {
+                Acc running[C] = {};
+                for (int x = 0; x <= 2 * r; ++x)
+                    for (int c = 0; c < C; ++c)
+                        running[c] += columns[x * C + c];
+                for (int x = innerFirst; x < innerEnd; ++x) {
+                    if (x > innerFirst)
+                        for (int c = 0; c < C; ++c)
+                            running[c] += columns[(x + r) * C + c] - columns[(x - r - 1) * C + c];
+                    for (int c = 0; c < C; ++c)
+                        sums[x * C + c] = running[c];
+                }
+            }
         }
+        auto edge = [&](int x) {
+            const int left = std::max(0, x - r);
+            const int right = std::min(width - 1, x + r);
+            for (int c = 0; c < C; ++c) {
+                Acc sum = 0;
+                for (int column = left; column <= right; ++column)
+                    sum += columns[column * C + c];
+                sums[x * C + c] = sum;
+            }
+        };
+        for (int x = 0; x < innerFirst; ++x)
+            edge(x);
+        for (int x = innerEnd; x < width; ++x)
+            edge(x);
+        for (int x = 0; x < width; ++x)
+            counts[x] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
     }
 
 private:
@@ -73,13 +105,14 @@ private:
         const Sample* row = m_frame.SourceRow<Sample>(y);
         const int width = m_frame.width;
         Acc* columns = m_pColumns;
-        if constexpr (C == 1) {
+        if constexpr (C == Layout::kStride) {
+            const size_t elements = size_t(width) * C;
             if (sign > 0)
-                for (int x = 0; x < width; ++x)
-                    columns[x] += Acc(row[x]);
+                for (size_t e = 0; e < elements; ++e)
+                    columns[e] += Acc(row[e]);
             else
-                for (int x = 0; x < width; ++x)
-                    columns[x] -= Acc(row[x]);
+                for (size_t e = 0; e < elements; ++e)
+                    columns[e] -= Acc(row[e]);
         } else {
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < C; ++c)
