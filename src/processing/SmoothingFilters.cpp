@@ -98,37 +98,49 @@ ValueRange GaussianRange(const FilterFrame& frame)
         return ValueRange{0, 255};
 }
 
-// One horizontal row: each element the weighted sum of the taps inside the row, normalised by
-// their weights, in tap order.
+// One horizontal row: each element the weighted sum of the taps inside the row, in tap order,
+// normalised by their weights. Columns whose taps all lie in the row are summed tap by tap over
+// the run (element loops, which vectorise; each element still adds its taps in order).
 template <typename L>
-void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int width,
-                 const std::vector<double>& taps, double fullWeight, const ValueRange& range)
+void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int width, const std::vector<double>& taps,
+                 double fullWeight, const ValueRange& range, double* sums)
 {
     using Sample = typename L::Sample;
     constexpr int S = L::kStride;
     const int u = int(taps.size() / 2);
-    for (int x = 0; x < width; ++x) {
-        const bool inside = x - u >= 0 && x + u < width;
+    const int innerFirst = std::min(u, width);
+    const int innerEnd = std::max(width - u, innerFirst);
+    const size_t first = size_t(innerFirst) * S;
+    const size_t end = size_t(innerEnd) * S;
+    std::fill(sums + first, sums + end, 0.0);
+    for (int k = -u; k <= u; ++k) {
+        const double tap = taps[size_t(k + u)];
+        const Sample* shifted = in + ptrdiff_t(k) * S;
+        for (size_t e = first; e < end; ++e)
+            sums[e] += tap * double(shifted[e]);
+    }
+    for (int x = innerFirst; x < innerEnd; ++x)
+        for (int c = 0; c < L::kChannels; ++c)
+            out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / fullWeight + 0.5, range));
+
+    auto edge = [&](int x) {
         for (int c = 0; c < L::kChannels; ++c) {
             double sum = 0.0;
             double weight = 0.0;
-            if (inside) {
-                const Sample* at = in + (x - u) * S + c;
-                for (size_t k = 0; k < taps.size(); ++k)
-                    sum += taps[k] * double(at[int(k) * S]);
-                weight = fullWeight;
-            } else {
-                for (int k = -u; k <= u; ++k) {
-                    if (x + k < 0 || x + k >= width)
-                        continue;
-                    sum += taps[size_t(k + u)] * double(in[(x + k) * S + c]);
-                    weight += taps[size_t(k + u)];
-                }
+            for (int k = -u; k <= u; ++k) {
+                if (x + k < 0 || x + k >= width)
+                    continue;
+                sum += taps[size_t(k + u)] * double(in[(x + k) * S + c]);
+                weight += taps[size_t(k + u)];
             }
             if (weight > 0)
                 out[x * S + c] = Sample(ClampTruncate(sum / weight + 0.5, range));
         }
-    }
+    };
+    for (int x = 0; x < innerFirst; ++x)
+        edge(x);
+    for (int x = innerEnd; x < width; ++x)
+        edge(x);
 }
 
 } // namespace
@@ -152,9 +164,14 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
             return;
         const ValueRange range = GaussianRange<L>(frame);
 
+        const size_t elements = size_t(frame.width) * S;
         ForEachRowBlock(frame.height, [&](int y0, int y1) {
+            std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
+            if (!sums)
+                return;
             for (int y = y0; y < y1; ++y) {
-                GaussianRow<L>(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), frame.width, taps, fullWeight, range);
+                GaussianRow<L>(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), frame.width, taps, fullWeight,
+                               range, sums.get());
                 frame.RestoreUnselected(y);
             }
         });
@@ -162,7 +179,6 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
 
         // Vertical pass over the horizontally smoothed copy; a row's taps and weights are the
         // same for every column.
-        const size_t elements = size_t(frame.width) * S;
         ForEachRowBlock(frame.height, [&](int y0, int y1) {
             std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
             if (!sums)
