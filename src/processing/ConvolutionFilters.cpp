@@ -212,7 +212,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernelsInSequence(const ConvolutionKe
         std::unique_ptr<uint8_t[]> working(new (std::nothrow) uint8_t[pixelBytes]);
         if (!working)
             return;
-        std::memcpy(working.get(), frame.sourcePixels, pixelBytes);
+        CopyRows(working.get(), frame.sourcePixels, frame.rowBytes, frame.height);
         // Two buffers in turn, both starting as the source; the parity puts the last kernel's
         // output into the result image.
         uint8_t* input = kernels.size() % 2 ? working.get() : frame.resultPixels;

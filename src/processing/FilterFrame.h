@@ -155,13 +155,20 @@ void ForEachRowBlock(int height, Body&& body)
                       [&](const tbb::blocked_range<int>& rows) { body(rows.begin(), rows.end()); });
 }
 
+// Copies height rows of rowBytes bytes, rows in parallel.
+void CopyRows(uint8_t* target, const uint8_t* source, int64_t rowBytes, int height);
+
+// The copy ImageFilter::CopySource makes, with the pixel rows copied in parallel (so the copy
+// does not hold the parallel filters back); null without a source or memory.
+std::unique_ptr<MCImage> CopySourceInParallel(const ImageFilter& filter);
+
 // The common frame of a filter call: the copy of the source (null when there is none), left
 // unchanged for an empty or unsupported image, else handed with its layout to
 // body(frame, layout), which writes the processed pixels into it.
 template <typename Body>
 std::unique_ptr<MCImage> RunOnCopy(const ImageFilter& filter, Body&& body)
 {
-    std::unique_ptr<MCImage> copy = filter.CopySource();
+    std::unique_ptr<MCImage> copy = CopySourceInParallel(filter);
     if (!copy || !IsFilterable(filter.m_pSource->m_pBuffer))
         return copy;
     const FilterFrame frame = MakeFrame(filter.m_pSource->m_pBuffer, copy->m_pBuffer, filter.m_pMask);

@@ -4,6 +4,7 @@
 #include "pixel/MCImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 ImageFilter::ImageFilter(MCImage* image) : m_pSource(image)
@@ -56,6 +57,39 @@ void FilterFrame::RestoreUnselected(uint8_t* targetPixels, int y) const
         if (!selection.Contains(x, y))
             std::memcpy(to + int64_t(x) * bytesPerPixel, from + int64_t(x) * bytesPerPixel, size_t(bytesPerPixel));
     }
+}
+
+void CopyRows(uint8_t* target, const uint8_t* source, int64_t rowBytes, int height)
+{
+    ForEachRowBlock(height, [&](int y0, int y1) {
+        std::memcpy(target + int64_t(y0) * rowBytes, source + int64_t(y0) * rowBytes, size_t((y1 - y0) * rowBytes));
+    });
+}
+
+std::unique_ptr<MCImage> CopySourceInParallel(const ImageFilter& filter)
+{
+    const MCImage* source = filter.m_pSource;
+    if (!source || !IsFilterable(source->m_pBuffer))
+        return filter.CopySource();
+    const ImageBuffer* buffer = source->m_pBuffer;
+    const int64_t size = MCImage::GetBufferSize(buffer);
+    const int64_t offset = MCImage::GetPixelOffset(buffer);
+    auto* copy = static_cast<ImageBuffer*>(std::malloc(size_t(size)));
+    if (!copy)
+        return nullptr;
+    // Header and table, then the rows the header describes, then whatever the block holds beyond.
+    std::memcpy(copy, buffer, size_t(offset));
+    const int64_t rowBytes = int64_t(buffer->width) * (buffer->bits / 8);
+    const int64_t rowsEnd = offset + rowBytes * buffer->height;
+    CopyRows(reinterpret_cast<uint8_t*>(copy) + offset, reinterpret_cast<const uint8_t*>(buffer) + offset, rowBytes, buffer->height);
+    std::memcpy(reinterpret_cast<uint8_t*>(copy) + rowsEnd, reinterpret_cast<const uint8_t*>(buffer) + rowsEnd, size_t(size - rowsEnd));
+    auto image = std::unique_ptr<MCImage>(new (std::nothrow) MCImage(copy));
+    if (!image) {
+        std::free(copy);
+        return nullptr;
+    }
+    image->m_nPalette = source->m_nPalette;
+    return image;
 }
 
 bool IsFilterable(const ImageBuffer* buffer)

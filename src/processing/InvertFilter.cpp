@@ -13,7 +13,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyInvert() const
     const int bits = source->bits;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return nullptr;
-    std::unique_ptr<MCImage> copy = CopySource();
+    std::unique_ptr<MCImage> copy = CopySourceInParallel(*this);
     if (!copy)
         return nullptr;
 

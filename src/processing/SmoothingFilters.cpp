@@ -173,9 +173,9 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
                 GaussianRow<L>(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), frame.width, taps, fullWeight,
                                range, sums.get());
                 frame.RestoreUnselected(y);
+                std::memcpy(smoothedRows.get() + int64_t(y) * frame.rowBytes, frame.ResultRow<uint8_t>(y), size_t(frame.rowBytes));
             }
         });
-        std::memcpy(smoothedRows.get(), frame.resultPixels, pixelBytes);
 
         // Vertical pass over the horizontally smoothed copy; a row's taps and weights are the
         // same for every column.
