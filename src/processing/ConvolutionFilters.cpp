@@ -105,10 +105,10 @@ void RowResponses(const PreparedKernel& kernel, int radius, const FilterFrame& f
         const size_t end = size_t(innerEnd) * S;
         std::fill(weighted + first, weighted + end, 0.0);
         for (const Cell& cell : kernel.cells) {
-            const Sample* in = row(y + cell.dy) + cell.dx * S;
+            const Sample* in = row(y + cell.dy) + (ptrdiff_t(first) + ptrdiff_t(cell.dx) * S);
             const double weight = cell.weight;
             for (size_t e = first; e < end; ++e)
-                weighted[e] += weight * double(in[e]);
+                weighted[e] += weight * double(in[e - first]);
         }
         for (int x = innerFirst; x < innerEnd; ++x)
             for (int c = 0; c < C; ++c)

@@ -75,9 +75,9 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             for (size_t e = first; e < end; ++e)
                 extremes[e] = columns[e - size_t(r) * S];
             for (int k = -r + 1; k <= r; ++k) {
-                const Sample* shifted = columns.get() + ptrdiff_t(k) * S;
+                const Sample* shifted = columns.get() + (ptrdiff_t(first) + ptrdiff_t(k) * S);
                 for (size_t e = first; e < end; ++e)
-                    extremes[e] = pick(extremes[e], shifted[e]);
+                    extremes[e] = pick(extremes[e], shifted[e - first]);
             }
             auto edge = [&](int x) {
                 const int left = std::max(0, x - r);
@@ -121,6 +121,9 @@ public:
 
     bool Allocate()
     {
+        m_columnBins.reset(new (std::nothrow) int[size_t(2 * m_nRadius + 1)]);
+        if (!m_columnBins)
+            return false;
         for (auto& histogram : m_histograms)
             if (!histogram.Allocate(m_bins.Count()))
                 return false;
@@ -155,17 +158,19 @@ public:
     }
 
 private:
+    // Adds or removes column x of the window's rows, channel by channel.
     void Column(int x, bool add)
     {
-        for (int y = m_nTop; y <= m_nBottom; ++y) {
-            const Sample* pixel = m_frame.SourceRow<Sample>(y) + size_t(x) * L::kStride;
-            for (int c = 0; c < C; ++c) {
-                const int bin = m_bins.Of(pixel[c]);
-                if (add)
-                    m_histograms[c].Add(bin);
-                else
-                    m_histograms[c].Remove(bin);
-            }
+        const int rows = m_nBottom - m_nTop + 1;
+        for (int c = 0; c < C; ++c) {
+            const Sample* at = m_frame.SourceRow<Sample>(m_nTop) + size_t(x) * L::kStride + c;
+            const size_t step = size_t(m_frame.rowBytes / int64_t(sizeof(Sample)));
+            for (int i = 0; i < rows; ++i)
+                m_columnBins[i] = m_bins.Of(at[size_t(i) * step]);
+            if (add)
+                m_histograms[c].Add(m_columnBins.get(), rows);
+            else
+                m_histograms[c].Remove(m_columnBins.get(), rows);
         }
     }
 
@@ -173,6 +178,7 @@ private:
     const Bins<L> m_bins;
     const int m_nRadius;
     RankHistogram m_histograms[C];
+    std::unique_ptr<int[]> m_columnBins;  // the bins of one column of the window
     int m_nTop = 0;
     int m_nBottom = 0;
 };

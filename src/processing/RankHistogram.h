@@ -23,18 +23,36 @@ public:
         return m_pCounts && m_pOccupied;
     }
 
-    // Branch-free: whether a bin empties or fills is as good as random on noisy images.
-    void Add(int bin)
+    // Adds or removes the values of count bins. Branch-free (whether a bin fills or empties is as
+    // good as random on noisy images), and working on locals, so the counts' stores cannot
+    // be taken to alias the search position.
+    void Add(const int* bins, int count)
     {
-        ++m_pCounts[bin];
-        m_pOccupied[bin >> 6] |= uint64_t(1) << (bin & 63);
-        m_nBelow += bin < m_nAt;
+        int32_t* __restrict counts = m_pCounts.get();
+        uint64_t* __restrict occupied = m_pOccupied.get();
+        const int at = m_nAt;
+        int below = m_nBelow;
+        for (int i = 0; i < count; ++i) {
+            const int bin = bins[i];
+            ++counts[bin];
+            occupied[bin >> 6] |= uint64_t(1) << (bin & 63);
+            below += bin < at;
+        }
+        m_nBelow = below;
     }
-    void Remove(int bin)
+    void Remove(const int* bins, int count)
     {
-        const uint64_t stillHeld = uint64_t(--m_pCounts[bin] != 0);
-        m_pOccupied[bin >> 6] &= ~((stillHeld ^ 1) << (bin & 63));
-        m_nBelow -= bin < m_nAt;
+        int32_t* __restrict counts = m_pCounts.get();
+        uint64_t* __restrict occupied = m_pOccupied.get();
+        const int at = m_nAt;
+        int below = m_nBelow;
+        for (int i = 0; i < count; ++i) {
+            const int bin = bins[i];
+            const uint64_t emptied = uint64_t(--counts[bin] == 0);
+            occupied[bin >> 6] &= ~(emptied << (bin & 63));
+            below -= bin < at;
+        }
+        m_nBelow = below;
     }
 
     // The lowest bin at which the running count from bin 0 reaches rank (1 <= rank <= the

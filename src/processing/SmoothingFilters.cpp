@@ -115,9 +115,9 @@ void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int widt
     std::fill(sums + first, sums + end, 0.0);
     for (int k = -u; k <= u; ++k) {
         const double tap = taps[size_t(k + u)];
-        const Sample* shifted = in + ptrdiff_t(k) * S;
+        const Sample* shifted = in + (ptrdiff_t(first) + ptrdiff_t(k) * S);
         for (size_t e = first; e < end; ++e)
-            sums[e] += tap * double(shifted[e]);
+            sums[e] += tap * double(shifted[e - first]);
     }
     for (int x = innerFirst; x < innerEnd; ++x)
         for (int c = 0; c < L::kChannels; ++c)

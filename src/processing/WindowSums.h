@@ -63,9 +63,9 @@ public:
                 for (size_t e = first; e < end; ++e)
                     sums[e] = columns[e - size_t(r) * C];
                 for (int k = -r + 1; k <= r; ++k) {
-                    const Acc* shifted = columns + ptrdiff_t(k) * C;
+                    const Acc* shifted = columns + (ptrdiff_t(first) + ptrdiff_t(k) * C);
                     for (size_t e = first; e < end; ++e)
-                        sums[e] += shifted[e];
+                        sums[e] += shifted[e - first];
                 }
             } else {
                 Acc running[C] = {};
