@@ -26,34 +26,8 @@ public:
     // Adds or removes the values of count bins. Branch-free (whether a bin fills or empties is as
     // good as random on noisy images), and working on locals, so the counts' stores cannot
     // be taken to alias the search position.
-    void Add(const int* bins, int count)
-    {
-        int32_t* __restrict counts = m_pCounts.get();
-        uint64_t* __restrict occupied = m_pOccupied.get();
-        const int at = m_nAt;
-        int below = m_nBelow;
-        for (int i = 0; i < count; ++i) {
-            const int bin = bins[i];
-            ++counts[bin];
-            occupied[bin >> 6] |= uint64_t(1) << (bin & 63);
-            below += bin < at;
-        }
-        m_nBelow = below;
-    }
-    void Remove(const int* bins, int count)
-    {
-        int32_t* __restrict counts = m_pCounts.get();
-        uint64_t* __restrict occupied = m_pOccupied.get();
-        const int at = m_nAt;
-        int below = m_nBelow;
-        for (int i = 0; i < count; ++i) {
-            const int bin = bins[i];
-            const uint64_t emptied = uint64_t(--counts[bin] == 0);
-            occupied[bin >> 6] &= ~(emptied << (bin & 63));
-            below -= bin < at;
-        }
-        m_nBelow = below;
-    }
+    void Add(const int* bins, int count) { Update<1>(bins, count); }
+    void Remove(const int* bins, int count) { Update<-1>(bins, count); }
 
     // The lowest bin at which the running count from bin 0 reaches rank (1 <= rank <= the
     // number of values held).
@@ -82,6 +56,22 @@ public:
     }
 
 private:
+    template <int kStep>
+    void Update(const int* bins, int count)
+    {
+        int32_t* __restrict counts = m_pCounts.get();
+        uint64_t* __restrict occupied = m_pOccupied.get();
+        const int at = m_nAt;
+        int below = m_nBelow;
+        for (int i = 0; i < count; ++i) {
+            const int bin = bins[i];
+            const uint64_t held = uint64_t((counts[bin] += kStep) != 0);
+            occupied[bin >> 6] = (occupied[bin >> 6] & ~(uint64_t(1) << (bin & 63))) | (held << (bin & 63));
+            below += kStep * (bin < at);
+        }
+        m_nBelow = below;
+    }
+
     // The first occupied bin at or after 'from' (one exists while values remain above it).
     int NextOccupied(int from) const
     {
