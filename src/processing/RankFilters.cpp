@@ -177,7 +177,7 @@ private:
     const FilterFrame& m_frame;
     const Bins<L> m_bins;
     const int m_nRadius;
-    RankHistogram m_histograms[C];
+    RankHistogram<L::kIsWide> m_histograms[C];
     std::unique_ptr<int[]> m_columnBins;  // the bins of one column of the window
     int m_nTop = 0;
     int m_nBottom = 0;

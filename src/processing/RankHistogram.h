@@ -1,8 +1,11 @@
 #pragma once
-// The sliding histogram of the median filters: one count per value bin, a bit per bin that says
-// whether it holds any value, and the position of the last rank search with the count below it.
-// Each search walks from where the previous one ended (neighbouring windows have close medians)
-// and steps from one occupied bin to the next through the bits, so empty bins cost nothing.
+// The sliding histogram of the median filters: one count per value bin and the position of the
+// last rank search with the count below it. Each search walks from where the previous one ended
+// (neighbouring windows have close medians). With kIndexed (16-bit values, up to 65,536 bins,
+// often sparse) a bit per bin says whether it holds any value and the walk steps from one
+// occupied bin to the next, so empty bins cost nothing; the 256 bins of 8-bit values are walked
+// one by one, which costs less than keeping the bits (updates of a few words, one after
+// another).
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -10,6 +13,7 @@
 
 namespace filtering {
 
+template <bool kIndexed>
 class RankHistogram {
 public:
     // Room for bins 0 .. bins - 1 (bins at most 65,536), all empty; false without memory.
@@ -17,10 +21,11 @@ public:
     {
         const int words = (bins + 63) / 64;
         m_pCounts.reset(new (std::nothrow) int32_t[size_t(words) * 64]());
-        m_pOccupied.reset(new (std::nothrow) uint64_t[size_t(words)]());
+        if (kIndexed)
+            m_pOccupied.reset(new (std::nothrow) uint64_t[size_t(words)]());
         m_nAt = 0;
         m_nBelow = 0;
-        return m_pCounts && m_pOccupied;
+        return m_pCounts && (m_pOccupied || !kIndexed);
     }
 
     // Adds or removes the values of count bins. Branch-free (whether a bin fills or empties is as
@@ -36,7 +41,12 @@ public:
         int at = m_nAt;
         int below = m_nBelow;  // values in the bins under 'at'
         const int32_t* counts = m_pCounts.get();
-        if (below >= rank) {
+        if constexpr (!kIndexed) {
+            while (below >= rank)
+                below -= counts[--at];
+            while (below + counts[at] < rank)
+                below += counts[at++];
+        } else if (below >= rank) {
             // Down through the occupied bins until the ones under 'at' no longer reach rank.
             while (below >= rank) {
                 at = PreviousOccupied(at - 1);
@@ -66,7 +76,8 @@ private:
         for (int i = 0; i < count; ++i) {
             const int bin = bins[i];
             const uint64_t held = uint64_t((counts[bin] += kStep) != 0);
-            occupied[bin >> 6] = (occupied[bin >> 6] & ~(uint64_t(1) << (bin & 63))) | (held << (bin & 63));
+            if constexpr (kIndexed)
+                occupied[bin >> 6] = (occupied[bin >> 6] & ~(uint64_t(1) << (bin & 63))) | (held << (bin & 63));
             below += kStep * (bin < at);
         }
         m_nBelow = below;
