@@ -46,16 +46,14 @@ Gradient PrewittGradient(const Ring& q)
             std::abs((q.nw + q.w + q.sw) - (q.ne + q.e + q.se))};
 }
 
+// The largest difference of opposite triples of the ring: D(k) = T(k) - T(k + 4), where T(k)
+// sums the three ring neighbours from k on; the largest of the eight D(k) is the largest |D(k)|
+// over k = 0 .. 3.
 int KirschResponse(const Ring& q)
 {
-    const int ring[8] = {q.n, q.ne, q.e, q.se, q.s, q.sw, q.w, q.nw};
-    int triples[8];
-    for (int k = 0; k < 8; ++k)
-        triples[k] = ring[k] + ring[(k + 1) & 7] + ring[(k + 2) & 7];
-    int best = 0;
-    for (int k = 0; k < 4; ++k)
-        best = std::max(best, std::abs(triples[k] - triples[k + 4]));
-    return best;
+    const int t0 = q.n + q.ne + q.e, t1 = q.ne + q.e + q.se, t2 = q.e + q.se + q.s, t3 = q.se + q.s + q.sw;
+    const int t4 = q.s + q.sw + q.w, t5 = q.sw + q.w + q.nw, t6 = q.w + q.nw + q.n, t7 = q.nw + q.n + q.ne;
+    return std::max(std::max(std::abs(t0 - t4), std::abs(t1 - t5)), std::max(std::abs(t2 - t6), std::abs(t3 - t7)));
 }
 
 // The gradient magnitude of one image: from the shared table where the image's bounds are the
@@ -86,7 +84,7 @@ private:
     bool m_bTable;
 };
 
-// Calls store(p, ring) for every channel of every pixel off the image border and stores what
+// Calls compute(p, ring) for every channel of every pixel off the image border and stores what
 // it returns; rows in parallel.
 template <typename L, typename Compute>
 void ForEachInnerPixel(const FilterFrame& frame, Compute&& compute)
@@ -101,13 +99,19 @@ void ForEachInnerPixel(const FilterFrame& frame, Compute&& compute)
             const Sample* at = frame.SourceRow<Sample>(y);
             const Sample* down = frame.SourceRow<Sample>(y + 1);
             Sample* out = frame.ResultRow<Sample>(y);
-            for (int x = 1; x < frame.width - 1; ++x) {
-                const int i = x * S;
-                for (int c = 0; c < L::kChannels; ++c) {
-                    const Ring ring{up[i + c],     up[i + S + c],   at[i + S + c], down[i + S + c],
-                                    down[i + c],   down[i - S + c], at[i - S + c], up[i - S + c]};
-                    out[i + c] = Sample(compute(int(at[i + c]), ring));
-                }
+            auto element = [&](size_t i) {
+                const Ring ring{up[i],   up[i + S],   at[i + S], down[i + S],
+                                down[i], down[i - S], at[i - S], up[i - S]};
+                out[i] = Sample(compute(int(at[i]), ring));
+            };
+            if constexpr (S == L::kChannels) {
+                // Every sample is a channel to process: one run over the inner elements.
+                for (size_t i = S; i < size_t(frame.width - 1) * S; ++i)
+                    element(i);
+            } else {
+                for (int x = 1; x < frame.width - 1; ++x)
+                    for (int c = 0; c < L::kChannels; ++c)
+                        element(size_t(x) * S + c);
             }
             frame.RestoreUnselected(y);
         }
