@@ -133,13 +133,12 @@ std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
                                           const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
-        for (int x = 0; x < frame.width; ++x) {
-            for (int c = 0; c < L::kChannels; ++c) {
-                const int p = in[x * L::kStride + c];
-                const int64_t response = int64_t(sums[x * L::kChannels + c]) - int64_t(counts[x]) * p;
-                out[x * L::kStride + c] = Sample(store(p, double(response) + 0.5, frame.range));
-            }
-        }
+        // Exact in double: the sums and counts of a 3 x 3 window are small integers.
+        ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
+            const int p = in[sample];
+            const double response = double(sums[e]) - double(counts[e]) * p;
+            out[sample] = Sample(store(p, response + 0.5, frame.range));
+        });
     });
 }
 

@@ -140,6 +140,24 @@ struct FilterFrame {
     void RestoreUnselected(int y) const { RestoreUnselected(resultPixels, y); }
 };
 
+// Calls visit(sample, element) for every processed channel of a row of width pixels: sample is
+// the index into the row's samples (x * stride + c), element the index among the processed
+// channels (x * channels + c). Where every sample is processed the two are one run, which
+// vectorises.
+template <typename Layout, typename Visit>
+inline void ForEachChannelElement(int width, Visit&& visit)
+{
+    if constexpr (Layout::kStride == Layout::kChannels) {
+        const size_t elements = size_t(width) * Layout::kChannels;
+        for (size_t e = 0; e < elements; ++e)
+            visit(e, e);
+    } else {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < Layout::kChannels; ++c)
+                visit(size_t(x) * Layout::kStride + c, size_t(x) * Layout::kChannels + c);
+    }
+}
+
 // Whether a buffer's size fields describe pixels the block really holds, at a supported depth
 // and with a non-empty area.
 bool IsFilterable(const ImageBuffer* buffer);

@@ -15,11 +15,9 @@ std::unique_ptr<MCImage> ImageFilter::ApplyMean(int radius) const
                                              const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
-        for (int x = 0; x < frame.width; ++x) {
-            const double n = counts[x];
-            for (int c = 0; c < L::kChannels; ++c)
-                out[x * L::kStride + c] = Sample(ClampTruncate(double(sums[x * L::kChannels + c]) / n + 0.5, frame.range));
-        }
+        ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
+            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, frame.range));
+        });
     });
 }
 
@@ -31,9 +29,9 @@ std::unique_ptr<MCImage> ImageFilter::ApplyLocalAveraging(int radius, int thresh
         using Sample = typename L::Sample;
         for (int x = 0; x < frame.width; ++x) {
             // A window of the pixel alone has no neighbours to average: the pixel stays.
-            if (counts[x] <= 1)
+            if (counts[x * L::kChannels] <= 1)
                 continue;
-            const double neighbours = counts[x] - 1;
+            const double neighbours = counts[x * L::kChannels] - 1;
             int averaged[L::kChannels];
             bool close = true;
             for (int c = 0; c < L::kChannels; ++c) {
@@ -54,15 +52,12 @@ std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPer
                                               const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
-        for (int x = 0; x < frame.width; ++x) {
-            const double n = counts[x];
-            for (int c = 0; c < L::kChannels; ++c) {
-                const int p = in[x * L::kStride + c];
-                const double sharpened = p * (1.0 + amount) - (double(sums[x * L::kChannels + c]) / n) * amount;
-                const int q = ClampTruncate(sharpened, frame.range);
-                out[x * L::kStride + c] = Sample(std::abs(q - p) > threshold ? q : p);
-            }
-        }
+        ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
+            const int p = in[sample];
+            const double sharpened = p * (1.0 + amount) - (double(sums[e]) / double(counts[e])) * amount;
+            const int q = ClampTruncate(sharpened, frame.range);
+            out[sample] = Sample(std::abs(q - p) > threshold ? q : p);
+        });
     });
 }
 

@@ -43,8 +43,9 @@ public:
         ++m_nRow;
     }
 
-    // sums[x * C + c]: the window sum of channel c at column x of the current row; counts[x]:
-    // the pixels in that window. Columns whose window lies inside the row add the 2r + 1
+    // sums[x * C + c]: the window sum of channel c at column x of the current row; counts[x * C
+    // + c]: the pixels in that window (the same for every channel, so element loops need no
+    // division by C). Columns whose window lies inside the row add the 2r + 1
     // column sums directly (in element order, so the loops vectorise) for small radii and
     // slide one column out and one in for larger ones; the columns near the row ends add
     // what remains of their window.
@@ -96,7 +97,8 @@ public:
         for (int x = innerEnd; x < width; ++x)
             edge(x);
         for (int x = 0; x < width; ++x)
-            counts[x] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
+            for (int c = 0; c < C; ++c)
+                counts[x * C + c] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
     }
 
 private:
@@ -126,8 +128,8 @@ private:
     Acc* m_pColumns;
 };
 
-// Calls body(y, sums, counts) for every row, rows in parallel blocks, with the window sums of
-// radius r (see BoxWindow::RowSums). The sums are 32-bit where no window sum can overflow them,
+// Calls body(y, sums, counts) for every row, rows in parallel blocks, with the window sums and
+// counts of radius r per element (see BoxWindow::RowSums). The sums are 32-bit where no window sum can overflow them,
 // else 64-bit. A block whose working memory cannot be had leaves its rows as copied.
 template <typename Layout, typename RowBody>
 void ForEachWindowRow(const FilterFrame& frame, int radius, RowBody&& body)
@@ -139,7 +141,7 @@ void ForEachWindowRow(const FilterFrame& frame, int radius, RowBody&& body)
             const size_t elements = size_t(frame.width) * C;
             std::unique_ptr<Acc[]> columns(new (std::nothrow) Acc[elements]);
             std::unique_ptr<Acc[]> sums(new (std::nothrow) Acc[elements]);
-            std::unique_ptr<int[]> counts(new (std::nothrow) int[size_t(frame.width)]);
+            std::unique_ptr<int[]> counts(new (std::nothrow) int[elements]);
             if (!columns || !sums || !counts)
                 return;
             BoxWindow<Layout, Acc> window(frame, radius, y0, columns.get());
