@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 static_assert(std::endian::native == std::endian::little,
               "16-bit samples are read in place as little-endian words");
@@ -190,7 +191,13 @@ std::unique_ptr<MCImage> RunOnCopy(const ImageFilter& filter, Body&& body)
     if (!copy || !IsFilterable(filter.m_pSource->m_pBuffer))
         return copy;
     const FilterFrame frame = MakeFrame(filter.m_pSource->m_pBuffer, copy->m_pBuffer, filter.m_pMask);
-    DispatchLayout(frame.source, [&](auto layout) { body(frame, layout); });
+    try {
+        DispatchLayout(frame.source, [&](auto layout) { body(frame, layout); });
+    } catch (const std::bad_alloc&) {
+        // A table the body builds (taps, prepared kernels) could not be had; the copy may be
+        // half filtered, so it is no result.
+        return nullptr;
+    }
     return copy;
 }
 
