@@ -1,0 +1,32 @@
+#pragma once
+// Turns a DICOM file ID (a relative path whose components are separated by '\', as DICOMDIR
+// records and the relative paths of the DICOMDIR tree keep them) and a base folder into a path
+// of this file system. Every join of a base folder and a file ID goes through here, because the
+// IDs come from discs and strangers: an ID that could name a file outside the base folder is
+// refused.
+//
+// Discs are often mounted with lower-case names, and ISO 9660 names may carry a version
+// (";1") or a bare trailing dot, so a component that does not exist as written is matched
+// case-insensitively against the entries of its folder, also in those forms.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The components of a file ID, split at '\' (and '/', which is never part of a name here);
+// empty when the ID is refused: empty, with a leading separator, an empty component (two
+// separators in a row, a trailing one), a "." or ".." component, or a NUL character.
+QStringList SplitFileId(const QString& fileId);
+
+// Whether SplitFileId accepts the ID.
+bool IsSafeFileId(const QString& fileId);
+
+// The path of the file ID under the base folder (which need not end in '/'), or the empty text
+// when the ID is refused or the file found lies outside the base folder (a symbolic link that
+// leads out of it). Each component is taken as written when it exists, else the first entry
+// of its folder (in name order) that equals it ignoring case, or whose name without a ";N"
+// version and a trailing '.' does. A component that matches nothing is kept as written, so a
+// missing file gives the path where it would be.
+QString ResolveFileId(const QString& baseFolder, const QString& fileId);
+
+} // namespace platform
