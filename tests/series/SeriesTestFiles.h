@@ -60,18 +60,9 @@ inline bool WriteImage(const QString& path, const ImageFile& image)
     CDicomHeader header;
     const char* ctImage = "1.2.840.10008.5.1.4.1.1.2";
     const QByteArray sop = image.sopInstanceUid.toLatin1();
-    if (image.withMeta)
-        header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
     if (image.withSopUids) {
-        if (image.withMeta) {
-            Put(header, 0x0002, 0x0002, ctImage);
-            Put(header, 0x0002, 0x0003, sop);
-        }
         Put(header, 0x0008, 0x0016, ctImage);
         Put(header, 0x0008, 0x0018, sop);
-    } else if (image.withMeta) {
-        header.RemoveTag(0x0002, 0x0002);
-        header.RemoveTag(0x0002, 0x0003);
     }
     Put(header, 0x0008, 0x0008, "ORIGINAL\\PRIMARY");
     Put(header, 0x0008, 0x0020, image.studyDate.toLatin1());
@@ -99,6 +90,14 @@ inline bool WriteImage(const QString& path, const ImageFile& image)
     pixelData.SetVR(QStringLiteral("OW"));
     pixelData.SetValue(static_cast<uint32_t>(pixels.size()), reinterpret_cast<const uint8_t*>(pixels.constData()));
     header.InsertTag(&pixelData);
+    if (image.withMeta) {
+        // The meta group takes the SOP UIDs of the data set.
+        header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
+        if (!image.withSopUids) {
+            header.RemoveTag(0x0002, 0x0002);
+            header.RemoveTag(0x0002, 0x0003);
+        }
+    }
     return header.SaveFile(path);
 }
 
@@ -138,8 +137,6 @@ inline Record Image(const QByteArray& fileId)
 inline void BuildDicomDir(CDicomHeader& header, const std::vector<Record>& records,
                           uint32_t firstRoot = 0)
 {
-    header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
-    Put(header, 0x0002, 0x0002, "1.2.840.10008.1.3.10");
     Put(header, 0x0004, 0x1200, UL(firstRoot));
     auto* sequence = new CDicomTag(0x0004, 0x1220);
     sequence->SetVR(QStringLiteral("SQ"));
@@ -162,6 +159,8 @@ inline void BuildDicomDir(CDicomHeader& header, const std::vector<Record>& recor
         sequence->AppendChild(item);
     }
     header.AttachTag(sequence);
+    header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
+    Put(header, 0x0002, 0x0002, "1.2.840.10008.1.3.10");
 }
 
 inline bool WriteDicomDir(const QString& path, const std::vector<Record>& records,
