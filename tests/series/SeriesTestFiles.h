@@ -33,6 +33,8 @@ struct ImageFile {
     QString sopInstanceUid = QStringLiteral("1.2.3.3.1");
     bool withMeta = true;
     bool withSopUids = true;
+    bool implicitVR = false; // only without meta
+    bool withAccessionNumber = false;
     std::vector<std::pair<std::pair<uint16_t, uint16_t>, QByteArray>> extra; // (tag, value)
 };
 
@@ -66,6 +68,8 @@ inline bool WriteImage(const QString& path, const ImageFile& image)
     }
     Put(header, 0x0008, 0x0008, "ORIGINAL\\PRIMARY");
     Put(header, 0x0008, 0x0020, image.studyDate.toLatin1());
+    if (image.withAccessionNumber)
+        Put(header, 0x0008, 0x0050, "A1");
     Put(header, 0x0008, 0x0060, image.modality.toLatin1());
     Put(header, 0x0008, 0x1030, image.studyDescription.toLatin1());
     Put(header, 0x0010, 0x0010, image.patientName.toLatin1());
@@ -98,6 +102,7 @@ inline bool WriteImage(const QString& path, const ImageFile& image)
             header.RemoveTag(0x0002, 0x0003);
         }
     }
+    header.m_bExplicitVR = !image.implicitVR;
     return header.SaveFile(path);
 }
 
