@@ -43,4 +43,38 @@ bool LocaleAvailable(const char* name)
     return ok;
 }
 
+QString MadeFixtures::Folder(QString* why) const
+{
+    if (why)
+        *why = error;
+    return folder ? folder->path() : QString();
+}
+
+QString MadeFixtures::Path(const QString& name) const
+{
+    return QDir(Folder()).filePath(name);
+}
+
+MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix)
+{
+    MadeFixtures made;
+    made.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + folderPrefix + QStringLiteral("-XXXXXX"));
+    if (!made.folder->isValid()) {
+        made.error = QStringLiteral("no temporary folder for the fixtures");
+        made.folder.reset();
+        return made;
+    }
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("bash"), {DataPath(script), made.folder->path()});
+    const bool finished = run.waitForFinished(120000);
+    const QString output = QString::fromLocal8Bit(run.readAll()).trimmed();
+    if (!finished || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        made.toolsMissing = finished && run.exitCode() == 77;
+        made.error = script + QStringLiteral(": ") + output;
+        made.folder.reset();
+    }
+    return made;
+}
+
 } // namespace testsupport

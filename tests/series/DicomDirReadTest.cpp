@@ -83,6 +83,26 @@ TEST(DicomDirRead, DropsHostileFileIdsAndOtherRecordTypes)
               QStringList({"A", " 1.1", "  1", "   OK"}));
 }
 
+// IDs that pass the syntax rules but reach outside through a link open nothing there: the
+// outside file would give the series a size.
+TEST(DicomDirRead, OpensNoFileOutsideTheBaseFolder)
+{
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    ASSERT_TRUE(seriestest::WriteImage(outside.filePath(QStringLiteral("SECRET")), {}));
+    ASSERT_TRUE(QFile::link(outside.path(), folder.filePath(QStringLiteral("LINK"))));
+    ASSERT_TRUE(seriestest::WriteDicomDir(folder.filePath(QStringLiteral("DICOMDIR")),
+                                          {Patient("A", "1"), Study("1.1"), Series("1"), Image("LINK\\SECRET"),
+                                           Image("link\\secret"), Image("..\\SECRET")}));
+    CDicomDir tree;
+    tree.ReadDicomDir(folder.path(), QStringLiteral("DICOMDIR"));
+    CDicomDirSeries* series = tree.GetSeries(0, 0, 0);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->m_Images.size(), 2u);
+    series->ComputeTotalSize();
+    EXPECT_EQ(series->m_nTotalSize, 0u);
+}
+
 // A new patient ends the current study and series, a new study the current series: records
 // that follow without their own parent are dropped instead of landing in another branch.
 TEST(DicomDirRead, ANewRecordEndsTheLevelsBelowIt)
