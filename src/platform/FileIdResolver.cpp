@@ -1,7 +1,8 @@
 #include "platform/FileIdResolver.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -29,20 +30,17 @@ QStringView WithoutIsoDecorations(QStringView name)
     return name;
 }
 
-// The entry of the folder that stands for the component: the first in name order that equals
-// it ignoring case, else the first whose undecorated name does; empty when none.
-QString MatchEntry(const QString& folder, const QString& component)
+// The entry that stands for a component missing as written: the first in ordinal order that
+// equals it ignoring case, else the first whose undecorated name does; empty when none.
+QString MatchEntry(const QStringList& names, const QString& component)
 {
-    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                 | QDir::NoDotAndDotDot);
-    entries.sort(Qt::CaseSensitive);
-    for (const QString& entry : entries)
-        if (entry.compare(component, Qt::CaseInsensitive) == 0)
-            return entry;
+    for (const QString& name : names)
+        if (name.compare(component, Qt::CaseInsensitive) == 0)
+            return name;
     const QStringView wanted = WithoutIsoDecorations(component);
-    for (const QString& entry : entries)
-        if (WithoutIsoDecorations(entry).compare(wanted, Qt::CaseInsensitive) == 0)
-            return entry;
+    for (const QString& name : names)
+        if (WithoutIsoDecorations(name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
     return QString();
 }
 
@@ -51,16 +49,6 @@ QString WithTrailingSlash(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-// Whether an existing path, with every link followed, still lies under the base folder.
-bool LiesUnder(const QString& path, const QString& baseFolder)
-{
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString realBase = QFileInfo(baseFolder).canonicalFilePath();
-    if (real.isEmpty() || realBase.isEmpty())
-        return false;
-    return real.startsWith(WithTrailingSlash(realBase));
 }
 
 } // namespace
@@ -91,27 +79,68 @@ bool IsSafeFileId(const QString& fileId)
 
 QString ResolveFileId(const QString& baseFolder, const QString& fileId)
 {
+    return FileIdResolver(baseFolder).Resolve(fileId);
+}
+
+FileIdResolver::FileIdResolver(const QString& baseFolder)
+    : m_strBase(baseFolder.isEmpty() ? QString() : WithTrailingSlash(baseFolder))
+{
+    const QString real = m_strBase.isEmpty() ? QString() : QFileInfo(m_strBase).canonicalFilePath();
+    m_strRealBase = real.isEmpty() ? QString() : WithTrailingSlash(real);
+}
+
+const FileIdResolver::Listing& FileIdResolver::ListingOf(const QString& folder)
+{
+    auto known = m_Listings.find(folder);
+    if (known != m_Listings.end())
+        return known.value();
+    Listing listing;
+    for (RawFolderEntry& entry : ReadRawFolderEntries(folder)) {
+        listing.types.insert(entry.name, entry.type);
+        listing.names.append(std::move(entry.name));
+    }
+    listing.names.sort(Qt::CaseSensitive);
+    return m_Listings.insert(folder, std::move(listing)).value();
+}
+
+bool FileIdResolver::LiesUnderBase(const QString& path) const
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return !m_strRealBase.isEmpty() && !real.isEmpty()
+           && (real.startsWith(m_strRealBase) || WithTrailingSlash(real) == m_strRealBase);
+}
+
+QString FileIdResolver::Resolve(const QString& fileId, bool* isRegularFile)
+{
+    if (isRegularFile)
+        *isRegularFile = false;
     const QStringList components = SplitFileId(fileId);
-    if (components.isEmpty() || baseFolder.isEmpty())
+    if (components.isEmpty() || m_strBase.isEmpty())
         return QString();
-    const QString base = WithTrailingSlash(baseFolder);
 
-    // The common case first: the path exists as written.
-    QString exact = base + components.join(QLatin1Char('/'));
-    if (QFileInfo::exists(exact))
-        return LiesUnder(exact, base) ? exact : QString();
-
-    QString path = base;
-    QString existing = base; // the longest prefix known to exist
-    bool found = true;
+    QString path = m_strBase;
+    QString existing;          // the longest prefix found, when it goes through a link
+    bool found = true;         // every component so far names an entry
+    bool throughLink = false;  // ... and one of them is a link
+    EntryType last = EntryType::Other;
     for (qsizetype i = 0; i < components.size(); ++i) {
         QString name = components[i];
-        if (found && !QFileInfo::exists(path + name)) {
-            const QString match = MatchEntry(path, name);
-            if (match.isEmpty())
+        if (found) {
+            const Listing& listing = ListingOf(path);
+            auto type = listing.types.constFind(name);
+            if (type == listing.types.constEnd()) {
+                const QString match = MatchEntry(listing.names, name);
+                if (!match.isEmpty()) {
+                    name = match;
+                    type = listing.types.constFind(name);
+                }
+            }
+            found = type != listing.types.constEnd();
+            last = found ? type.value() : EntryType::Other;
+            throughLink = throughLink || last == EntryType::Link;
+            // Only folders (or links that may lead to one) have entries below them.
+            if (i + 1 < components.size() && last != EntryType::Folder && last != EntryType::Link)
                 found = false;
-            else
-                name = match;
         }
         path += name;
         if (found)
@@ -119,9 +148,16 @@ QString ResolveFileId(const QString& baseFolder, const QString& fileId)
         if (i + 1 < components.size())
             path += QLatin1Char('/');
     }
-    // A missing file may still sit below a link that leads out of the base folder.
-    if (existing != base && !LiesUnder(existing, base))
+    // Where no link was passed the path lies under the base by construction; otherwise the
+    // place the links lead to decides (also for a missing file below a link).
+    if (throughLink && !LiesUnderBase(existing))
         return QString();
+    if (isRegularFile && found) {
+        struct stat info {};
+        *isRegularFile = last == EntryType::File
+                         || (last == EntryType::Link && stat(QFile::encodeName(path).constData(), &info) == 0
+                             && S_ISREG(info.st_mode));
+    }
     return path;
 }
 

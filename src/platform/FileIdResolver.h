@@ -8,6 +8,9 @@
 // Discs are often mounted with lower-case names, and ISO 9660 names may carry a version
 // (";1") or a bare trailing dot, so a component that does not exist as written is matched
 // case-insensitively against the entries of its folder, also in those forms.
+#include "platform/FolderScan.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +31,30 @@ bool IsSafeFileId(const QString& fileId);
 // version and a trailing '.' does. A component that matches nothing is kept as written, so a
 // missing file gives the path where it would be.
 QString ResolveFileId(const QString& baseFolder, const QString& fileId);
+
+// The same for many IDs under one base folder. It reads each folder on the way once and
+// answers from what it read, so a scan of thousands of files asks the file system for little
+// beyond the loads themselves (where a path holds no link, nothing else is needed to know that
+// it lies under the base). Meant for one scan: it does not see later changes to the folders.
+class FileIdResolver {
+public:
+    explicit FileIdResolver(const QString& baseFolder);
+
+    // As ResolveFileId; isRegularFile, when given, tells whether the path names a regular file
+    // (links followed).
+    QString Resolve(const QString& fileId, bool* isRegularFile = nullptr);
+
+private:
+    struct Listing {
+        QHash<QString, EntryType> types;
+        QStringList names; // in ordinal order, for the case-insensitive matches
+    };
+    const Listing& ListingOf(const QString& folder);
+    bool LiesUnderBase(const QString& path) const;
+
+    QString m_strBase;     // with a trailing '/'
+    QString m_strRealBase; // the base with every link followed, with a trailing '/'
+    QHash<QString, Listing> m_Listings;
+};
 
 } // namespace platform

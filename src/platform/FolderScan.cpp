@@ -16,61 +16,74 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-struct ScannedEntry {
-    FolderEntry entry;
-    QByteArray bytes; // the name as stored, for the tie-break
-};
-
-// The kind of an entry without following a link to a folder: 1 regular file (or a link to
-// one), 2 real folder, 0 anything else.
-int EntryKind(int folderFd, const dirent* entry)
+EntryType TypeOfMode(mode_t mode)
 {
-    unsigned char type = entry->d_type;
-    struct stat info {};
-    if (type == DT_UNKNOWN) {
-        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return 0;
-        type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR
-                                                : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    return S_ISLNK(mode) ? EntryType::Link : S_ISDIR(mode) ? EntryType::Folder
+                                           : S_ISREG(mode) ? EntryType::File : EntryType::Other;
+}
+
+// The type the folder records, asking the file system only where readdir does not tell.
+EntryType TypeOf(int folderFd, const dirent* entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_LNK:
+        return EntryType::Link;
+    case DT_UNKNOWN: {
+        struct stat info {};
+        return fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? TypeOfMode(info.st_mode)
+                                                                                 : EntryType::Other;
     }
-    if (type == DT_REG)
-        return 1;
-    if (type == DT_DIR)
-        return 2;
-    if (type == DT_LNK)
-        return fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
-    return 0;
+    default:
+        return EntryType::Other;
+    }
 }
 
 } // namespace
 
-std::vector<FolderEntry> ReadFolderEntries(const QString& folder)
+std::vector<RawFolderEntry> ReadRawFolderEntries(const QString& folder)
 {
-    std::vector<ScannedEntry> scanned;
+    std::vector<RawFolderEntry> entries;
     const std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
     if (!dir)
-        return {};
+        return entries;
     const int folderFd = dirfd(dir.get());
     while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        const int kind = EntryKind(folderFd, entry);
-        if (kind == 0)
-            continue;
-        ScannedEntry item;
-        item.bytes = QByteArray(entry->d_name);
-        item.entry.name = QFile::decodeName(item.bytes);
-        item.entry.isFolder = kind == 2;
-        scanned.push_back(std::move(item));
+        RawFolderEntry raw;
+        raw.bytes = QByteArray(entry->d_name);
+        raw.name = QFile::decodeName(raw.bytes);
+        raw.type = TypeOf(folderFd, entry);
+        entries.push_back(std::move(raw));
     }
-    std::sort(scanned.begin(), scanned.end(), [](const ScannedEntry& a, const ScannedEntry& b) {
-        const int order = a.entry.name.compare(b.entry.name, Qt::CaseInsensitive);
+    return entries;
+}
+
+std::vector<FolderEntry> ReadFolderEntries(const QString& folder)
+{
+    std::vector<RawFolderEntry> raw = ReadRawFolderEntries(folder);
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    // Links count for what they lead to, but only a link to a regular file is taken.
+    raw.erase(std::remove_if(raw.begin(), raw.end(), [&prefix](RawFolderEntry& entry) {
+                  if (entry.type == EntryType::Link)
+                      entry.type = IsRegularFile(prefix + entry.name) ? EntryType::File : EntryType::Other;
+                  return entry.type != EntryType::File && entry.type != EntryType::Folder;
+              }),
+              raw.end());
+    std::sort(raw.begin(), raw.end(), [](const RawFolderEntry& a, const RawFolderEntry& b) {
+        const int order = a.name.compare(b.name, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.bytes < b.bytes;
     });
     std::vector<FolderEntry> entries;
-    entries.reserve(scanned.size());
-    for (ScannedEntry& item : scanned)
-        entries.push_back(std::move(item.entry));
+    entries.reserve(raw.size());
+    for (RawFolderEntry& item : raw)
+        entries.push_back({std::move(item.name), item.type == EntryType::Folder});
     return entries;
 }
 

@@ -4,6 +4,7 @@
 // symbolic link to a folder is not followed, so a link loop cannot trap a scan; FIFOs, sockets
 // and devices are left out, so nothing blocks on opening one), and in a fixed order, because
 // the order readdir gives is arbitrary.
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct FolderEntry {
 // ignoring case, names equal but for case in the byte order of their UTF-8 form. Empty when
 // the folder cannot be read.
 std::vector<FolderEntry> ReadFolderEntries(const QString& folder);
+
+// Every entry of a folder as the folder itself records it (links not followed), "." and ".."
+// left out, in readdir order.
+enum class EntryType { File, Folder, Link, Other };
+struct RawFolderEntry {
+    QString name;
+    QByteArray bytes; // the name as stored
+    EntryType type = EntryType::Other;
+};
+std::vector<RawFolderEntry> ReadRawFolderEntries(const QString& folder);
 
 // Whether the path names a regular file (links followed).
 bool IsRegularFile(const QString& path);

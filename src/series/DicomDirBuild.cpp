@@ -60,22 +60,25 @@ void CDicomDir::AddFilesToDicomDir(const CFileNames& names, const QString& templ
         if (!seriesTemplate->LoadRawDataSet(templatePath))
             seriesTemplate.reset();
     }
+    CImageFiles files(m_strBaseFolder);
     CDicomFile file;
     for (size_t i = 0; i < names.m_Names.size(); ++i) {
         const QString& entry = names.m_Names[i];
-        if (!LoadImageHeader(file, m_strBaseFolder, entry) || file.m_nFileKind != 1)
+        if (!files.LoadHeader(file, entry) || file.m_nFileKind != 1)
             continue;
-        SetReportText(QStringLiteral("Adding Files To DICOMDIR"),
-                      QStringLiteral("Adding file (") + QString::number(i + 1)
-                          + QStringLiteral("):\r\n") + file.GetFileName());
+        if (g_pfnSetReportText)
+            SetReportText(QStringLiteral("Adding Files To DICOMDIR"),
+                          QStringLiteral("Adding file (") + QString::number(i + 1)
+                              + QStringLiteral("):\r\n") + file.GetFileName());
         file.m_strFileName = entry; // the image record takes the relative path
+        const CFilingKeys keys(file);
         bool filed = false;
         for (const auto& patient : m_Patients)
-            if ((filed = patient->AddImage(file, seriesTemplate.get())))
+            if ((filed = patient->AddImage(file, keys, seriesTemplate.get())))
                 break;
         if (!filed) {
             auto patient = std::make_unique<CDicomDirPatient>(this, nullptr);
-            patient->AddImage(file, seriesTemplate.get());
+            patient->AddImage(file, keys, seriesTemplate.get());
             m_Patients.push_back(std::move(patient));
         }
     }

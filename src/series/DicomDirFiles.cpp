@@ -1,21 +1,25 @@
 #include "series/DicomDirFiles.h"
 
 #include "dicom/DicomHeader.h"
-#include "platform/FileIdResolver.h"
-#include "platform/FolderScan.h"
 
-QString ResolveImageFile(const QString& baseFolder, const QString& relativePath)
+QString CImageFiles::Resolve(const QString& relativePath)
 {
-    const QString path = platform::ResolveFileId(baseFolder, relativePath);
-    return !path.isEmpty() && platform::IsRegularFile(path) ? path : QString();
+    bool regular = false;
+    const QString path = m_Resolver.Resolve(relativePath, &regular);
+    return regular ? path : QString();
 }
 
-bool LoadImageHeader(CDicomHeader& dataSet, const QString& baseFolder, const QString& relativePath)
+bool CImageFiles::LoadHeader(CDicomHeader& dataSet, const QString& relativePath)
 {
-    const QString path = ResolveImageFile(baseFolder, relativePath);
+    const QString path = Resolve(relativePath);
     if (path.isEmpty()) {
         dataSet.Reset();
         return false;
     }
     return dataSet.LoadHeader(path, false);
+}
+
+QString ResolveImageFile(const QString& baseFolder, const QString& relativePath)
+{
+    return CImageFiles(baseFolder).Resolve(relativePath);
 }

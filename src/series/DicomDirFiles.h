@@ -1,15 +1,27 @@
 #pragma once
 // The one road from a tree's base folder and a relative image path to a loaded header: the path
 // goes through the file-ID resolver (so a hostile path opens nothing outside the base folder)
-// and only a regular file is opened (a FIFO put in its place would block the open).
+// and only a regular file is opened (a FIFO put in its place would block the open). One object
+// serves the many files of a scan under one base folder.
+#include "platform/FileIdResolver.h"
+
 #include <QString>
 
 class CDicomHeader;
 
-// The file-system path of the relative path under the base folder when it names a regular
-// file; empty otherwise.
-QString ResolveImageFile(const QString& baseFolder, const QString& relativePath);
+class CImageFiles {
+public:
+    explicit CImageFiles(const QString& baseFolder) : m_Resolver(baseFolder) {}
 
-// The header-only load (up to the pixel data) of that file into the data set; false, with the
-// data set reset, when the path is refused, the file is missing or does not load.
-bool LoadImageHeader(CDicomHeader& dataSet, const QString& baseFolder, const QString& relativePath);
+    // The file-system path of the relative path when it names a regular file; empty otherwise.
+    QString Resolve(const QString& relativePath);
+    // The header-only load (up to the pixel data) of that file into the data set; false, with
+    // the data set reset, when the path is refused, the file is missing or does not load.
+    bool LoadHeader(CDicomHeader& dataSet, const QString& relativePath);
+
+private:
+    platform::FileIdResolver m_Resolver;
+};
+
+// CImageFiles::Resolve for one path.
+QString ResolveImageFile(const QString& baseFolder, const QString& relativePath);

@@ -11,58 +11,79 @@
 
 #include <utility>
 
+CFilingKeys::CFilingKeys(const CDicomHeader& dataSet)
+    : patientName(dataSet.GetPatientName()), patientId(dataSet.GetPatientId()),
+      studyDate(dataSet.GetStudyDate()), studyId(dataSet.GetStudyId()),
+      studyInstanceUid(dataSet.GetStudyInstanceUid()), studyDescription(dataSet.GetStudyDescription()),
+      modality(dataSet.GetModality()), seriesInstanceUid(dataSet.GetSeriesInstanceUid()),
+      seriesNumber(dataSet.GetSeriesNumber()), rows(static_cast<int32_t>(dataSet.m_nRows)),
+      columns(static_cast<int32_t>(dataSet.m_nColumns))
+{
+}
+
 bool CDicomDirPatient::AddImage(const CDicomHeader& dataSet, const CDicomHeader* template_)
 {
+    return AddImage(dataSet, CFilingKeys(dataSet), template_);
+}
+
+bool CDicomDirPatient::AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys,
+                                const CDicomHeader* template_)
+{
     if (m_Studies.empty()) {
-        m_strPatientName = dataSet.GetPatientName();
-        m_strPatientId = dataSet.GetPatientId();
+        m_strPatientName = keys.patientName;
+        m_strPatientId = keys.patientId;
     } else {
-        if (m_strPatientName != dataSet.GetPatientName() || m_strPatientId != dataSet.GetPatientId())
+        if (m_strPatientName != keys.patientName || m_strPatientId != keys.patientId)
             return false;
         for (const auto& study : m_Studies)
-            if (study->AddImage(dataSet, template_))
+            if (study->AddImage(dataSet, keys, template_))
                 return true;
     }
     auto study = std::make_unique<CDicomDirStudy>(this, nullptr);
-    study->AddImage(dataSet, template_);
+    study->AddImage(dataSet, keys, template_);
     m_Studies.push_back(std::move(study));
     return true;
 }
 
 bool CDicomDirStudy::AddImage(const CDicomHeader& dataSet, const CDicomHeader* template_)
 {
+    return AddImage(dataSet, CFilingKeys(dataSet), template_);
+}
+
+bool CDicomDirStudy::AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys,
+                              const CDicomHeader* template_)
+{
     if (m_Series.empty()) {
-        m_strStudyDate = dataSet.GetStudyDate();
-        m_strStudyId = dataSet.GetStudyId();
-        m_strStudyInstanceUid = dataSet.GetStudyInstanceUid();
-        m_strStudyDescription = dataSet.GetStudyDescription();
+        m_strStudyDate = keys.studyDate;
+        m_strStudyId = keys.studyId;
+        m_strStudyInstanceUid = keys.studyInstanceUid;
+        m_strStudyDescription = keys.studyDescription;
     } else {
-        if (m_strStudyDate != dataSet.GetStudyDate() || m_strStudyId != dataSet.GetStudyId()
-            || m_strStudyInstanceUid != dataSet.GetStudyInstanceUid()
-            || m_strStudyDescription != dataSet.GetStudyDescription())
+        if (m_strStudyDate != keys.studyDate || m_strStudyId != keys.studyId
+            || m_strStudyInstanceUid != keys.studyInstanceUid
+            || m_strStudyDescription != keys.studyDescription)
             return false;
         for (const auto& series : m_Series)
-            if (series->AddImage(dataSet, dataSet.m_nInstanceNumber, template_))
+            if (series->AddImage(dataSet, keys, dataSet.m_nInstanceNumber, template_))
                 return true;
     }
-    AddNewSeries(dataSet, template_);
+    AddNewSeries(dataSet, keys, template_);
     return true;
 }
 
-void CDicomDirStudy::AddNewSeries(const CDicomHeader& dataSet, const CDicomHeader* template_)
+void CDicomDirStudy::AddNewSeries(const CDicomHeader& dataSet, const CFilingKeys& keys,
+                                  const CDicomHeader* template_)
 {
     auto series = std::make_unique<CDicomDirSeries>(this, nullptr);
-    series->AddImage(dataSet, dataSet.m_nInstanceNumber, template_);
+    series->AddImage(dataSet, keys, dataSet.m_nInstanceNumber, template_);
     AddSeriesSorted(std::move(series));
 }
 
-bool CDicomDirSeries::Matches(const CDicomHeader& dataSet) const
+bool CDicomDirSeries::Matches(const CDicomHeader& dataSet, const CFilingKeys& keys) const
 {
-    if (m_strModality != dataSet.GetModality()
-        || m_strSeriesInstanceUid != dataSet.GetSeriesInstanceUid()
-        || m_strSeriesNumber != dataSet.GetSeriesNumber()
-        || m_nRows != static_cast<int32_t>(dataSet.m_nRows)
-        || m_nColumns != static_cast<int32_t>(dataSet.m_nColumns))
+    if (m_strModality != keys.modality || m_strSeriesInstanceUid != keys.seriesInstanceUid
+        || m_strSeriesNumber != keys.seriesNumber || m_nRows != keys.rows
+        || m_nColumns != keys.columns)
         return false;
     for (const auto& element : m_TemplateElements) {
         const CDicomTag* own = dataSet.FindTag(element->m_nGroup, element->m_nElement);
@@ -75,35 +96,40 @@ bool CDicomDirSeries::Matches(const CDicomHeader& dataSet) const
 bool CDicomDirSeries::AddImage(const CDicomHeader& dataSet, int32_t instanceNumber,
                                const CDicomHeader* template_)
 {
+    return AddImage(dataSet, CFilingKeys(dataSet), instanceNumber, template_);
+}
+
+bool CDicomDirSeries::AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys,
+                               int32_t instanceNumber, const CDicomHeader* template_)
+{
+    if (!m_Images.empty() && !Matches(dataSet, keys))
+        return false;
     auto image = std::make_unique<CDicomDirImage>(this);
     image->m_strFilePath = dataSet.GetFileName();
     image->m_nInstanceNumber = instanceNumber;
     image->m_nSize = dataSet.m_nEstimatedMemorySize;
-    if (m_Images.empty()) {
-        m_strSeriesInstanceUid = dataSet.GetSeriesInstanceUid();
-        m_strSeriesNumber = dataSet.GetSeriesNumber();
-        m_strFrameOfReferenceUid = dataSet.GetFrameOfReferenceUid();
-        m_strSeriesDescription = dataSet.GetSeriesDescription();
-        m_strModality = dataSet.GetModality();
-        m_nRows = static_cast<int32_t>(dataSet.m_nRows);
-        m_nColumns = static_cast<int32_t>(dataSet.m_nColumns);
-        m_nBitsAllocated = static_cast<uint16_t>(dataSet.m_nBitsAllocated);
-        m_nBitsStored = static_cast<uint16_t>(dataSet.m_nBitsStored);
-        m_nHighBit = static_cast<uint16_t>(dataSet.m_nHighBit);
-        if (template_)
-            for (const CDicomTag* element : template_->m_Tags)
-                m_TemplateElements.push_back(std::make_unique<CDicomTag>(*element));
-        image->m_strImageType = dataSet.GetImageType();
-        m_nTotalSize += image->m_nSize;
+    m_nTotalSize += image->m_nSize;
+    if (!m_Images.empty()) {
+        // Later images get their image type from the series loader.
         m_Images.push_back(std::move(image));
+        SortImagesByInstanceNumber();
         return true;
     }
-    if (!Matches(dataSet))
-        return false;
-    // Later images get their image type from the series loader.
-    m_nTotalSize += image->m_nSize;
+    m_strSeriesInstanceUid = keys.seriesInstanceUid;
+    m_strSeriesNumber = keys.seriesNumber;
+    m_strFrameOfReferenceUid = dataSet.GetFrameOfReferenceUid();
+    m_strSeriesDescription = dataSet.GetSeriesDescription();
+    m_strModality = keys.modality;
+    m_nRows = keys.rows;
+    m_nColumns = keys.columns;
+    m_nBitsAllocated = static_cast<uint16_t>(dataSet.m_nBitsAllocated);
+    m_nBitsStored = static_cast<uint16_t>(dataSet.m_nBitsStored);
+    m_nHighBit = static_cast<uint16_t>(dataSet.m_nHighBit);
+    if (template_)
+        for (const CDicomTag* element : template_->m_Tags)
+            m_TemplateElements.push_back(std::make_unique<CDicomTag>(*element));
+    image->m_strImageType = dataSet.GetImageType();
     m_Images.push_back(std::move(image));
-    SortImagesByInstanceNumber();
     return true;
 }
 

@@ -176,14 +176,14 @@ void CDicomDirSeries::ComputeTotalSize()
 {
     if (m_nTotalSize != 0)
         return;
-    const QString baseFolder = GetBaseFolder();
+    CImageFiles files(GetBaseFolder());
     uint64_t estimate = 0;
     uint64_t total = 0;
     for (const auto& image : m_Images) {
         if (image->m_nSize == 0) {
             if (estimate == 0) {
                 CDicomFile file;
-                if (LoadImageHeader(file, baseFolder, image->m_strFilePath))
+                if (files.LoadHeader(file, image->m_strFilePath))
                     estimate = file.m_nEstimatedMemorySize;
             }
             image->m_nSize = estimate;

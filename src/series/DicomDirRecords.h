@@ -18,6 +18,17 @@ class CDicomDirStudy;
 class CDicomDirSeries;
 class CDicomDirImage;
 
+// The texts and numbers a file is filed by, read from its data set once (a file is compared
+// with many records on its way down the tree).
+struct CFilingKeys {
+    explicit CFilingKeys(const CDicomHeader& dataSet);
+
+    QString patientName, patientId;
+    QString studyDate, studyId, studyInstanceUid, studyDescription;
+    QString modality, seriesInstanceUid, seriesNumber;
+    int32_t rows = 0, columns = 0;
+};
+
 // The common base of the four record classes; it holds nothing.
 class CDicomDirContent {
 public:
@@ -42,6 +53,8 @@ public:
     // Files the data set under this patient (a new study when no study takes it); false when
     // name or ID differ. template_ is the loaded series template or null.
     bool AddImage(const CDicomHeader& dataSet, const CDicomHeader* template_);
+    // The same with the file's keys read already.
+    bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 
     CDicomHeader* m_pRecord; // not owned; null for trees built from files and for copies
     CDicomDir* m_pParent;
@@ -75,6 +88,7 @@ public:
     void Clear();
     void Assign(const CDicomDirStudy& source);
     bool AddImage(const CDicomHeader& dataSet, const CDicomHeader* template_);
+    bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 
     CDicomHeader* m_pRecord; // not owned
     CDicomDirPatient* m_pParent;
@@ -86,7 +100,7 @@ public:
 
 private:
     // Creates a series from the data set and adds it in series-number order.
-    void AddNewSeries(const CDicomHeader& dataSet, const CDicomHeader* template_);
+    void AddNewSeries(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 };
 
 class CDicomDirSeries : public CDicomDirContent {
@@ -126,6 +140,8 @@ public:
     void Assign(const CDicomDirSeries& source);
     bool AddImage(const CDicomHeader& dataSet, int32_t instanceNumber,
                   const CDicomHeader* template_);
+    bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, int32_t instanceNumber,
+                  const CDicomHeader* template_);
 
     CDicomHeader* m_pRecord; // not owned
     CDicomDirStudy* m_pParent;
@@ -145,7 +161,7 @@ public:
 
 private:
     // Whether the data set may join this series (keys and template elements agree).
-    bool Matches(const CDicomHeader& dataSet) const;
+    bool Matches(const CDicomHeader& dataSet, const CFilingKeys& keys) const;
     // Puts the image just appended in order of instance numbers read as unsigned 32-bit
     // (negative numbers last), as RecordOrder.h describes.
     void SortImagesByInstanceNumber();

@@ -197,7 +197,10 @@ void AddMetaGroupLength(CDicomHeader& dataSet)
 // The Directory Record Sequence's items for the tree, made while walking it in order.
 class RecordWriter {
 public:
-    RecordWriter(const CDicomDir& tree, CDicomTag& sequence) : m_Tree(tree), m_Sequence(sequence) {}
+    RecordWriter(const CDicomDir& tree, CDicomTag& sequence)
+        : m_Tree(tree), m_Sequence(sequence), m_Files(tree.GetBaseFolder())
+    {
+    }
 
     uint32_t WriteAll()
     {
@@ -221,7 +224,7 @@ private:
     void WriteImage(const CDicomDirImage& image)
     {
         const QString& path = image.m_strFilePath;
-        if (!CanBeFileId(path) || !LoadImageHeader(m_File, m_Tree.GetBaseFolder(), path)) {
+        if (!CanBeFileId(path) || !m_Files.LoadHeader(m_File, path)) {
             ++m_nSkipped;
             return;
         }
@@ -262,6 +265,7 @@ private:
 
     const CDicomDir& m_Tree;
     CDicomTag& m_Sequence;
+    CImageFiles m_Files;
     CDicomFile m_File; // reused for every load
     bool m_bPatientWritten = false;
     bool m_bStudyWritten = false;

@@ -112,9 +112,10 @@ void CFileNames::CollectDicomFiles(const QString& folder, const QString& prefix,
         if (!IsCandidatePath(relative))
             continue;
         m_Names.push_back(relative);
-        SetReportText(QStringLiteral("Create DICOMDIR"),
-                      QStringLiteral("Collect file (") + QString::number(m_Names.size())
-                          + QStringLiteral(") : \r\n") + relative);
+        if (g_pfnSetReportText)
+            SetReportText(QStringLiteral("Create DICOMDIR"),
+                          QStringLiteral("Collect file (") + QString::number(m_Names.size())
+                              + QStringLiteral(") : \r\n") + relative);
     }
     // Ordinal order of the names (upper case before lower case), as folders have always been
     // visited.
