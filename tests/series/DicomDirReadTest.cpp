@@ -241,3 +241,44 @@ TEST(DicomDirRead, ReadsAFileAlreadyLoadedAndCopiesEachRecord)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut of a DICOMDIR and a sweep of damaged bytes (offsets pointing anywhere, lengths
+// running past the end): the reader never fails loudly and files what it can.
+TEST(DicomDirRead, SurvivesCutAndDamagedFiles)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("DICOMDIR"));
+    ASSERT_TRUE(seriestest::WriteDicomDir(path, kLevelByLevel));
+    ASSERT_TRUE(LinkRecords(path, 0, kLinks));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    const QString damaged = folder.filePath(QStringLiteral("DAMAGED"));
+    const auto readBack = [&](const QByteArray& content) {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        CDicomDir tree;
+        tree.ReadDicomDir(folder.path(), QStringLiteral("DAMAGED"));
+        size_t images = 0;
+        for (const auto& patient : tree.m_Patients)
+            for (const auto& study : patient->m_Studies)
+                for (const auto& series : study->m_Series)
+                    images += series->m_Images.size();
+        EXPECT_LE(images, 2u);
+    };
+    for (qsizetype length = 0; length < bytes.size(); length += 3)
+        readBack(bytes.left(length));
+    for (qsizetype at = 132; at < bytes.size(); at += 5)
+        for (char value : {'\x00', '\xff', '\x80'}) {
+            QByteArray changed = bytes;
+            changed[at] = value;
+            readBack(changed);
+        }
+}
+
+} // namespace
