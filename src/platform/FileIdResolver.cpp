@@ -82,8 +82,9 @@ QString ResolveFileId(const QString& baseFolder, const QString& fileId)
     return FileIdResolver(baseFolder).Resolve(fileId);
 }
 
-FileIdResolver::FileIdResolver(const QString& baseFolder)
-    : m_strBase(baseFolder.isEmpty() ? QString() : WithTrailingSlash(baseFolder))
+FileIdResolver::FileIdResolver(const QString& baseFolder, FolderListings* listings)
+    : m_strBase(baseFolder.isEmpty() ? QString() : WithTrailingSlash(baseFolder)),
+      m_pFolders(listings ? listings : &m_OwnFolders)
 {
     const QString real = m_strBase.isEmpty() ? QString() : QFileInfo(m_strBase).canonicalFilePath();
     m_strRealBase = real.isEmpty() ? QString() : WithTrailingSlash(real);
@@ -93,14 +94,14 @@ const FileIdResolver::Listing& FileIdResolver::ListingOf(const QString& folder)
 {
     auto known = m_Listings.find(folder);
     if (known != m_Listings.end())
-        return known.value();
+        return known->second;
     Listing listing;
-    for (RawFolderEntry& entry : ReadRawFolderEntries(folder)) {
+    for (const RawFolderEntry& entry : m_pFolders->Read(folder)) {
         listing.types.insert(entry.name, entry.type);
-        listing.names.append(std::move(entry.name));
+        listing.names.append(entry.name);
     }
     listing.names.sort(Qt::CaseSensitive);
-    return m_Listings.insert(folder, std::move(listing)).value();
+    return m_Listings.emplace(folder, std::move(listing)).first->second;
 }
 
 bool FileIdResolver::LiesUnderBase(const QString& path) const
@@ -108,6 +109,37 @@ bool FileIdResolver::LiesUnderBase(const QString& path) const
     const QString real = QFileInfo(path).canonicalFilePath();
     return !m_strRealBase.isEmpty() && !real.isEmpty()
            && (real.startsWith(m_strRealBase) || WithTrailingSlash(real) == m_strRealBase);
+}
+
+void FileIdResolver::Step(Folder& folder, const QString& component, bool last, EntryType& type)
+{
+    QString name = component;
+    type = EntryType::Other;
+    if (folder.listing) {
+        const Listing& listing = *folder.listing;
+        auto found = listing.types.constFind(name);
+        if (found == listing.types.constEnd()) {
+            const QString match = MatchEntry(listing.names, name);
+            if (!match.isEmpty()) {
+                name = match;
+                found = listing.types.constFind(name);
+            }
+        }
+        if (found != listing.types.constEnd())
+            type = found.value();
+    }
+    const bool exists = folder.listing && type != EntryType::Other;
+    folder.path += name;
+    if (exists) {
+        folder.existing = folder.path;
+        folder.throughLink = folder.throughLink || type == EntryType::Link;
+    }
+    if (last)
+        return;
+    folder.path += QLatin1Char('/');
+    // Only folders (or links that may lead to one) have entries below them.
+    folder.listing = exists && (type == EntryType::Folder || type == EntryType::Link)
+                         ? &ListingOf(folder.path) : nullptr;
 }
 
 QString FileIdResolver::Resolve(const QString& fileId, bool* isRegularFile)
@@ -118,47 +150,35 @@ QString FileIdResolver::Resolve(const QString& fileId, bool* isRegularFile)
     if (components.isEmpty() || m_strBase.isEmpty())
         return QString();
 
-    QString path = m_strBase;
-    QString existing;          // the longest prefix found, when it goes through a link
-    bool found = true;         // every component so far names an entry
-    bool throughLink = false;  // ... and one of them is a link
-    EntryType last = EntryType::Other;
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        QString name = components[i];
-        if (found) {
-            const Listing& listing = ListingOf(path);
-            auto type = listing.types.constFind(name);
-            if (type == listing.types.constEnd()) {
-                const QString match = MatchEntry(listing.names, name);
-                if (!match.isEmpty()) {
-                    name = match;
-                    type = listing.types.constFind(name);
-                }
-            }
-            found = type != listing.types.constEnd();
-            last = found ? type.value() : EntryType::Other;
-            throughLink = throughLink || last == EntryType::Link;
-            // Only folders (or links that may lead to one) have entries below them.
-            if (i + 1 < components.size() && last != EntryType::Folder && last != EntryType::Link)
-                found = false;
-        }
-        path += name;
-        if (found)
-            existing = path;
-        if (i + 1 < components.size())
-            path += QLatin1Char('/');
+    // The folder part, walked once for all the files of a folder in a row.
+    const QString folderId = fileId.left(fileId.size() - components.last().size());
+    if (!m_bHasLastFolder || folderId != m_strLastFolderId) {
+        Folder folder;
+        folder.path = m_strBase;
+        folder.listing = &ListingOf(m_strBase);
+        EntryType type = EntryType::Other;
+        for (qsizetype i = 0; i + 1 < components.size(); ++i)
+            Step(folder, components[i], false, type);
+        m_LastFolder = std::move(folder);
+        m_strLastFolderId = folderId;
+        m_bHasLastFolder = true;
     }
+    Folder file = m_LastFolder;
+    EntryType type = EntryType::Other;
+    Step(file, components.last(), true, type);
+
     // Where no link was passed the path lies under the base by construction; otherwise the
     // place the links lead to decides (also for a missing file below a link).
-    if (throughLink && !LiesUnderBase(existing))
+    if (file.throughLink && !LiesUnderBase(file.existing))
         return QString();
-    if (isRegularFile && found) {
+    if (isRegularFile) {
         struct stat info {};
-        *isRegularFile = last == EntryType::File
-                         || (last == EntryType::Link && stat(QFile::encodeName(path).constData(), &info) == 0
-                             && S_ISREG(info.st_mode));
+        *isRegularFile = file.listing
+                         && (type == EntryType::File
+                             || (type == EntryType::Link && stat(QFile::encodeName(file.path).constData(), &info) == 0
+                                 && S_ISREG(info.st_mode)));
     }
-    return path;
+    return file.path;
 }
 
 } // namespace platform

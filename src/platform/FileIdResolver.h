@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <unordered_map>
 
 namespace platform {
 
@@ -38,7 +39,9 @@ QString ResolveFileId(const QString& baseFolder, const QString& fileId);
 // it lies under the base). Meant for one scan: it does not see later changes to the folders.
 class FileIdResolver {
 public:
-    explicit FileIdResolver(const QString& baseFolder);
+    // listings, when given, are shared with the scan that collected the files (and must
+    // outlive the resolver).
+    explicit FileIdResolver(const QString& baseFolder, FolderListings* listings = nullptr);
 
     // As ResolveFileId; isRegularFile, when given, tells whether the path names a regular file
     // (links followed).
@@ -49,12 +52,31 @@ private:
         QHash<QString, EntryType> types;
         QStringList names; // in ordinal order, for the case-insensitive matches
     };
+    // Where the folder part of an ID leads: the path so far, the listing of the folder it names
+    // (null when some component is missing), whether a link was passed, the longest prefix
+    // found.
+    struct Folder {
+        QString path;
+        const Listing* listing = nullptr;
+        bool throughLink = false;
+        QString existing;
+    };
     const Listing& ListingOf(const QString& folder);
+    // Follows the components into the folder they name, from the entry named by a component
+    // that does not exist as written to the match of it.
+    void Step(Folder& folder, const QString& component, bool last, EntryType& type);
     bool LiesUnderBase(const QString& path) const;
 
     QString m_strBase;     // with a trailing '/'
     QString m_strRealBase; // the base with every link followed, with a trailing '/'
-    QHash<QString, Listing> m_Listings;
+    FolderListings m_OwnFolders;
+    FolderListings* m_pFolders; // the folders read, own or shared
+    std::unordered_map<QString, Listing> m_Listings; // node-based: the listings stay in place
+    // The folder part of the last ID and where it led: the files of a scan come folder by
+    // folder.
+    QString m_strLastFolderId;
+    Folder m_LastFolder;
+    bool m_bHasLastFolder = false;
 };
 
 } // namespace platform

@@ -63,12 +63,20 @@ std::vector<RawFolderEntry> ReadRawFolderEntries(const QString& folder)
     return entries;
 }
 
-std::vector<FolderEntry> ReadFolderEntries(const QString& folder)
+const std::vector<RawFolderEntry>& FolderListings::Read(const QString& folder)
 {
-    std::vector<RawFolderEntry> raw = ReadRawFolderEntries(folder);
+    auto known = m_Read.find(folder);
+    if (known == m_Read.end())
+        known = m_Read.emplace(folder, ReadRawFolderEntries(folder)).first;
+    return known->second;
+}
+
+std::vector<FolderEntry> ReadFolderEntries(const QString& folder, FolderListings* listings)
+{
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
+    std::vector<RawFolderEntry> raw = listings ? listings->Read(prefix) : ReadRawFolderEntries(prefix);
     // Links count for what they lead to, but only a link to a regular file is taken.
     raw.erase(std::remove_if(raw.begin(), raw.end(), [&prefix](RawFolderEntry& entry) {
                   if (entry.type == EntryType::Link)

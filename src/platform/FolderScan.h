@@ -5,7 +5,9 @@
 // and devices are left out, so nothing blocks on opening one), and in a fixed order, because
 // the order readdir gives is arbitrary.
 #include <QByteArray>
+#include <QHash> // std::hash<QString>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -14,11 +16,6 @@ struct FolderEntry {
     QString name;
     bool isFolder = false; // else a regular file (or a link to one)
 };
-
-// The regular files and sub-folders of the folder, "." and ".." left out, sorted by name
-// ignoring case, names equal but for case in the byte order of their UTF-8 form. Empty when
-// the folder cannot be read.
-std::vector<FolderEntry> ReadFolderEntries(const QString& folder);
 
 // Every entry of a folder as the folder itself records it (links not followed), "." and ".."
 // left out, in readdir order.
@@ -29,6 +26,22 @@ struct RawFolderEntry {
     EntryType type = EntryType::Other;
 };
 std::vector<RawFolderEntry> ReadRawFolderEntries(const QString& folder);
+
+// The folders one scan has read, so that the collection of a folder's files and the
+// resolution of their IDs read each folder once. Keys are paths ending in '/'. Meant for one
+// scan: later changes to the folders are not seen.
+class FolderListings {
+public:
+    const std::vector<RawFolderEntry>& Read(const QString& folder);
+
+private:
+    std::unordered_map<QString, std::vector<RawFolderEntry>> m_Read;
+};
+
+// The regular files and sub-folders of the folder, "." and ".." left out, sorted by name
+// ignoring case, names equal but for case in the byte order of their UTF-8 form. Empty when
+// the folder cannot be read. The folder is read through listings when given.
+std::vector<FolderEntry> ReadFolderEntries(const QString& folder, FolderListings* listings = nullptr);
 
 // Whether the path names a regular file (links followed).
 bool IsRegularFile(const QString& path);

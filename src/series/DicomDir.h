@@ -15,6 +15,9 @@
 
 class CDicomFile;
 class CFileNames;
+namespace platform {
+class FolderListings;
+}
 
 class CDicomDir {
 public:
@@ -74,6 +77,9 @@ public:
 
 private:
     void SetBaseFolder(const QString& folder);
+    // AddFilesToDicomDir with the folders the collection has read.
+    void AddFiles(const CFileNames& names, const QString& templatePath,
+                  platform::FolderListings* listings);
     uint32_t m_nSkippedFiles = 0;
     // Where each directory record's item starts in the file it was read from (0: unknown) and
     // the file's offset of the first root record, so the records can be nested by their

@@ -2,6 +2,7 @@
 #include "series/DicomDir.h"
 
 #include "dicom/DicomFile.h"
+#include "platform/FolderScan.h"
 #include "platform/MessagePump.h"
 #include "series/DicomDirFiles.h"
 #include "series/FileNames.h"
@@ -25,8 +26,9 @@ void CDicomDir::CreateFromFolder(const QString& folder, bool recursive,
     if (folder.isEmpty())
         return;
     SetBaseFolder(folder);
+    platform::FolderListings folders; // read once for collecting and resolving
     CFileNames names;
-    names.CollectFolder(m_strBaseFolder, recursive);
+    names.CollectFolder(m_strBaseFolder, recursive, &folders);
     const QString parent = oneLevelUp ? ParentFolder(m_strBaseFolder) : QString();
     if (!parent.isEmpty()) {
         // Rooted one folder higher: every path gains the folder's own name in front. A folder
@@ -38,7 +40,7 @@ void CDicomDir::CreateFromFolder(const QString& folder, bool recursive,
         names.m_Names = std::move(prefixed.m_Names);
         m_strBaseFolder = parent;
     }
-    AddFilesToDicomDir(names, templatePath);
+    AddFiles(names, templatePath, &folders);
 }
 
 void CDicomDir::CreateFromFile(const QString& folder, const QString& fileName)
@@ -52,6 +54,12 @@ void CDicomDir::CreateFromFile(const QString& folder, const QString& fileName)
 
 void CDicomDir::AddFilesToDicomDir(const CFileNames& names, const QString& templatePath)
 {
+    AddFiles(names, templatePath, nullptr);
+}
+
+void CDicomDir::AddFiles(const CFileNames& names, const QString& templatePath,
+                         platform::FolderListings* listings)
+{
     Clear();
     const ScopedUserInputHold noCommandsDuringTheScan;
     std::unique_ptr<CDicomFile> seriesTemplate;
@@ -60,7 +68,7 @@ void CDicomDir::AddFilesToDicomDir(const CFileNames& names, const QString& templ
         if (!seriesTemplate->LoadRawDataSet(templatePath))
             seriesTemplate.reset();
     }
-    CImageFiles files(m_strBaseFolder);
+    CImageFiles files(m_strBaseFolder, listings);
     CDicomFile file;
     for (size_t i = 0; i < names.m_Names.size(); ++i) {
         const QString& entry = names.m_Names[i];

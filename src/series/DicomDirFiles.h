@@ -11,7 +11,11 @@ class CDicomHeader;
 
 class CImageFiles {
 public:
-    explicit CImageFiles(const QString& baseFolder) : m_Resolver(baseFolder) {}
+    // listings: the folders the scan that collected the files has read, or null.
+    explicit CImageFiles(const QString& baseFolder, platform::FolderListings* listings = nullptr)
+        : m_Resolver(baseFolder, listings)
+    {
+    }
 
     // The file-system path of the relative path when it names a regular file; empty otherwise.
     QString Resolve(const QString& relativePath);

@@ -83,13 +83,16 @@ bool CFileNames::IsCandidatePath(const QString& relativePath)
     return IsModalityCode(extension);
 }
 
-bool CFileNames::CollectFolder(const QString& folder, bool recursive)
+bool CFileNames::CollectFolder(const QString& folder, bool recursive,
+                               platform::FolderListings* listings)
 {
     m_Names.clear();
     const ScopedUserInputHold noCommandsDuringTheScan;
     if (!platform::IsFolder(folder))
         return false;
+    m_pListings = listings;
     CollectDicomFiles(folder, QString(), QStringLiteral("*"), recursive);
+    m_pListings = nullptr;
     return !m_Names.empty();
 }
 
@@ -100,7 +103,7 @@ void CFileNames::CollectDicomFiles(const QString& folder, const QString& prefix,
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     std::vector<QString> subFolders;
-    for (const platform::FolderEntry& entry : platform::ReadFolderEntries(path)) {
+    for (const platform::FolderEntry& entry : platform::ReadFolderEntries(path, m_pListings)) {
         if (IsDirectoryFileName(entry.name) || !MatchesPattern(entry.name, pattern))
             continue;
         if (entry.isFolder) {

@@ -5,6 +5,10 @@
 #include <QString>
 #include <vector>
 
+namespace platform {
+class FolderListings;
+}
+
 class CFileNames {
 public:
     CFileNames() = default;
@@ -17,8 +21,10 @@ public:
     size_t GetCount() const { return m_Names.size(); }
 
     // Empties the list and collects the folder (an absolute path); false when the folder does
-    // not exist or holds no candidate file.
-    bool CollectFolder(const QString& folder, bool recursive);
+    // not exist or holds no candidate file. The folders are read through listings when given
+    // (shared with the resolution of the collected paths).
+    bool CollectFolder(const QString& folder, bool recursive,
+                       platform::FolderListings* listings = nullptr);
     // Appends the candidate files of the folder as prefix + name, then, when recursive,
     // descends into its sub-folders. pattern "*" takes every name.
     void CollectDicomFiles(const QString& folder, const QString& prefix, const QString& pattern,
@@ -29,4 +35,7 @@ public:
     static bool IsCandidatePath(const QString& relativePath);
 
     std::vector<QString> m_Names;
+
+private:
+    platform::FolderListings* m_pListings = nullptr; // during CollectFolder
 };
