@@ -48,6 +48,30 @@ TEST(FileIdResolver, PrefersTheExactNameThenMatchesCaseAndIsoForms)
     EXPECT_EQ(platform::ResolveFileId(base.path(), QStringLiteral("DIR1\\MISSING")), root + QStringLiteral("dir1/MISSING"));
 }
 
+// One resolver over many IDs (what it remembers of folders and of the last folder part) answers
+// as a fresh resolver does for each.
+TEST(FileIdResolver, AnswersManyIdsAsSingleResolvesDo)
+{
+    QTemporaryDir base;
+    Touch(base.filePath(QStringLiteral("dir1/im0001")));
+    Touch(base.filePath(QStringLiteral("dir1/IM0002")));
+    Touch(base.filePath(QStringLiteral("dir2/sub/IM1")));
+    Touch(base.filePath(QStringLiteral("FILE")));
+    const QString ids[] = {
+        QStringLiteral("DIR1\\IM0001"), QStringLiteral("DIR1\\IM0002"), QStringLiteral("dir1\\IM0002"),
+        QStringLiteral("DIR2\\SUB\\IM1"), QStringLiteral("DIR2\\SUB\\MISSING"), QStringLiteral("FILE\\IM1"),
+        QStringLiteral("DIR1\\IM0001"), QStringLiteral("..\\DIR1"), QStringLiteral("DIR1")};
+    platform::FileIdResolver resolver(base.path());
+    for (const QString& id : ids) {
+        bool regular = false;
+        EXPECT_EQ(resolver.Resolve(id, &regular), platform::ResolveFileId(base.path(), id)) << id.toStdString();
+        EXPECT_EQ(regular, QFileInfo(platform::ResolveFileId(base.path(), id)).isFile()) << id.toStdString();
+    }
+    bool regular = true;
+    EXPECT_EQ(resolver.Resolve(QStringLiteral("FILE\\IM1"), &regular), base.path() + QStringLiteral("/FILE/IM1"));
+    EXPECT_FALSE(regular);
+}
+
 TEST(FileIdResolver, RefusesALinkThatLeadsOutOfTheBase)
 {
     QTemporaryDir outside;
