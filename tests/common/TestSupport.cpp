@@ -46,6 +46,18 @@ bool LocaleAvailable(const char* name)
     return ok;
 }
 
+QString MadeFixtures::Folder(QString* why) const
+{
+    if (why)
+        *why = error;
+    return folder ? folder->path() : QString();
+}
+
+QString MadeFixtures::Path(const QString& name) const
+{
+    return QDir(Folder()).filePath(name);
+}
+
 MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs)
 {
     MadeFixtures made;

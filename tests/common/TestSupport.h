@@ -50,11 +50,15 @@ bool OptionalToolInstalled(const char* name, const char* check);
 struct MadeFixtures {
     std::unique_ptr<QTemporaryDir> folder; // null when they could not be made
     QString error;
-    bool toolsMissing = false;
+    bool toolsMissing = false; // the script exited 77: a tool it runs is not installed
+
+    // The folder, empty when the script failed (the reason in *why).
+    QString Folder(QString* why = nullptr) const;
+    QString Path(const QString& name) const;
 };
 
-// Runs the script into a fresh temporary folder named after the prefix.
-MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs);
+// Runs the script (`bash SCRIPT FOLDER`) into a fresh temporary folder named after the prefix.
+MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs = 120000);
 
 } // namespace testsupport
 

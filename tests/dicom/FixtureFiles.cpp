@@ -1,7 +1,5 @@
 #include "FixtureFiles.h"
 
-#include <QDir>
-
 namespace fixtures {
 
 const testsupport::MadeFixtures& Made()
@@ -13,14 +11,12 @@ const testsupport::MadeFixtures& Made()
 
 QString Folder(QString* why)
 {
-    if (why)
-        *why = Made().error;
-    return Made().folder ? Made().folder->path() : QString();
+    return Made().Folder(why);
 }
 
 QString Path(const QString& name)
 {
-    return QDir(Folder()).filePath(name);
+    return Made().Path(name);
 }
 
 } // namespace fixtures
