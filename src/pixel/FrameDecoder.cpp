@@ -157,62 +157,92 @@ namespace {
 // The range scan of 16-bit samples works on keys: signed 16-bit numbers that order as the
 // samples do (unsigned samples with their top bit flipped), so that one kind of signed
 // minimum and maximum serves both sample forms.
-inline int16_t SampleKey(uint16_t word, uint16_t flip)
-{
-    return int16_t(word ^ flip);
-}
-
 inline int32_t SampleOfKey(int16_t key, uint16_t flip)
 {
     const uint16_t word = uint16_t(key) ^ flip;
     return flip ? int32_t(word) : int32_t(int16_t(word));
 }
 
+// Sixteen keys at a time: a vector of the compiler's, which it maps to the widest registers
+// the processor offers (two SSE2 registers, or one AVX2 register).
+using KeyVector = int16_t __attribute__((vector_size(32)));
+constexpr int kKeysPerVector = 16;
+
 // The smallest and largest key of the samples, leaving out those whose 16-bit pattern is the
 // padding when there is one (a left-out sample counts as the largest key for the minimum and
-// the smallest for the maximum). The lanes are independent minimums and maximums over
-// interleaved samples, a block of them at a time, so that the compiler keeps several vector
-// registers of them going at once instead of waiting on one.
-template <bool kPadded>
-void KeyRange(const uint16_t* values, uint64_t count, uint16_t flip, uint16_t padding,
-              int16_t& lowest, int16_t& highest)
+// the smallest for the maximum). Two vectors of minimums and maximums run side by side, so
+// that neither waits on the one before. With kCopy the samples are also copied to copyTo on
+// the way: a frame whose extraction is a plain copy is copied and scanned in one pass.
+template <bool kPadded, bool kCopy>
+[[gnu::always_inline]] inline void KeyRange(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                                            uint16_t flip, uint16_t padding, int16_t& lowest,
+                                            int16_t& highest)
 {
-    constexpr int kLanes = 64;
     constexpr int16_t kMost = std::numeric_limits<int16_t>::max();
     constexpr int16_t kLeast = std::numeric_limits<int16_t>::min();
-    int16_t low[kLanes];
-    int16_t high[kLanes];
-    std::fill(low, low + kLanes, kMost);
-    std::fill(high, high + kLanes, kLeast);
-    const auto take = [flip, padding](uint16_t word, int16_t& low, int16_t& high) {
-        const int16_t key = SampleKey(word, flip);
-        const bool counted = !kPadded || word != padding;
-        const int16_t forLow = counted ? key : kMost;
-        const int16_t forHigh = counted ? key : kLeast;
-        low = forLow < low ? forLow : low;
-        high = forHigh > high ? forHigh : high;
-    };
+    const KeyVector most = KeyVector{} + kMost;
+    const KeyVector least = KeyVector{} + kLeast;
+    const KeyVector flips = KeyVector{} + int16_t(flip);
+    const KeyVector paddings = KeyVector{} + int16_t(padding);
+    KeyVector low[2] = {most, most};
+    KeyVector high[2] = {least, least};
     uint64_t i = 0;
-    for (; i + kLanes <= count; i += kLanes)
-        for (int lane = 0; lane < kLanes; ++lane)
-            take(values[i + lane], low[lane], high[lane]);
-    for (int lane = 0; i < count; ++i, ++lane)
-        take(values[i], low[lane], high[lane]);
-    lowest = *std::min_element(low, low + kLanes);
-    highest = *std::max_element(high, high + kLanes);
+    for (; i + 2 * kKeysPerVector <= count; i += 2 * kKeysPerVector) {
+        for (int half = 0; half < 2; ++half) {
+            KeyVector words;
+            std::memcpy(&words, values + i + half * kKeysPerVector, sizeof words);
+            const KeyVector keys = words ^ flips;
+            KeyVector forLow = keys;
+            KeyVector forHigh = keys;
+            if constexpr (kPadded) {
+                const auto counted = words != paddings;
+                forLow = counted ? keys : most;
+                forHigh = counted ? keys : least;
+            }
+            low[half] = forLow < low[half] ? forLow : low[half];
+            high[half] = forHigh > high[half] ? forHigh : high[half];
+        }
+        if constexpr (kCopy)
+            std::memcpy(copyTo + i, values + i, 2 * sizeof(KeyVector));
+    }
+    int16_t lowKey = kMost;
+    int16_t highKey = kLeast;
+    for (int half = 0; half < 2; ++half)
+        for (int lane = 0; lane < kKeysPerVector; ++lane) {
+            lowKey = std::min(lowKey, low[half][lane]);
+            highKey = std::max(highKey, high[half][lane]);
+        }
+    for (; i < count; ++i) {
+        if constexpr (kCopy)
+            copyTo[i] = values[i];
+        if (kPadded && values[i] == padding)
+            continue;
+        const auto key = int16_t(values[i] ^ flip);
+        lowKey = std::min(lowKey, key);
+        highKey = std::max(highKey, key);
+    }
+    lowest = lowKey;
+    highest = highKey;
 }
 
-// The smallest and largest sample, or lowest > highest when no sample counts.
-void SampleRange(const uint16_t* values, uint64_t count, bool isSigned,
+// The smallest and largest sample, or lowest > highest when no sample counts; the samples
+// are copied to copyTo too when it is not null. Built twice, for processors with AVX2 and for
+// any other, the choice made once at start-up.
+[[gnu::target_clones("avx2", "default")]] void SampleRange(const uint16_t* values, uint16_t* copyTo, uint64_t count, bool isSigned,
                  std::optional<uint16_t> padding, int32_t& lowest, int32_t& highest)
 {
     const uint16_t flip = isSigned ? 0 : 0x8000;
     int16_t low = 0;
     int16_t high = 0;
-    if (padding)
-        KeyRange<true>(values, count, flip, *padding, low, high);
+    const uint16_t skip = padding.value_or(0);
+    if (copyTo && padding)
+        KeyRange<true, true>(values, copyTo, count, flip, skip, low, high);
+    else if (copyTo)
+        KeyRange<false, true>(values, copyTo, count, flip, skip, low, high);
+    else if (padding)
+        KeyRange<true, false>(values, nullptr, count, flip, skip, low, high);
     else
-        KeyRange<false>(values, count, flip, 0, low, high);
+        KeyRange<false, false>(values, nullptr, count, flip, skip, low, high);
     // The left-out samples count as the ends of the key range: only when a result is such an
     // end can it be that no sample counted at all.
     bool any = count > 0;
@@ -234,6 +264,12 @@ void SampleRange(const uint16_t* values, uint64_t count, bool isSigned,
 
 PixelRange ScanRange16(const uint16_t* values, uint64_t count, const RangeSettings& settings)
 {
+    return CopyAndScanRange16(values, nullptr, count, settings);
+}
+
+PixelRange CopyAndScanRange16(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                              const RangeSettings& settings)
+{
     PixelRange range;
     range.isSigned = settings.isSigned;
     int32_t minimum = kScanMinStart;
@@ -243,7 +279,7 @@ PixelRange ScanRange16(const uint16_t* values, uint64_t count, const RangeSettin
         std::optional<uint16_t> padding;
         if (settings.padding)
             padding = uint16_t(*settings.padding);
-        SampleRange(values, count, isSigned, padding, minimum, maximum);
+        SampleRange(values, copyTo, count, isSigned, padding, minimum, maximum);
         // Smallest and Largest Pixel Value are often stale: they narrow the range (and so the
         // window), but the samples stay as stored.
         if (!padding && count > 0 && settings.smallest && settings.largest
@@ -507,10 +543,19 @@ FrameImageResult CFrameDecoder::Make16BitImage(const uint8_t* bytes, uint64_t le
                                                        m_Settings.green16.data(), m_Settings.blue16.data()));
     } else {
         ImageBlock block{MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), 16)};
-        if (!block.buffer || !extractor.Extract16Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
+        if (!block.buffer)
             return {};
-        const auto* values = reinterpret_cast<const uint16_t*>(MCImage::GetBufferPixels(block.buffer));
-        TakeRange(result, ScanRange16(values, shape.pixelCount, m_Settings.range), m_Settings.window);
+        auto* values = reinterpret_cast<uint16_t*>(MCImage::GetBufferPixels(block.buffer));
+        if (extractor.CopiesWords16() && bytes && length >= extractor.InputBytes16()) {
+            // 16-bit samples: copied into the image by the range scan itself.
+            const auto* words = reinterpret_cast<const uint16_t*>(bytes);
+            TakeRange(result, CopyAndScanRange16(words, values, shape.pixelCount, m_Settings.range),
+                      m_Settings.window);
+        } else {
+            if (!extractor.Extract16Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
+                return {};
+            TakeRange(result, ScanRange16(values, shape.pixelCount, m_Settings.range), m_Settings.window);
+        }
         image = AdoptRangedBlock(block, result);
     }
     if (!image)

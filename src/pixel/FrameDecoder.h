@@ -96,6 +96,10 @@ PixelRange ScanRange8(const uint8_t* bytes, uint64_t count, const RangeSettings&
 // Largest Pixel Value narrow the range (never the samples); unsigned ranges below 255 widen
 // to 0 to 255.
 PixelRange ScanRange16(const uint16_t* values, uint64_t count, const RangeSettings& settings);
+// The same scan that also copies the samples to copyTo (count values; null: no copy), for a
+// frame whose samples go into its image unchanged.
+PixelRange CopyAndScanRange16(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                              const RangeSettings& settings);
 
 // What the window set-up reads of the data set.
 struct WindowSettings {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <tbb/parallel_for.h>
@@ -43,6 +44,78 @@ void FillRgbToGreyTable()
         tbb::parallel_for(0, 256, [](int red) { FillRgbToGreyPlane(red); });
     });
     g_RgbToGreyTableBuilt.store(true, std::memory_order_release);
+}
+
+// The block of the image this thread freed last, kept for its next raw buffer: an image is
+// often freed just before one of the same size is made (a file of a series closed before the
+// next opens, a thumbnail's frame image freed after each thumbnail, a display image per paint),
+// and a fresh block of that size costs a page fault every 4 KiB as it is first written. Blocks
+// outside the size range are freed at once; the one kept is freed when the thread ends.
+constexpr size_t kSmallestSpareBlock = 64u << 10;
+constexpr size_t kLargestSpareBlock = 64u << 20;
+
+class SpareImageBlock {
+public:
+    SpareImageBlock() = default;
+    SpareImageBlock(const SpareImageBlock&) = delete;
+    SpareImageBlock& operator=(const SpareImageBlock&) = delete;
+    ~SpareImageBlock();
+
+    // A block of at least bytes (its contents undefined), or null. A block more than twice as
+    // large as asked for stays kept for a larger image.
+    void* Take(size_t bytes)
+    {
+        if (!m_pBlock || m_nCapacity < bytes || m_nCapacity / 2 > bytes)
+            return nullptr;
+        void* block = m_pBlock;
+        m_pBlock = nullptr;
+        m_nCapacity = 0;
+        return block;
+    }
+    // Keeps a freed block in place of the one kept before, or frees it.
+    void Give(void* block)
+    {
+        const size_t capacity = block ? malloc_usable_size(block) : 0;
+        if (capacity < kSmallestSpareBlock || capacity > kLargestSpareBlock) {
+            std::free(block);
+            return;
+        }
+        std::free(m_pBlock);
+        m_pBlock = block;
+        m_nCapacity = capacity;
+    }
+
+private:
+    void* m_pBlock = nullptr;
+    size_t m_nCapacity = 0;
+};
+
+// Set once the thread's spare has been destroyed (at thread exit), so that an image destroyed
+// after it frees its block instead of keeping it in a destroyed object.
+thread_local bool t_SpareBlockGone = false;
+thread_local SpareImageBlock t_SpareBlock;
+
+SpareImageBlock::~SpareImageBlock()
+{
+    std::free(m_pBlock);
+    m_pBlock = nullptr;
+    t_SpareBlockGone = true;
+}
+
+void* AllocateRawBlock(size_t bytes)
+{
+    if (!t_SpareBlockGone)
+        if (void* block = t_SpareBlock.Take(bytes))
+            return block;
+    return std::malloc(bytes);
+}
+
+void FreeImageBlock(void* block)
+{
+    if (t_SpareBlockGone)
+        std::free(block);
+    else
+        t_SpareBlock.Give(block);
 }
 
 // Saturating conversion of a 64-bit intermediate back to a 32-bit header field.
@@ -189,7 +262,7 @@ ImageBuffer* MCImage::CreateRawBuffer(int width, int height, uint8_t bits)
     const int64_t total = int64_t(sizeof(ImageBuffer)) + tableBytes + pixelBytes;
     // Only the header and the table are cleared: the pixels are the caller's to write, and
     // clearing a block that is about to be overwritten is a pass over the frame for nothing.
-    auto* header = static_cast<ImageBuffer*>(std::malloc(size_t(total)));
+    auto* header = static_cast<ImageBuffer*>(AllocateRawBlock(size_t(total)));
     if (!header)
         return nullptr;
     std::memset(static_cast<void*>(header), 0, sizeof(ImageBuffer));
@@ -343,7 +416,7 @@ MCImage::MCImage(const QImage& bitmap)
 
 MCImage::~MCImage()
 {
-    std::free(m_pBuffer);
+    FreeImageBlock(m_pBuffer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,6 +75,9 @@ public:
     bool Extract8Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const;
     bool Extract16Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const;
 
+    // Whether the 16-bit layout is the input's own words unchanged (16-bit grey samples).
+    bool CopiesWords16() const { return HasRule16() && m_Layout.bitsAllocated == 16; }
+
     // The input bytes a rule reads (0 when there is no rule): a frame of fewer bytes is refused.
     uint64_t InputBytes8() const;
     uint64_t InputBytes16() const;

@@ -194,6 +194,12 @@ TEST(FrameWindow, Range16OfLongFramesMatchesAPlainScan)
             const PixelRange range = ScanRange16(words.data(), words.size(), settings);
             EXPECT_EQ(range.minimum, low) << isSigned << padded;
             EXPECT_EQ(range.maximum, high) << isSigned << padded;
+            // The scan that copies on the way: the same range and the samples unchanged.
+            std::vector<uint16_t> copy(words.size(), 0xABCD);
+            const PixelRange copied = CopyAndScanRange16(words.data(), copy.data(), words.size(), settings);
+            EXPECT_EQ(copied.minimum, low);
+            EXPECT_EQ(copied.maximum, high);
+            EXPECT_TRUE(copy == words);
         }
     }
 }

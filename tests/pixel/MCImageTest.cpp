@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <tbb/parallel_for.h>
 #include <thread>
@@ -71,6 +72,33 @@ TEST(MCImageTest, NullPixelsGiveAZeroPictureOfTheRequestedSize)
     // The 8-bit constructor carries the grey ramp.
     MCImage grey(nullptr, 2, 2, 8, false, 0, 0, 0, 0);
     EXPECT_EQ(TableEntry(grey.m_pBuffer, 200), (std::vector<uint8_t>{200, 200, 200, 0}));
+}
+
+// A freed image's block is kept for the next one of its size: whatever the old image held,
+// the new one is what its constructor says, header and table included.
+TEST(MCImageTest, AnImageMadeAfterOneIsFreedStartsClean)
+{
+    for (const uint8_t bits : {uint8_t(8), uint8_t(16)}) {
+        const int side = 256;
+        {
+            auto* old = new MCImage(nullptr, side, side, bits, true, -5, 5, 7, 9);
+            std::memset(static_cast<void*>(old->m_pBuffer), 0xFF, size_t(old->m_nBufferSize));
+            delete old;
+        }
+        MCImage image(nullptr, side, side, bits, false, 0, 0, 0, 0);
+        const ImageBuffer* h = image.m_pBuffer;
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->inverted, 0);
+        EXPECT_EQ(h->isSigned, 0);
+        EXPECT_EQ(h->planar, 0);
+        EXPECT_EQ(h->pixelAspectRatio, 0.0);
+        EXPECT_EQ(h->maximum, 255);
+        const uint8_t* p = image.GetPixels();
+        EXPECT_TRUE(std::all_of(p, p + h->pixelBytes, [](uint8_t v) { return v == 0; })) << int(bits);
+        if (bits == 8) {
+            EXPECT_EQ(TableEntry(h, 17), (std::vector<uint8_t>{17, 17, 17, 0}));
+        }
+    }
 }
 
 TEST(MCImageTest, RawConstructorCopiesPixelsAndKeepsUnsupportedDepthsAsKindZero)
