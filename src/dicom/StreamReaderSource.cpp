@@ -1,5 +1,7 @@
 #include "dicom/StreamReaderSource.h"
 
+#include "platform/SpareBlock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,44 +21,7 @@ constexpr uint64_t kDirectReadSize = 64u << 10;
 // makes the allocator sweep its caches of small blocks.
 constexpr uint64_t kLargestSpareWindow = 64u << 10;
 
-// The window buffer the thread's last file read left behind (malloc'd, or null).
-class SpareWindow {
-public:
-    SpareWindow() = default;
-    SpareWindow(const SpareWindow&) = delete;
-    SpareWindow& operator=(const SpareWindow&) = delete;
-    ~SpareWindow() { std::free(m_pBuffer); }
-
-    // Hands the buffer over (null when there is none).
-    uint8_t* Take(uint64_t& capacity)
-    {
-        uint8_t* buffer = m_pBuffer;
-        capacity = buffer ? m_nCapacity : 0;
-        m_pBuffer = nullptr;
-        m_nCapacity = 0;
-        return buffer;
-    }
-    // Keeps a small buffer, frees anything else.
-    void Give(uint8_t* buffer, uint64_t capacity)
-    {
-        if (!buffer || capacity > kLargestSpareWindow || m_pBuffer) {
-            std::free(buffer);
-            return;
-        }
-        m_pBuffer = buffer;
-        m_nCapacity = capacity;
-    }
-
-private:
-    uint8_t* m_pBuffer = nullptr;
-    uint64_t m_nCapacity = 0;
-};
-
-SpareWindow& ThreadSpareWindow()
-{
-    thread_local SpareWindow spare;
-    return spare;
-}
+struct ReadWindowTag;
 
 } // namespace
 
@@ -78,7 +43,10 @@ void CStreamSource::AttachMemory(uint8_t* bytes, uint64_t size)
 void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialWindow)
 {
     Release();
-    m_pBuffer = ThreadSpareWindow().Take(m_nCapacity);
+    size_t capacity = 0;
+    platform::SpareBlock* spare = platform::ThreadSpareBlock<ReadWindowTag>();
+    m_pBuffer = spare ? static_cast<uint8_t*>(spare->Take(0, false, capacity)) : nullptr;
+    m_nCapacity = capacity;
     m_bWindowBuffer = true;
     m_pFile = file;
     // A stream with a descriptor is read at offsets through it (streams in memory have none).
@@ -90,8 +58,9 @@ void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialW
 
 void CStreamSource::Release()
 {
-    if (m_pBuffer && m_bWindowBuffer)
-        ThreadSpareWindow().Give(m_pBuffer, m_nCapacity);
+    platform::SpareBlock* spare = m_bWindowBuffer ? platform::ThreadSpareBlock<ReadWindowTag>() : nullptr;
+    if (m_pBuffer && spare)
+        spare->Give(m_pBuffer, m_nCapacity, 0, kLargestSpareWindow);
     else
         std::free(m_pBuffer);
     m_bWindowBuffer = false;

@@ -1,5 +1,6 @@
 #include "pixel/MCImage.h"
 #include "pixel/MCImageInternal.h"
+#include "platform/SpareBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,76 +47,31 @@ void FillRgbToGreyTable()
     g_RgbToGreyTableBuilt.store(true, std::memory_order_release);
 }
 
-// The block of the image this thread freed last, kept for its next raw buffer: an image is
+// The block of the image this thread freed last is kept for its next raw buffer: an image is
 // often freed just before one of the same size is made (a file of a series closed before the
-// next opens, a thumbnail's frame image freed after each thumbnail, a display image per paint),
-// and a fresh block of that size costs a page fault every 4 KiB as it is first written. Blocks
-// outside the size range are freed at once; the one kept is freed when the thread ends.
+// next opens, a thumbnail's frame image freed after each thumbnail). Blocks outside the size
+// range are freed at once.
 constexpr size_t kSmallestSpareBlock = 64u << 10;
 constexpr size_t kLargestSpareBlock = 64u << 20;
-
-class SpareImageBlock {
-public:
-    SpareImageBlock() = default;
-    SpareImageBlock(const SpareImageBlock&) = delete;
-    SpareImageBlock& operator=(const SpareImageBlock&) = delete;
-    ~SpareImageBlock();
-
-    // A block of at least bytes (its contents undefined), or null. A block more than twice as
-    // large as asked for stays kept for a larger image.
-    void* Take(size_t bytes)
-    {
-        if (!m_pBlock || m_nCapacity < bytes || m_nCapacity / 2 > bytes)
-            return nullptr;
-        void* block = m_pBlock;
-        m_pBlock = nullptr;
-        m_nCapacity = 0;
-        return block;
-    }
-    // Keeps a freed block in place of the one kept before, or frees it.
-    void Give(void* block)
-    {
-        const size_t capacity = block ? malloc_usable_size(block) : 0;
-        if (capacity < kSmallestSpareBlock || capacity > kLargestSpareBlock) {
-            std::free(block);
-            return;
-        }
-        std::free(m_pBlock);
-        m_pBlock = block;
-        m_nCapacity = capacity;
-    }
-
-private:
-    void* m_pBlock = nullptr;
-    size_t m_nCapacity = 0;
-};
-
-// Set once the thread's spare has been destroyed (at thread exit), so that an image destroyed
-// after it frees its block instead of keeping it in a destroyed object.
-thread_local bool t_SpareBlockGone = false;
-thread_local SpareImageBlock t_SpareBlock;
-
-SpareImageBlock::~SpareImageBlock()
-{
-    std::free(m_pBlock);
-    m_pBlock = nullptr;
-    t_SpareBlockGone = true;
-}
+struct ImageBlockTag;
 
 void* AllocateRawBlock(size_t bytes)
 {
-    if (!t_SpareBlockGone)
-        if (void* block = t_SpareBlock.Take(bytes))
+    size_t capacity = 0;
+    if (platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>())
+        if (void* block = spare->Take(bytes, true, capacity))
             return block;
     return std::malloc(bytes);
 }
 
 void FreeImageBlock(void* block)
 {
-    if (t_SpareBlockGone)
+    platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>();
+    if (!spare || !block) {
         std::free(block);
-    else
-        t_SpareBlock.Give(block);
+        return;
+    }
+    spare->Give(block, malloc_usable_size(block), kSmallestSpareBlock, kLargestSpareBlock);
 }
 
 // Saturating conversion of a 64-bit intermediate back to a 32-bit header field.
