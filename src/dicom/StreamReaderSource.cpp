@@ -14,6 +14,8 @@ namespace {
 // The window grows geometrically up to this size; beyond it, it slides instead of growing, so a
 // header load of a long file never holds more than this much.
 constexpr uint64_t kLargestWindow = 4u << 20;
+// The window starts at least this large, and starts again at this size after bulk data.
+constexpr uint64_t kSmallestWindow = 4096;
 // Reads at least this large bypass the window and go straight into the destination.
 constexpr uint64_t kDirectReadSize = 64u << 10;
 // A window up to this size is kept for the thread's next file instead of being freed: a scan of
@@ -53,7 +55,7 @@ void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialW
     m_nDescriptor = file && std::fflush(file) == 0 ? fileno(file) : -1;
     m_nSize = size;
     m_nFilePosition = UINT64_MAX;  // unknown: the first read seeks
-    m_nNextGrowth = std::max<uint64_t>(initialWindow, 4096);
+    m_nNextGrowth = std::max<uint64_t>(initialWindow, kSmallestWindow);
 }
 
 void CStreamSource::Release()
@@ -71,7 +73,7 @@ void CStreamSource::Release()
     m_pFile = nullptr;
     m_nDescriptor = -1;
     m_nSize = 0;
-    m_nNextGrowth = 4096;
+    m_nNextGrowth = kSmallestWindow;
 }
 
 const uint8_t* CStreamSource::ViewAfterFill(uint64_t offset, uint32_t count)
@@ -100,8 +102,13 @@ bool CStreamSource::Copy(uint64_t offset, void* dst, uint64_t count)
     }
     if (!m_pFile)
         return false;
-    if (count >= kDirectReadSize)
+    if (count >= kDirectReadSize) {
+        // Bulk data (pixel data, fragments) goes straight to its buffer. The window that
+        // slides past it afterwards starts small again: a large one would read ahead into the
+        // next fragment and have it copied twice, once into the window and once out of it.
+        m_nNextGrowth = kSmallestWindow;
         return ReadFileAt(offset, out, count);
+    }
     if (!Fill(offset, count))
         return false;
     std::memcpy(out, m_pBuffer + (offset - m_nBase), count);

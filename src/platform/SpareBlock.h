@@ -12,6 +12,20 @@
 
 namespace platform {
 
+// AddressSanitizer has to see every block freed, or it cannot find a use after the free: its
+// builds keep no spare.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kKeepSpareBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kKeepSpareBlocks = false;
+#else
+inline constexpr bool kKeepSpareBlocks = true;
+#endif
+#else
+inline constexpr bool kKeepSpareBlocks = true;
+#endif
+
 class SpareBlock {
 public:
     SpareBlock() = default;
@@ -36,7 +50,7 @@ public:
     // in [smallest, largest]; frees it otherwise.
     void Give(void* block, size_t capacity, size_t smallest, size_t largest)
     {
-        if (!block || capacity < smallest || capacity > largest) {
+        if (!kKeepSpareBlocks || !block || capacity < smallest || capacity > largest) {
             std::free(block);
             return;
         }
