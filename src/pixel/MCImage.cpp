@@ -347,29 +347,6 @@ MCImage::MCImage(const uint16_t* values, int width, int height, int paletteEntri
     m_nBufferSize = GetBufferSize(header);
 }
 
-MCImage::MCImage(const QImage& bitmap)
-{
-    if (bitmap.isNull())
-        return;
-    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return;
-    ImageBuffer* header = CreateRgb24Buffer(argb.width(), argb.height());
-    if (!header)
-        return;
-    uint8_t* out = GetBufferPixels(header);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            *out++ = uint8_t(qRed(in[x]));
-            *out++ = uint8_t(qGreen(in[x]));
-            *out++ = uint8_t(qBlue(in[x]));
-        }
-    }
-    m_pBuffer = header;
-    m_nBufferSize = GetBufferSize(header);
-}
-
 MCImage::~MCImage()
 {
     FreeImageBlock(m_pBuffer);
