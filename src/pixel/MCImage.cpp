@@ -50,9 +50,10 @@ void FillRgbToGreyTable()
 // The block of the image this thread freed last is kept for its next raw buffer: an image is
 // often freed just before one of the same size is made (a file of a series closed before the
 // next opens, a thumbnail's frame image freed after each thumbnail). Blocks outside the size
-// range are freed at once.
+// range are freed at once; the upper bound keeps what every thread of a parallel loop may
+// hold small.
 constexpr size_t kSmallestSpareBlock = 64u << 10;
-constexpr size_t kLargestSpareBlock = 64u << 20;
+constexpr size_t kLargestSpareBlock = 4u << 20;
 struct ImageBlockTag;
 
 void* AllocateRawBlock(size_t bytes)
