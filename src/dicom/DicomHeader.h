@@ -367,6 +367,7 @@ protected:
     bool ReadMetaGroup();
     bool ReadDataSet();
     bool ReadSequence(CDicomTag* sequence);
+    bool ReadSequenceItems(CDicomTag* sequence);
     bool ReadItem(CDicomTag* item);
     bool ReadEncapsulatedPixelData(CDicomTag* pixelData);
     bool ReadFragmentItem(CDicomTag* pixelData);
@@ -407,6 +408,8 @@ private:
     void RunListUpkeep(const QString& oldCharacterSet, uint16_t group, uint16_t element);
     void InsertShortValue(uint16_t group, uint16_t element, uint16_t value);
     void InsertTextValue(uint16_t group, uint16_t element, const QByteArray& text);
+
+    bool m_bKeepWholeRecords = false; // DICOMDIR loads: a record sequence cut short keeps its whole items
 
     friend class CStreamReader;
 };

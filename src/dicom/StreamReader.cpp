@@ -436,6 +436,20 @@ bool CStreamReader::ReadSequence(CDicomTag* sequence)
     NestingGuard nesting(m_nNestingDepth);
     if (nesting.TooDeep())
         return false;
+    if (ReadSequenceItems(sequence))
+        return true;
+    // A DICOMDIR whose last record runs past the end of the file (a disc written short) still
+    // opens with the records that are whole; the record being read was dropped with its item.
+    const bool isRecordSequence = m_nNestingDepth == 1 && sequence->m_nGroup == 0x0004
+                                  && sequence->m_nElement == 0x1220;
+    if (!m_Header.m_bKeepWholeRecords || !isRecordSequence)
+        return false;
+    m_nReadOffset = m_nStreamSize;
+    return true;
+}
+
+bool CStreamReader::ReadSequenceItems(CDicomTag* sequence)
+{
     const uint64_t start = m_nReadOffset;
     sequence->m_nValueOffset = static_cast<uint32_t>(start);
     const bool readItemsImplicit =
@@ -881,6 +895,7 @@ bool CDicomHeader::ParseStream() { return m_Reader.ParseStream(); }
 bool CDicomHeader::ReadMetaGroup() { return m_Reader.ReadMetaGroup(); }
 bool CDicomHeader::ReadDataSet() { return m_Reader.ReadDataSet(); }
 bool CDicomHeader::ReadSequence(CDicomTag* sequence) { return m_Reader.ReadSequence(sequence); }
+bool CDicomHeader::ReadSequenceItems(CDicomTag* sequence) { return m_Reader.ReadSequenceItems(sequence); }
 bool CDicomHeader::ReadItem(CDicomTag* item) { return m_Reader.ReadItem(item); }
 bool CDicomHeader::ReadEncapsulatedPixelData(CDicomTag* pixelData) { return m_Reader.ReadEncapsulatedPixelData(pixelData); }
 bool CDicomHeader::ReadFragmentItem(CDicomTag* pixelData) { return m_Reader.ReadFragmentItem(pixelData); }

@@ -44,6 +44,7 @@ public:
     bool ReadMetaGroup();
     bool ReadDataSet();
     bool ReadSequence(CDicomTag* sequence);
+    bool ReadSequenceItems(CDicomTag* sequence);
     bool ReadItem(CDicomTag* item);
     bool ReadEncapsulatedPixelData(CDicomTag* pixelData);
     bool ReadFragmentItem(CDicomTag* pixelData);
