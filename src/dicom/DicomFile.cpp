@@ -3,6 +3,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PathText.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "pixel/MCImage.h"
 #include "platform/ByteOrder.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* kSecondaryCaptureClass = "1.2.840.10008.5.1.4.1.1.7";
-constexpr const char* kExplicitLittleEndian = "1.2.840.10008.1.2.1";
+using transfersyntax::kExplicitLittleEndian;
 
 // The elements a new image object starts with, empty, in the order they are inserted.
 struct NewImageAttribute {

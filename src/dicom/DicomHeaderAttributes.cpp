@@ -6,10 +6,10 @@
 
 #include "dicom/DicomTag.h"
 #include "dicom/TagQueries.h"
+#include "dicom/TransferSyntaxTable.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 
 namespace {
 
@@ -79,54 +79,24 @@ QString CDicomHeader::GetPhotometricInterpretation() const
 
 namespace {
 
-bool SyntaxIsOneOf(const CDicomHeader& header, std::initializer_list<const char*> uids)
+// Whether the data set's Transfer Syntax UID is one of those with the compression.
+bool SyntaxHasCompression(const CDicomHeader& header, SyntaxCompression compression)
 {
     const CDicomTag* syntax = header.FindTag(0x0002, 0x0010);
-    return syntax && std::any_of(uids.begin(), uids.end(), [syntax](const char* uid) {
-               return syntax->TrimmedTextIs(uid, Qt::CaseInsensitive);
+    return syntax && std::any_of(transfersyntax::begin(), transfersyntax::end(), [&](const TransferSyntax& row) {
+               return row.compression == compression && syntax->TrimmedTextIs(row.uid, Qt::CaseInsensitive);
            });
 }
 
 } // namespace
 
-bool CDicomHeader::IsRleSyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.5"});
-}
-
-bool CDicomHeader::IsJpegLossySyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.52",
-                                 "1.2.840.10008.1.2.4.53", "1.2.840.10008.1.2.4.54", "1.2.840.10008.1.2.4.55",
-                                 "1.2.840.10008.1.2.4.56", "1.2.840.10008.1.2.4.60", "1.2.840.10008.1.2.4.61",
-                                 "1.2.840.10008.1.2.4.62", "1.2.840.10008.1.2.4.63", "1.2.840.10008.1.2.4.64"});
-}
-
-bool CDicomHeader::IsJpegLosslessSyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.58", "1.2.840.10008.1.2.4.59",
-                                 "1.2.840.10008.1.2.4.65", "1.2.840.10008.1.2.4.66", "1.2.840.10008.1.2.4.70"});
-}
-
-bool CDicomHeader::IsJpegLsLosslessSyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.80"});
-}
-
-bool CDicomHeader::IsJpegLsLossySyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.81"});
-}
-
-bool CDicomHeader::IsJpeg2000LosslessSyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.90"});
-}
-
-bool CDicomHeader::IsJpeg2000LossySyntax() const
-{
-    return SyntaxIsOneOf(*this, {"1.2.840.10008.1.2.4.91"});
-}
+bool CDicomHeader::IsRleSyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::Rle); }
+bool CDicomHeader::IsJpegLossySyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::Jpeg); }
+bool CDicomHeader::IsJpegLosslessSyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::JpegLossless); }
+bool CDicomHeader::IsJpegLsLosslessSyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::JpegLsLossless); }
+bool CDicomHeader::IsJpegLsLossySyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::JpegLsLossy); }
+bool CDicomHeader::IsJpeg2000LosslessSyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::Jpeg2000Lossless); }
+bool CDicomHeader::IsJpeg2000LossySyntax() const { return SyntaxHasCompression(*this, SyntaxCompression::Jpeg2000Lossy); }
 
 bool CDicomHeader::IsUncompressedSyntax() const
 {

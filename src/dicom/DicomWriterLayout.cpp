@@ -5,6 +5,7 @@
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PackedFrames.h"
 #include "dicom/StreamReaderVR.h"
+#include "dicom/TransferSyntaxTable.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -59,7 +60,11 @@ bool IsWrittenAtTopLevel(const CDicomHeader& header, const CDicomTag& element)
 
 bool IsDeflatedStream(const CDicomHeader& header)
 {
-    return header.m_bHasMeta && SyntaxUid(header) == "1.2.840.10008.1.2.1.99";
+    if (!header.m_bHasMeta)
+        return false;
+    const QByteArray uid = SyntaxUid(header);
+    const TransferSyntax* syntax = transfersyntax::Find(std::string_view(uid.constData(), size_t(uid.size())));
+    return syntax && syntax->deflated;
 }
 
 bool IsItem(const CDicomTag& element)
@@ -100,10 +105,9 @@ bool CSyntaxQuestion::IsUncompressed() const
 {
     if (m_nUncompressed < 0) {
         // The native syntaxes answer at once; anything else is for the data set to judge.
-        static const char* const native[] = {"1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.2.840.10008.1.2.2",
-                                             "1.2.840.10008.1.2.1.99"};
         const QByteArray uid = SyntaxUid(m_Header);
-        const bool known = std::any_of(std::begin(native), std::end(native), [&uid](const char* name) { return uid == name; });
+        const TransferSyntax* syntax = transfersyntax::Find(std::string_view(uid.constData(), size_t(uid.size())));
+        const bool known = syntax && syntax->compression == SyntaxCompression::None;
         m_nUncompressed = known || m_Header.IsUncompressedSyntax() ? 1 : 0;
     }
     return m_nUncompressed == 1;

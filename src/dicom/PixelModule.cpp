@@ -2,6 +2,7 @@
 
 #include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "platform/ByteOrder.h"
 #include "platform/CLocaleNumbers.h"
 
@@ -13,43 +14,6 @@
 #include <strings.h>
 
 namespace {
-
-struct SyntaxName {
-    const char* uid;
-    const char* name;
-};
-
-// In row order: the first matching row names the encoding.
-constexpr SyntaxName kSyntaxNames[] = {
-    {"1.2.840.10008.1.2", "NONE"},
-    {"1.2.840.10008.1.2.1", "NONE"},
-    {"1.2.840.10008.1.2.1.99", "NONE"},
-    {"1.2.840.10008.1.2.2", "NONE"},
-    {"1.2.840.10008.1.20", "NONE"},
-    {"1.2.840.10008.1.2.4.50", "JPEG"},
-    {"1.2.840.10008.1.2.4.51", "JPEG"},
-    {"1.2.840.10008.1.2.4.52", "JPEG"},
-    {"1.2.840.10008.1.2.4.53", "JPEG"},
-    {"1.2.840.10008.1.2.4.54", "JPEG"},
-    {"1.2.840.10008.1.2.4.55", "JPEG"},
-    {"1.2.840.10008.1.2.4.56", "JPEG"},
-    {"1.2.840.10008.1.2.4.60", "JPEG"},
-    {"1.2.840.10008.1.2.4.61", "JPEG"},
-    {"1.2.840.10008.1.2.4.62", "JPEG"},
-    {"1.2.840.10008.1.2.4.63", "JPEG"},
-    {"1.2.840.10008.1.2.4.64", "JPEG"},
-    {"1.2.840.10008.1.2.4.57", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.58", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.59", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.65", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.66", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.70", "JPEG Lossless"},
-    {"1.2.840.10008.1.2.4.80", "JPEG-LS Lossless"},
-    {"1.2.840.10008.1.2.4.81", "JPEG-LS Lossy"},
-    {"1.2.840.10008.1.2.4.90", "JPEG2000 Lossless"},
-    {"1.2.840.10008.1.2.4.91", "JPEG2000 Lossy"},
-    {"1.2.840.10008.1.2.5", "RLE"},
-};
 
 bool IsTag(const CDicomTag* element, uint16_t group, uint16_t number)
 {
@@ -91,10 +55,8 @@ uint8_t* MakeLut8(const CLutDescriptor& descriptor, const CLutData& lut)
 
 const char* CompressionNameForSyntax(const char* uid)
 {
-    for (const SyntaxName& row : kSyntaxNames)
-        if (uid && strcasecmp(uid, row.uid) == 0)
-            return row.name;
-    return "UNKNOWN";
+    const TransferSyntax* syntax = uid ? transfersyntax::Find(uid) : nullptr;
+    return syntax ? transfersyntax::CompressionName(syntax->compression) : "UNKNOWN";
 }
 
 CPixelModule::CPixelModule() = default;

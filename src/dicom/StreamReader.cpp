@@ -13,6 +13,7 @@
 #include "dicom/DicomVR.h"
 #include "dicom/ElementMemory.h"
 #include "dicom/StreamReaderVR.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "platform/ByteOrder.h"
 
 #include <zlib.h>
@@ -33,7 +34,6 @@ constexpr uint32_t kMaxNesting = 64;
 // Values up to this size are copied straight from the held bytes by the element.
 constexpr uint32_t kViewedValueSize = 64u << 10;
 
-const char* const kDeflatedSyntax = "1.2.840.10008.1.2.1.99";
 
 using byteorder::Load16;
 using byteorder::Load32;
@@ -180,7 +180,7 @@ bool CStreamReader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
     if (m_Header.m_bExplicitVR) {
         m_Header.m_bExplicitVR = false;
         if (ReadDataSet()) {
-            InsertSyntaxAfterRetry("1.2.840.10008.1.2");
+            InsertSyntaxAfterRetry(transfersyntax::kImplicitLittleEndian);
             return true;
         }
         RewindTo(offset, elementCount);
@@ -189,7 +189,7 @@ bool CStreamReader::RetryOtherVRForm(uint64_t offset, uint32_t elementCount)
     }
     m_Header.m_bExplicitVR = true;
     if (ReadDataSet()) {
-        InsertSyntaxAfterRetry("1.2.840.10008.1.2.1");
+        InsertSyntaxAfterRetry(transfersyntax::kExplicitLittleEndian);
         return true;
     }
     return false;
@@ -237,7 +237,7 @@ bool CStreamReader::InflateDataSet()
     const CDicomTag* syntax = m_Header.FindTag(0x0002, 0x0010);
     if (!syntax)
         return true;
-    if (!syntax->TrimmedTextIs(kDeflatedSyntax, Qt::CaseSensitive))
+    if (!syntax->TrimmedTextIs(transfersyntax::kDeflatedExplicitLittleEndian, Qt::CaseSensitive))
         return true;
 
     const uint64_t start = m_nReadOffset;

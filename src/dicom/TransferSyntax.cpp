@@ -3,6 +3,7 @@
 
 #include "dicom/DicomTag.h"
 #include "dicom/PathText.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "dicom/UidGenerator.h"
 #include "platform/ByteOrder.h"
 
@@ -13,10 +14,9 @@
 
 namespace {
 
-const char* const kImplicitLittleEndian = "1.2.840.10008.1.2";
-const char* const kExplicitLittleEndian = "1.2.840.10008.1.2.1";
-const char* const kExplicitBigEndian = "1.2.840.10008.1.2.2";
-const char* const kPapyrusImplicit = "1.2.840.10008.1.20";
+using transfersyntax::kExplicitBigEndian;
+using transfersyntax::kExplicitLittleEndian;
+using transfersyntax::kImplicitLittleEndian;
 const char* const kDicomRoot = "1.2.840.10008";
 const char* const kSecondaryCaptureClass = "1.2.840.10008.5.1.4.1.1.7";
 // This program's implementation class: a UID of its own, fixed for the program.
@@ -36,11 +36,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view text, const char* literal)
-{
-    return text.size() == std::strlen(literal) && strncasecmp(text.data(), literal, text.size()) == 0;
 }
 
 bool ContainsIgnoringCase(std::string_view text, const char* literal)
@@ -81,15 +76,12 @@ void CDicomHeader::DetectTransferSyntax()
             continue;
         // The value up to its first zero byte, without the space padding some writers use.
         const std::string_view uid = Trimmed(copy);
-        if (EqualsIgnoringCase(uid, kExplicitLittleEndian)) {
-            m_bExplicitVR = true;
-        } else if (EqualsIgnoringCase(uid, kExplicitBigEndian)) {
-            m_bExplicitVR = true;
-            m_bLittleEndian = false;
-        } else if (EqualsIgnoringCase(uid, kImplicitLittleEndian)
-                   || EqualsIgnoringCase(uid, kPapyrusImplicit)) {
-            m_bExplicitVR = false;
+        if (const TransferSyntax* syntax = transfersyntax::Find(uid)) {
+            m_bExplicitVR = syntax->explicitVR;
+            m_bLittleEndian = syntax->littleEndian;
         } else {
+            // A syntax of the standard this program does not know is explicit VR little endian,
+            // as every syntax after the first three is.
             m_bExplicitVR = ContainsIgnoringCase(uid, kDicomRoot);
         }
         std::free(copy);
