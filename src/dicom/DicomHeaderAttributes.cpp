@@ -5,6 +5,7 @@
 #include "dicom/DicomHeader.h"
 
 #include "dicom/DicomTag.h"
+#include "dicom/Photometric.h"
 #include "dicom/TagQueries.h"
 #include "dicom/TransferSyntaxTable.h"
 
@@ -106,74 +107,22 @@ bool CDicomHeader::IsUncompressedSyntax() const
              IsJpegLsLossySyntax() || IsJpeg2000LosslessSyntax() || IsJpeg2000LossySyntax());
 }
 
-// --- Photometric predicates
+// --- Photometric predicates (Photometric.h)
 
-namespace {
-
-enum class Presence { Absent, Matches, Differs };
-
-// Exact comparison (case matters) of the trimmed photometric interpretation with the value.
-Presence PhotometricIs(const CDicomHeader& header, const char* value)
-{
-    const CDicomTag* tag = header.FindTag(0x0028, 0x0004);
-    if (!tag)
-        return Presence::Absent;
-    return tag->TrimmedTextIs(value, Qt::CaseSensitive) ? Presence::Matches : Presence::Differs;
-}
-
-bool PhotometricIsOrFalse(const CDicomHeader& header, const char* value)
-{
-    return PhotometricIs(header, value) == Presence::Matches;
-}
-
-bool HoldsBluePalette(const CDicomHeader& header)
-{
-    return header.m_BlueLutData.m_pData != nullptr && header.m_BlueLutData.m_nLength > 0;
-}
-
-bool SingleSample(const CDicomHeader& header)
-{
-    return header.m_nSamplesPerPixel == 0 || header.m_nSamplesPerPixel == 1;
-}
-
-} // namespace
-
-bool CDicomHeader::IsRgb() const
-{
-    const Presence p = PhotometricIs(*this, "RGB");
-    return p == Presence::Absent ? m_nSamplesPerPixel == 3 : p == Presence::Matches;
-}
-
-bool CDicomHeader::IsArgb() const
-{
-    const Presence p = PhotometricIs(*this, "ARGB");
-    return p == Presence::Absent ? m_nSamplesPerPixel == 4 : p == Presence::Matches;
-}
-
-bool CDicomHeader::IsPaletteColor() const
-{
-    const Presence p = PhotometricIs(*this, "PALETTE COLOR");
-    return p == Presence::Absent ? SingleSample(*this) && HoldsBluePalette(*this) : p == Presence::Matches;
-}
-
-bool CDicomHeader::IsMonochrome2() const
-{
-    const Presence p = PhotometricIs(*this, "MONOCHROME2");
-    if (p != Presence::Absent)
-        return p == Presence::Matches;
-    return m_nBitsAllocated != 0 && (m_nBitsAllocated > 8 || (SingleSample(*this) && !HoldsBluePalette(*this)));
-}
-
-bool CDicomHeader::IsHsv() const { return PhotometricIsOrFalse(*this, "HSV"); }
-bool CDicomHeader::IsCmyk() const { return PhotometricIsOrFalse(*this, "CMYK"); }
-bool CDicomHeader::IsRgba() const { return PhotometricIsOrFalse(*this, "RGBA"); }
-bool CDicomHeader::IsYbrFull() const { return PhotometricIsOrFalse(*this, "YBR_FULL"); }
-bool CDicomHeader::IsYbrFull422() const { return PhotometricIsOrFalse(*this, "YBR_FULL_422"); }
-bool CDicomHeader::IsYbrPartial422() const { return PhotometricIsOrFalse(*this, "YBR_PARTIAL_422"); }
-bool CDicomHeader::IsYbrIct() const { return PhotometricIsOrFalse(*this, "YBR_ICT"); }
-bool CDicomHeader::IsYbrRct() const { return PhotometricIsOrFalse(*this, "YBR_RCT"); }
-bool CDicomHeader::IsMonochrome1() const { return PhotometricIsOrFalse(*this, "MONOCHROME1"); }
-bool CDicomHeader::IsMonochrome() const { return IsMonochrome1() || IsMonochrome2(); }
+bool CDicomHeader::IsRgb() const { return CPhotometricQuery(*this).IsRgb(); }
+bool CDicomHeader::IsArgb() const { return CPhotometricQuery(*this).IsArgb(); }
+bool CDicomHeader::IsPaletteColor() const { return CPhotometricQuery(*this).IsPaletteColor(); }
+bool CDicomHeader::IsMonochrome2() const { return CPhotometricQuery(*this).IsMonochrome2(); }
+bool CDicomHeader::IsHsv() const { return CPhotometricQuery(*this).IsHsv(); }
+bool CDicomHeader::IsCmyk() const { return CPhotometricQuery(*this).IsCmyk(); }
+bool CDicomHeader::IsRgba() const { return CPhotometricQuery(*this).IsRgba(); }
+bool CDicomHeader::IsYbrFull() const { return CPhotometricQuery(*this).IsYbrFull(); }
+bool CDicomHeader::IsYbrFull422() const { return CPhotometricQuery(*this).IsYbrFull422(); }
+bool CDicomHeader::IsYbrPartial422() const { return CPhotometricQuery(*this).IsYbrPartial422(); }
+bool CDicomHeader::IsYbrIct() const { return CPhotometricQuery(*this).IsYbrIct(); }
+bool CDicomHeader::IsYbrRct() const { return CPhotometricQuery(*this).IsYbrRct(); }
+bool CDicomHeader::IsMonochrome1() const { return CPhotometricQuery(*this).IsMonochrome1(); }
+bool CDicomHeader::IsMonochrome() const { return CPhotometricQuery(*this).IsMonochrome(); }
 
 uint64_t CDicomHeader::GetNativeFrameBits() const
 {
@@ -183,7 +132,8 @@ uint64_t CDicomHeader::GetNativeFrameBits() const
                                       * nonNegative(m_nBitsAllocated) * nonNegative(GetSamplesPerPixel());
     const uint64_t bits = product > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(product);
     // Two samples a pixel on average: one luminance each, the chroma pair shared by two.
-    if (IsYbrFull422() || IsYbrPartial422())
+    const CPhotometricQuery photometric(*this);
+    if (photometric.IsYbrFull422() || photometric.IsYbrPartial422())
         return 2 * bits / 3;
     return bits;
 }

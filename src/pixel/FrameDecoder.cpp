@@ -2,6 +2,7 @@
 
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
+#include "dicom/Photometric.h"
 #include "pixel/MCImage.h"
 #include "pixel/NativeFrameExtractor.h"
 #include "platform/CLocaleNumbers.h"
@@ -132,12 +133,14 @@ int FrameImageDepth(const CDicomFile& file)
 {
     switch (file.m_nBitsAllocated) {
     case 12: return 16;
-    case 8:
-        if (file.IsPaletteColor() || file.IsMonochrome1() || file.IsMonochrome2())
+    case 8: {
+        const CPhotometricQuery photometric(file);
+        if (photometric.IsPaletteColor() || photometric.IsMonochrome1() || photometric.IsMonochrome2())
             return 8;
-        if (file.IsArgb() || file.IsCmyk())
+        if (photometric.IsArgb() || photometric.IsCmyk())
             return 32;
         return 24;
+    }
     default: return file.m_nBitsAllocated;
     }
 }

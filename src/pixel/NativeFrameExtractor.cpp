@@ -1,6 +1,7 @@
 #include "pixel/NativeFrameExtractor.h"
 
 #include "dicom/DicomHeader.h"
+#include "dicom/Photometric.h"
 #include "pixel/FrameDecoder.h"
 
 #include <algorithm>
@@ -36,26 +37,27 @@ uint8_t* Allocate(uint64_t size)
 
 PhotometricKind PhotometricOf(const CDicomHeader& dataSet)
 {
+    const CPhotometricQuery photometric(dataSet);
     // The order of the native rules: it decides what an absent Photometric Interpretation is.
-    if (dataSet.IsRgb())
+    if (photometric.IsRgb())
         return PhotometricKind::Rgb;
-    if (dataSet.IsArgb())
+    if (photometric.IsArgb())
         return PhotometricKind::Argb;
-    if (dataSet.IsYbrFull())
+    if (photometric.IsYbrFull())
         return PhotometricKind::YbrFull;
-    if (dataSet.IsYbrFull422())
+    if (photometric.IsYbrFull422())
         return PhotometricKind::YbrFull422;
-    if (dataSet.IsYbrPartial422())
+    if (photometric.IsYbrPartial422())
         return PhotometricKind::YbrPartial422;
-    if (dataSet.IsYbrIct())
+    if (photometric.IsYbrIct())
         return PhotometricKind::YbrIct;
-    if (dataSet.IsCmyk())
+    if (photometric.IsCmyk())
         return PhotometricKind::Cmyk;
-    if (dataSet.IsMonochrome1())
+    if (photometric.IsMonochrome1())
         return PhotometricKind::Monochrome1;
-    if (dataSet.IsMonochrome2())
+    if (photometric.IsMonochrome2())
         return PhotometricKind::Monochrome2;
-    if (dataSet.IsPaletteColor())
+    if (photometric.IsPaletteColor())
         return PhotometricKind::PaletteColor;
     return PhotometricKind::Other;
 }

@@ -6,6 +6,7 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PackedFrames.h"
+#include "dicom/Photometric.h"
 #include "pixel/EncodedFragments.h"
 #include "pixel/MCImage.h"
 #include "platform/ByteOrder.h"
@@ -145,7 +146,8 @@ bool BuildFrames(CDicomHeader* source, const FrameImageList& images, CDicomTag7F
 
 StoredLayout NativeLayoutFor(const CDicomHeader& dataSet)
 {
-    if (dataSet.IsMonochrome1() || dataSet.IsMonochrome2()) {
+    const CPhotometricQuery photometric(dataSet);
+    if (photometric.IsMonochrome1() || photometric.IsMonochrome2()) {
         switch (dataSet.m_nBitsAllocated) {
         case 8: return StoredLayout::Grey8;
         case 12:
@@ -153,21 +155,21 @@ StoredLayout NativeLayoutFor(const CDicomHeader& dataSet)
         default: return StoredLayout::None;
         }
     }
-    if (dataSet.IsRgb())
+    if (photometric.IsRgb())
         return StoredLayout::Rgb;
-    if (dataSet.IsArgb())
+    if (photometric.IsArgb())
         return StoredLayout::Argb;
-    if (dataSet.IsRgba())
+    if (photometric.IsRgba())
         return StoredLayout::Rgba;
-    if (dataSet.IsCmyk())
+    if (photometric.IsCmyk())
         return StoredLayout::Cmyk;
-    if (dataSet.IsYbrFull() || dataSet.IsYbrIct())
+    if (photometric.IsYbrFull() || photometric.IsYbrIct())
         return StoredLayout::YbrFull;
-    if (dataSet.IsYbrFull422())
+    if (photometric.IsYbrFull422())
         return StoredLayout::YbrFull422;
-    if (dataSet.IsYbrPartial422())
+    if (photometric.IsYbrPartial422())
         return StoredLayout::YbrPartial422;
-    if (dataSet.IsPaletteColor())
+    if (photometric.IsPaletteColor())
         return StoredLayout::Indexed;
     return StoredLayout::None;
 }
