@@ -7,6 +7,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/StreamReaderVR.h"
+#include "platform/ScopedValue.h"
 
 #include <QLatin1String>
 #include <algorithm>
@@ -415,12 +416,9 @@ uint32_t CDicomHeader::ComputeEncodedLength(CDicomTag* element)
         uint64_t size = m_bExplicitVR ? 12 : 8;
         {
             // The items of a UN sequence are encoded in implicit VR.
-            const bool saved = m_bExplicitVR;
-            if (isUN)
-                m_bExplicitVR = false;
+            const ScopedValue<bool> itemForm(m_bExplicitVR, m_bExplicitVR && !isUN);
             for (CDicomTag* child : element->m_Children)
                 size += ComputeItemEncodedLength(child);
-            m_bExplicitVR = saved;
         }
         if (undefined)
             size += 8;

@@ -4,6 +4,7 @@
 #include "dicom/DicomConstants.h"
 #include "dicom/DicomDictionary.h"
 #include "dicom/ElementMemory.h"
+#include "platform/MallocBlock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,15 +31,6 @@ bool IsUidCharacter(uint8_t c)
 {
     return (c >= '0' && c <= '9') || c == 0 || c == ' ' || c == '+' || c == '-' || c == '.';
 }
-
-// A value freed on every path unless handed over.
-struct MallocBuffer {
-    explicit MallocBuffer(void* p) : pointer(static_cast<char*>(p)) {}
-    ~MallocBuffer() { std::free(pointer); }
-    MallocBuffer(const MallocBuffer&) = delete;
-    MallocBuffer& operator=(const MallocBuffer&) = delete;
-    char* pointer;
-};
 
 } // namespace
 
@@ -155,9 +147,9 @@ CDicomTag::CDicomTag(uint16_t group, uint16_t element, const QString& text,
                      const QString& characterSet)
 {
     QString trimmed = text.trimmed();
-    MallocBuffer encoded(EncodeCharacterSetText(trimmed.isEmpty() ? text : trimmed, characterSet));
-    uint32_t length = encoded.pointer ? uint32_t(std::strlen(encoded.pointer)) : 0;
-    SetTagAndValue(group, element, length, reinterpret_cast<const uint8_t*>(encoded.pointer));
+    const MallocPtr<char> encoded(EncodeCharacterSetText(trimmed.isEmpty() ? text : trimmed, characterSet));
+    uint32_t length = encoded ? uint32_t(std::strlen(encoded.get())) : 0;
+    SetTagAndValue(group, element, length, reinterpret_cast<const uint8_t*>(encoded.get()));
 }
 
 CDicomTag::CDicomTag(const CDicomTag& source)

@@ -10,6 +10,7 @@
 #include "dicom/StreamReaderVR.h"
 #include "dicom/WriteBuffer.h"
 #include "platform/ByteOrder.h"
+#include "platform/ScopedValue.h"
 
 #include <zlib.h>
 
@@ -20,19 +21,6 @@
 using namespace dicomlayout;
 
 namespace {
-
-// Restores one of the writer's encoding flags when the step that changed it ends, on every path.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : m_rFlag(flag), m_bSaved(flag) { m_rFlag = value; }
-    ~FlagScope() { m_rFlag = m_bSaved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_rFlag;
-    bool m_bSaved;
-};
 
 // Whether the bytes of the value are all there: a recorded length without bytes (or an undefined
 // length outside the forms that allow one) cannot be written.
@@ -135,8 +123,8 @@ bool CDicomWriter::Deflate(const uint8_t* bytes, size_t count)
 
 bool CDicomWriter::WriteMetaGroup()
 {
-    const FlagScope explicitVR(m_bExplicitVR, true);
-    const FlagScope littleEndian(m_bLittleEndian, true);
+    const ScopedValue<bool> explicitVR(m_bExplicitVR, true);
+    const ScopedValue<bool> littleEndian(m_bLittleEndian, true);
     for (const CDicomTag* element : m_Header.m_Tags) {
         if (element && element->m_nGroup == 0x0002 && !WritePlainElement(element))
             return false;
@@ -179,7 +167,7 @@ bool CDicomWriter::WriteSequence(const CDicomTag* sequence)
     const bool unknownVR = vr == QLatin1String("UN");
     // What a UN sequence holds is implicit VR little endian whatever the data set's syntax,
     // its items and delimiters included.
-    const FlagScope valueOrder(m_bLittleEndian, m_bLittleEndian || unknownVR);
+    const ScopedValue<bool> valueOrder(m_bLittleEndian, m_bLittleEndian || unknownVR);
     for (const CDicomTag* child : sequence->m_Children) {
         if (child && !WriteSequenceChild(child, unknownVR))
             return false;
@@ -194,7 +182,7 @@ bool CDicomWriter::WriteSequenceChild(const CDicomTag* child, bool unknownVR)
     if (!WriteTagHeader(child->m_nGroup, child->m_nElement) || !WriteUInt32(child->m_Data.m_nLongLength))
         return false;
     {
-        const FlagScope itemForm(m_bExplicitVR, m_bExplicitVR && !unknownVR);
+        const ScopedValue<bool> itemForm(m_bExplicitVR, m_bExplicitVR && !unknownVR);
         for (const CDicomTag* element : child->m_Children) {
             if (element && !WriteElement(element))
                 return false;

@@ -15,6 +15,8 @@
 #include "dicom/StreamReaderVR.h"
 #include "dicom/TransferSyntaxTable.h"
 #include "platform/ByteOrder.h"
+#include "platform/MallocBlock.h"
+#include "platform/ScopedValue.h"
 
 #include <zlib.h>
 
@@ -38,21 +40,6 @@ constexpr uint32_t kViewedValueSize = 64u << 10;
 using byteorder::Load16;
 using byteorder::Load32;
 
-// Frees a malloc'd block on every path unless released.
-struct MallocBlock {
-    explicit MallocBlock(size_t size) : bytes(static_cast<uint8_t*>(std::malloc(size ? size : 1))) {}
-    ~MallocBlock() { std::free(bytes); }
-    MallocBlock(const MallocBlock&) = delete;
-    MallocBlock& operator=(const MallocBlock&) = delete;
-    uint8_t* release()
-    {
-        uint8_t* taken = bytes;
-        bytes = nullptr;
-        return taken;
-    }
-    uint8_t* bytes;
-};
-
 // A new element of the tag whose VR and length come next in the stream. In explicit VR the
 // stream gives the VR, so the dictionary's is not looked up only to be replaced. (Items and
 // fragments take the dictionary's, as an implicit-VR element does.)
@@ -74,19 +61,6 @@ public:
 
 private:
     uint32_t& m_depth;
-};
-
-// Holds the explicit-VR flag at a value for the reading of one item.
-class ExplicitVRScope {
-public:
-    ExplicitVRScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
-    ~ExplicitVRScope() { m_flag = m_saved; }
-    ExplicitVRScope(const ExplicitVRScope&) = delete;
-    ExplicitVRScope& operator=(const ExplicitVRScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_saved;
 };
 
 } // namespace
@@ -242,8 +216,8 @@ bool CStreamReader::InflateDataSet()
 
     const uint64_t start = m_nReadOffset;
     const uint64_t compressedSize = m_nStreamSize - start;
-    MallocBlock compressed(compressedSize);
-    if (!compressed.bytes || !m_Source.Copy(start, compressed.bytes, compressedSize))
+    MallocPtr<> compressed = AllocateBlock(compressedSize);
+    if (!compressed.get() || !m_Source.Copy(start, compressed.get(), compressedSize))
         return false;
 
     // Raw deflate as the standard has it; some writers wrap it in a zlib header.
@@ -269,7 +243,7 @@ bool CStreamReader::InflateDataSet()
                 capacity = grown;
             }
             const uint64_t inputLeft = compressedSize - consumed;
-            stream.next_in = compressed.bytes + consumed;
+            stream.next_in = compressed.get() + consumed;
             stream.avail_in = static_cast<uInt>(std::min<uint64_t>(inputLeft, 1u << 30));
             stream.next_out = out + produced;
             stream.avail_out = static_cast<uInt>(std::min<uint64_t>(capacity - produced, 1u << 30));
@@ -418,8 +392,8 @@ bool CStreamReader::TakeTrailingBytes()
     if (m_nReadOffset >= m_nStreamSize)
         return true;
     const uint64_t count = m_nStreamSize - m_nReadOffset;
-    MallocBlock bytes(count);
-    if (!bytes.bytes || !m_Source.Copy(m_nReadOffset, bytes.bytes, count))
+    MallocPtr<> bytes = AllocateBlock(count);
+    if (!bytes.get() || !m_Source.Copy(m_nReadOffset, bytes.get(), count))
         return false;
     std::free(m_Header.m_pTrailingBytes);
     m_Header.m_pTrailingBytes = bytes.release();
@@ -471,7 +445,7 @@ bool CStreamReader::ReadSequenceItems(CDicomTag* sequence)
             item->m_pParent = sequence;
             bool itemRead = false;
             {
-                ExplicitVRScope vrForm(m_Header.m_bExplicitVR, readItemsImplicit ? false : m_Header.m_bExplicitVR);
+                const ScopedValue<bool> vrForm(m_Header.m_bExplicitVR, readItemsImplicit ? false : m_Header.m_bExplicitVR);
                 itemRead = ReadItem(item.get());
             }
             if (!itemRead || !sequence->AppendChild(item.release()))
@@ -640,8 +614,8 @@ bool CStreamReader::ReadFragmentValue(CDicomTag* fragment, uint32_t length)
         return false;
     uint8_t* bytes = nullptr;
     if (length != 0) {
-        MallocBlock block(length);
-        if (!block.bytes || !m_Source.Copy(m_nReadOffset, block.bytes, length))
+        MallocPtr<> block = AllocateBlock(length);
+        if (!block.get() || !m_Source.Copy(m_nReadOffset, block.get(), length))
             return false;
         bytes = block.release();
     }
@@ -815,11 +789,11 @@ bool CStreamReader::ReadNativePixelData(CDicomTag7FE0* pixelData)
     if (m_Header.m_nFrames > 1 && frameBits % 8 != 0)
         return ReadPackedFrames(pixelData, frames, frameBits, swapWords);
     for (uint64_t i = 0; i < frames; ++i) {
-        MallocBlock frame(frameSize);
-        if (!frame.bytes || !m_Source.Copy(m_nReadOffset + i * frameSize, frame.bytes, frameSize))
+        MallocPtr<> frame = AllocateBlock(frameSize);
+        if (!frame.get() || !m_Source.Copy(m_nReadOffset + i * frameSize, frame.get(), frameSize))
             return false;
         if (swapWords)
-            streamvr::SwapUnits(frame.bytes, frameSize, 2);
+            streamvr::SwapUnits(frame.get(), frameSize, 2);
         pixelData->SetFrame(static_cast<uint32_t>(i), frame.release(),
                             static_cast<uint32_t>(frameSize));
     }
@@ -835,21 +809,21 @@ bool CStreamReader::ReadPackedFrames(CDicomTag7FE0* pixelData, uint64_t frames, 
     const uint64_t packed = packedframes::BytesForBits(frames * frameBits);
     const uint64_t span = std::min<uint64_t>(packed + (packed & 1), pixelData->GetLength());
     const uint64_t frameSize = packedframes::BytesForBits(frameBits);
-    MallocBlock all(span);
-    if (!all.bytes || !m_Source.Copy(m_nReadOffset, all.bytes, span))
+    MallocPtr<> all = AllocateBlock(span);
+    if (!all.get() || !m_Source.Copy(m_nReadOffset, all.get(), span))
         return false;
     if (swapWords)
-        streamvr::SwapUnits(all.bytes, span, 2);
+        streamvr::SwapUnits(all.get(), span, 2);
     for (uint64_t i = 0; i < frames; ++i) {
-        MallocBlock frame(frameSize);
-        if (!frame.bytes)
+        MallocPtr<> frame = AllocateBlock(frameSize);
+        if (!frame.get())
             return false;
         const uint64_t startBit = i * frameBits;
         const uint64_t start = startBit / 8;
-        packedframes::CopyFromBit(all.bytes + start, span - start, unsigned(startBit % 8),
-                                  frame.bytes, frameSize);
+        packedframes::CopyFromBit(all.get() + start, span - start, unsigned(startBit % 8),
+                                  frame.get(), frameSize);
         // The last byte's bits past the frame belong to the next one.
-        frame.bytes[frameSize - 1] &= uint8_t((1u << (frameBits % 8)) - 1);
+        frame.get()[frameSize - 1] &= uint8_t((1u << (frameBits % 8)) - 1);
         pixelData->SetFrame(static_cast<uint32_t>(i), frame.release(),
                             static_cast<uint32_t>(frameSize));
     }

@@ -6,6 +6,7 @@
 #include "pixel/MCImage.h"
 #include "pixel/NativeFrameExtractor.h"
 #include "platform/CLocaleNumbers.h"
+#include "platform/MallocBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,12 +19,6 @@ namespace {
 // Start values of a scan: any real sample lies between them.
 constexpr int32_t kScanMaxStart = -268435455;
 constexpr int32_t kScanMinStart = 268435455;
-
-// A malloc'd sample block that is freed unless it is handed on.
-struct SampleBlock {
-    uint8_t* data = nullptr;
-    ~SampleBlock() { std::free(data); }
-};
 
 // Whether the image was built and holds pixels; otherwise it is deleted.
 MCImage* KeepIfBuilt(MCImage* image)
@@ -462,26 +457,17 @@ bool MatchesShape(uint64_t size, const FrameShape& shape, uint64_t bytesPerPixel
 }
 
 // A malloc'd image block that is freed unless it is handed on.
-struct ImageBlock {
-    ImageBuffer* buffer = nullptr;
-    ~ImageBlock() { std::free(buffer); }
-    ImageBuffer* Release()
-    {
-        ImageBuffer* released = buffer;
-        buffer = nullptr;
-        return released;
-    }
-};
+using ImageBlock = MallocPtr<ImageBuffer>;
 
 // The image that adopts a filled block, carrying the result's range and window; null when it
 // cannot be built.
 MCImage* AdoptRangedBlock(ImageBlock& block, const FrameImageResult& result)
 {
-    MCImage::SetRawRange(block.buffer, result.range.isSigned, result.range.minimum,
+    MCImage::SetRawRange(block.get(), result.range.isSigned, result.range.minimum,
                          result.range.maximum, result.window.m_nCenter, result.window.m_nWidth);
-    auto* image = new (std::nothrow) MCImage(block.buffer);
+    auto* image = new (std::nothrow) MCImage(block.get());
     if (image)
-        block.Release();
+        block.release();
     return image;
 }
 
@@ -505,11 +491,11 @@ FrameImageResult CFrameDecoder::Make8BitImage(const uint8_t* bytes, uint64_t len
     // The extraction must produce exactly the frame the image describes.
     if (!MatchesShape(extractor.OutputBytes8(), shape, uint64_t(depth / 8)))
         return {};
-    ImageBlock block{MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), uint8_t(depth))};
-    if (!block.buffer || !extractor.Extract8Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
+    ImageBlock block(MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), uint8_t(depth)));
+    if (!block.get() || !extractor.Extract8Into(bytes, length, MCImage::GetBufferPixels(block.get())))
         return {};
     FrameImageResult result;
-    TakeRange(result, ScanRange8(MCImage::GetBufferPixels(block.buffer), block.buffer->pixelBytes,
+    TakeRange(result, ScanRange8(MCImage::GetBufferPixels(block.get()), block.get()->pixelBytes,
                                  m_Settings.range),
               m_Settings.window);
     MCImage* image = AdoptRangedBlock(block, result);
@@ -536,26 +522,26 @@ FrameImageResult CFrameDecoder::Make16BitImage(const uint8_t* bytes, uint64_t le
     FrameImageResult result;
     MCImage* image = nullptr;
     if (m_Settings.paletteColor) {
-        SampleBlock samples{extractor.Extract16(bytes, length, nullptr)};
-        if (!samples.data)
+        const MallocPtr<> samples(extractor.Extract16(bytes, length, nullptr));
+        if (!samples)
             return {};
         result.window = WindowFromRange(255, 0, m_Settings.window);
-        image = KeepIfBuilt(new (std::nothrow) MCImage(reinterpret_cast<const uint16_t*>(samples.data),
+        image = KeepIfBuilt(new (std::nothrow) MCImage(reinterpret_cast<const uint16_t*>(samples.get()),
                                                        int(shape.columns), int(shape.rows),
                                                        int(m_Settings.red16.size()), m_Settings.red16.data(),
                                                        m_Settings.green16.data(), m_Settings.blue16.data()));
     } else {
-        ImageBlock block{MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), 16)};
-        if (!block.buffer)
+        ImageBlock block(MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), 16));
+        if (!block.get())
             return {};
-        auto* values = reinterpret_cast<uint16_t*>(MCImage::GetBufferPixels(block.buffer));
+        auto* values = reinterpret_cast<uint16_t*>(MCImage::GetBufferPixels(block.get()));
         if (extractor.CopiesWords16() && bytes && length >= extractor.InputBytes16()) {
             // 16-bit samples: copied into the image by the range scan itself.
             const auto* words = reinterpret_cast<const uint16_t*>(bytes);
             TakeRange(result, CopyAndScanRange16(words, values, shape.pixelCount, m_Settings.range),
                       m_Settings.window);
         } else {
-            if (!extractor.Extract16Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
+            if (!extractor.Extract16Into(bytes, length, MCImage::GetBufferPixels(block.get())))
                 return {};
             TakeRange(result, ScanRange16(values, shape.pixelCount, m_Settings.range), m_Settings.window);
         }
