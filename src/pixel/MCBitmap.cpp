@@ -363,11 +363,13 @@ uint8_t* RenderGrey16(const MCImage& image, bool invert)
     // small whatever range the header claims.
     const bool isSigned = header.isSigned != 0;
     const int64_t lowest = isSigned ? -32768 : 0;
-    static thread_local uint8_t lookup[65536];
+    static thread_local uint8_t table[65536];
+    // The rows read the table through a pointer taken here, not the thread's variable each time.
+    uint8_t* const lookup = table;
     for (int64_t s = 0; s < 65536; ++s)
         lookup[s] = Level16(std::clamp(s + lowest, minimum, maximum), window, invert);
     WriteDisplayPalette(dib, image.m_nPalette);
-    ForEachImageRow(image, dib, [&](const uint8_t* in, uint8_t* out) {
+    ForEachImageRow(image, dib, [lookup, width, isSigned, lowest](const uint8_t* in, uint8_t* out) {
         for (int x = 0; x < width; ++x) {
             const uint16_t word = byteorder::LoadLE16(in + x * 2);
             const int64_t sample = isSigned ? int64_t(int16_t(word)) : int64_t(word);
