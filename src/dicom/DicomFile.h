@@ -125,7 +125,7 @@ public:
     // cached image is freed again.
     MCImage* GetFrameThumbnail(uint32_t frame);
 
-    // ==== Native frame extraction (H11) ====
+    // --- Native frame extraction (pixel/NativeFrameDicomFile.cpp).
     // Frame bytes in the 8-bit layout (1, 3 or 4 bytes per pixel: grey/palette index, R G B,
     // R G B A) or as 16-bit values, one per pixel. New malloc'd blocks (the caller frees them),
     // their size through sizeOut (reported also when the allocation fails); null for a
@@ -136,25 +136,20 @@ public:
     uint8_t* ExtractFrame8(const uint8_t* frame, uint64_t length, uint64_t* sizeOut,
                            bool colourConverted = false) const;
     uint8_t* ExtractFrame16(const uint8_t* frame, uint64_t length, uint64_t* sizeOut) const;
-    // ==== end H11 native extraction ====
 
-    // ==== RLE decoder (H11) ====
+    // --- Codec entries (pixel/RleCodec.cpp, pixel/JpegCodec.cpp, pixel/Jpeg2000Codec.cpp).
     // Frame i in the RLE output layout (byte planes one after another; 16-bit: little-endian
     // values), GetFrameBufferSize bytes; false when the frame has no fragment or the fragment
     // does not decode.
     bool DecodeRleFrame(uint32_t frame, CodecFrame& decoded) const;
-    // ==== end H11 RLE ====
-
-    // ==== JPEG and JPEG 2000 decoders (H12) ====
     // Frame i in the JPEG output layout (interleaved 8-bit samples or 16-bit values); false
     // when the frame has no stream or the stream does not decode to the frame's shape.
     bool DecodeJpegFrame(uint32_t frame, CodecFrame& decoded) const;
     // Frame i in the JPEG 2000 output layout; the format that decoded it is reported in
     // decoded.m_nJpeg2000Format (the caller stores it in m_nJpeg2000Format).
     bool DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const;
-    // ==== end H12 ====
 
-    // --- Encoding / write-back (pixel/PixelWriteBackFrame.cpp, dicom/DicomFileSave.cpp) ---
+    // --- Encoding and write-back (pixel/PixelWriteBackFrame.cpp, dicom/DicomFileSave.cpp).
     // Installs a changed image for a frame. Decode-on-load: the image takes the frame's place in
     // the table (the table owns it when m_bOwnsFrameImages; the previous image is then deleted
     // unless it is the same object). On demand: the frame is re-encoded into the pixel data
@@ -166,7 +161,6 @@ public:
     // rebuilt pixel data removed again afterwards; pixel data held in the data set is written
     // as it is. No block and size 0 on failure.
     bool SaveToMemory(uint8_t*& buffer, uint64_t& size) override;
-    // --- end ---
 
     std::optional<FrameDecodingState> GetFrameDecodingState() const override
     {

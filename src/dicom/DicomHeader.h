@@ -19,9 +19,7 @@ class CDicomTag;
 class CDicomTag7FE0;
 class CWriteSink;
 class QTextStream;
-// --- Encoding / write-back (pixel/PixelWriteBack.h, PixelWriteBack*.cpp) ---
 class MCImage;
-// --- end ---
 
 // How a file object (CDicomFile) decodes its frames, as a copy or a re-encoding needs to know
 // it; a plain data set holds no decoded frames and has none.
@@ -156,7 +154,8 @@ public:
     // top-level group length.
     void UpdateSequenceLengths(CDicomTag* element);
 
-    // --- Attribute getters, predicates, VOI LUT, file kind, text dump, geometry, ultrasound accessors (DicomHeaderAttributes.cpp and friends) ---
+    // --- Attribute getters, predicates, VOI LUT, file kind, text dump, geometry, ultrasound
+    // accessors (DicomHeaderAttributes.cpp and friends).
     // Text getters: the trimmed display text under the data set's character set, or empty.
     QString GetPatientName() const;
     QString GetPatientId() const;
@@ -247,9 +246,8 @@ public:
     UltrasoundRegion* GetCurrentUltrasoundRegion() const;
     UltrasoundRegion* GetUltrasoundRegion(uint32_t index) const;
     UltrasoundRegion* FindUltrasoundRegionInCm() const;
-    // --- end ---
 
-    // --- Writing (DicomHeaderWriter.cpp and friends) ---
+    // --- Writing (DicomHeaderWriter.cpp, EncodedSize.cpp).
     // Every write first makes the encoding flags follow (0002,0010) and puts the lengths into
     // the form of that encoding (recomputed sequence, item and group lengths); a size computed
     // just before a write is therefore the size of that write.
@@ -312,9 +310,7 @@ private:
     void ReEncodeItem(CDicomTag* sequence, CDicomTag* item, const QString& from, const QString& to);
 
 public:
-    // --- end ---
-
-    // --- Encoding / write-back (pixel/PixelWriteBack.h, PixelWriteBack*.cpp) ---
+    // --- Encoding and write-back, defined in src/pixel (PixelWriteBack.h, PixelWriteBack*.cpp).
     // Rebuilds the target's (7FE0,0010) from one image per frame (images[0] to
     // images[m_nFrames - 1]) in the form its transfer syntax and photometric interpretation
     // demand, and attaches it. This data set is the source of the pixel-module values and, in
@@ -334,7 +330,6 @@ public:
     bool RecodeJpeg2000LossyFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
     bool RecodeJpeg2000LosslessFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
     bool RecodeRleFrame(CDicomTag* pixelData, uint32_t frame, MCImage* image);
-    // --- end ---
 
     // --- File state.
     bool m_bHasMeta = false;      // preamble and "DICM" present; the writer writes both

@@ -174,7 +174,7 @@ private:
     FrameDecodeSettings m_Settings;
 };
 
-// ==== Codec helpers of the native extraction (H11) ====
+// --- Codec helpers of the native extraction.
 // One 16-bit value per 12-bit sample, two samples per three bytes b0, b1, b2: first =
 // b0 + 256 x (b1 & 0x0F), second = 16 x b2 + (b1 >> 4). sampleCount values are produced;
 // input bytes beyond packedBytes read as 0. A new malloc'd block (the caller frees it), or
@@ -183,4 +183,3 @@ uint16_t* UnpackPacked12(const uint8_t* packed, uint64_t packedBytes, uint64_t s
 // The same into the caller's block of sampleCount values.
 void UnpackPacked12Into(const uint8_t* packed, uint64_t packedBytes, uint64_t sampleCount,
                         uint16_t* values);
-// ==== end H11 ====

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-using framefiles::ImageSpec;
+using framefiles::ImageLayout;
 using framefiles::MakeFile;
 using testdata::Element;
 
@@ -168,8 +168,8 @@ namespace {
 
 std::unique_ptr<CDicomFile> SourceWithEveryGroup()
 {
-    ImageSpec spec;
-    auto file = MakeFile(spec, {testdata::Text(0x0010, 0x0010, "PN", "DOE^JANE"),
+    ImageLayout layout;
+    auto file = MakeFile(layout, {testdata::Text(0x0010, 0x0010, "PN", "DOE^JANE"),
                                 testdata::Text(0x0028, 0x1050, "DS", "40"),
                                 testdata::Text(0x0029, 0x0010, "LO", "PRIVATE "),
                                 Element(0x7FE0, 0x0001, "OV", QByteArray(8, '\0')),
@@ -250,18 +250,18 @@ class DicomFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_Folder.isValid()); }
 
-    QString Write(const char* name, const ImageSpec& spec, std::vector<CDicomTag*> extra = {})
+    QString Write(const char* name, const ImageLayout& layout, std::vector<CDicomTag*> extra = {})
     {
-        auto file = MakeFile(spec, std::move(extra));
+        auto file = MakeFile(layout, std::move(extra));
         const uint64_t frameBytes = file->GetFrameBufferSize();
-        if (QByteArray(spec.syntax) == framefiles::kExplicitLittle) {
+        if (QByteArray(layout.syntax) == framefiles::kExplicitLittle) {
             std::vector<QByteArray> frames;
-            for (uint32_t f = 0; f < spec.frames; ++f)
+            for (uint32_t f = 0; f < layout.frames; ++f)
                 frames.emplace_back(int(frameBytes), char(f + 1));
             framefiles::AddNativeFrames(*file, frames);
         } else {
             std::vector<QByteArray> fragments;
-            for (uint32_t f = 0; f < spec.frames; ++f)
+            for (uint32_t f = 0; f < layout.frames; ++f)
                 fragments.push_back(framefiles::RleFragment({QByteArray(int(frameBytes), char(f + 1))}));
             framefiles::AddFragments(*file, {}, fragments);
         }
@@ -290,10 +290,10 @@ TEST_F(DicomFileOnDisk, LoadOnDemandDropsOnlyASingleNativeFramesPixelData)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec;
-        spec.frames = c.frames;
-        spec.syntax = c.syntax;
-        const QString path = Write("on-demand.dcm", spec);
+        ImageLayout layout;
+        layout.frames = c.frames;
+        layout.syntax = c.syntax;
+        const QString path = Write("on-demand.dcm", layout);
         CDicomFile file;
         ASSERT_TRUE(file.LoadOnDemand(path, c.keep));
         EXPECT_EQ(file.FindTag(0x7FE0, 0x0010) != nullptr, c.pixelDataStays);
@@ -311,9 +311,9 @@ TEST_F(DicomFileOnDisk, LoadOnDemandDropsOnlyASingleNativeFramesPixelData)
 
 TEST_F(DicomFileOnDisk, LoadDecodesEverythingOrNothing)
 {
-    ImageSpec spec;
-    spec.frames = 3;
-    const QString path = Write("three.dcm", spec);
+    ImageLayout layout;
+    layout.frames = 3;
+    const QString path = Write("three.dcm", layout);
 
     CDicomFile decoded;
     ASSERT_TRUE(decoded.Load(path, true));
@@ -338,9 +338,9 @@ TEST_F(DicomFileOnDisk, LoadDecodesEverythingOrNothing)
 
 TEST_F(DicomFileOnDisk, LoadFirstFrameDecodesOnlyIt)
 {
-    ImageSpec spec;
-    spec.frames = 3;
-    const QString path = Write("first.dcm", spec);
+    ImageLayout layout;
+    layout.frames = 3;
+    const QString path = Write("first.dcm", layout);
     CDicomFile file;
     ASSERT_TRUE(file.LoadFirstFrame(path));
     const MCImage* first = file.PeekFrameImage(0);
@@ -354,8 +354,8 @@ TEST_F(DicomFileOnDisk, LoadFirstFrameDecodesOnlyIt)
 TEST_F(DicomFileOnDisk, SaveLeavesPaletteTablesOutOfNonPaletteImages)
 {
     const QByteArray lut(16, '\x40');
-    ImageSpec spec;
-    const QString path = Write("grey.dcm", spec,
+    ImageLayout layout;
+    const QString path = Write("grey.dcm", layout,
                                {Element(0x0028, 0x1101, "US", framefiles::Words({8, 0, 16})),
                                 Element(0x0028, 0x1201, "OW", lut)});
     CDicomFile file;
@@ -374,7 +374,7 @@ TEST_F(DicomFileOnDisk, SaveLeavesPaletteTablesOutOfNonPaletteImages)
     EXPECT_NE(saved.FindTag(0x7FE0, 0x0010), nullptr);
 
     // A palette image keeps its tables in the file.
-    ImageSpec palette;
+    ImageLayout palette;
     palette.photometric = "PALETTE COLOR";
     const QString palettePath = Write("palette.dcm", palette,
                                       {Element(0x0028, 0x1101, "US", framefiles::Words({8, 0, 16})),
@@ -392,8 +392,8 @@ TEST_F(DicomFileOnDisk, SaveLeavesPaletteTablesOutOfNonPaletteImages)
 
 TEST_F(DicomFileOnDisk, SaveInDecodeOnLoadModeDropsTheRebuiltPixelDataAgain)
 {
-    ImageSpec spec;
-    const QString path = Write("decoded.dcm", spec);
+    ImageLayout layout;
+    const QString path = Write("decoded.dcm", layout);
     CDicomFile file;
     ASSERT_TRUE(file.Load(path, true));
     ASSERT_EQ(file.FindTag(0x7FE0, 0x0010), nullptr);
@@ -410,7 +410,7 @@ TEST_F(DicomFileOnDisk, SaveInDecodeOnLoadModeDropsTheRebuiltPixelDataAgain)
 
 TEST(DicomFile, ResetKeepsTheModeAndTheRange)
 {
-    auto file = MakeFile(ImageSpec{});
+    auto file = MakeFile(ImageLayout{});
     framefiles::AddNativeFrames(*file, {QByteArray(16, '\x01')});
     ASSERT_NE(file->GetFrameImage(0), nullptr);
     file->m_bDecodeOnLoad = false;
@@ -430,9 +430,9 @@ TEST(DicomFile, ResetKeepsTheModeAndTheRange)
 // frame handling: the frame images are the pixel data of a file loaded whole.
 TEST_F(DicomFileOnDisk, CallsThroughTheDataSetTakeTheFilesPath)
 {
-    ImageSpec spec;
-    spec.frames = 2;
-    const QString path = Write("through.dcm", spec);
+    ImageLayout layout;
+    layout.frames = 2;
+    const QString path = Write("through.dcm", layout);
 
     CDicomFile file;
     CDicomHeader& dataSet = file;

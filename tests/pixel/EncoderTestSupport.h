@@ -22,7 +22,7 @@
 
 namespace encodertest {
 
-using framefiles::ImageSpec;
+using framefiles::ImageLayout;
 
 // The frame images of a test, owned, with the pointer array the encoders take.
 class FrameImages {
@@ -105,9 +105,9 @@ inline std::vector<uint8_t> BytePattern(int width, int height, int channels, uin
     return std::vector<uint8_t>(values.begin(), values.end());
 }
 
-inline std::unique_ptr<CDicomFile> MakeDataSet(const ImageSpec& spec, std::vector<CDicomTag*> extra = {})
+inline std::unique_ptr<CDicomFile> MakeDataSet(const ImageLayout& layout, std::vector<CDicomTag*> extra = {})
 {
-    return framefiles::MakeFile(spec, std::move(extra));
+    return framefiles::MakeFile(layout, std::move(extra));
 }
 
 // The value of item i of the element (0 is the offset table) as bytes.
@@ -244,35 +244,35 @@ inline double Psnr(const std::vector<int>& a, const std::vector<int>& b, double 
     return 10.0 * std::log10(peak * peak / (sum / double(a.size())));
 }
 
-// One test frame per frame of the spec with its original samples: R, G, B bytes for three or
+// One test frame per frame of the layout with its original samples: R, G, B bytes for three or
 // more samples, bytes for 8 bits, else 16-bit values up to maximum (shifted to centre on 0 when the
-// spec is signed). Each frame has its own pattern.
+// layout is signed). Each frame has its own pattern.
 struct PatternFrames {
     FrameImages images;
     std::vector<std::vector<int>> originals;
 };
 
-inline PatternFrames MakePatternFrames(const ImageSpec& spec, int maximum, uint32_t seed)
+inline PatternFrames MakePatternFrames(const ImageLayout& layout, int maximum, uint32_t seed)
 {
     PatternFrames frames;
-    const int width = spec.columns;
-    const int height = spec.rows;
-    for (uint32_t f = 0; f < spec.frames; ++f) {
-        if (spec.samples >= 3) {
+    const int width = layout.columns;
+    const int height = layout.rows;
+    for (uint32_t f = 0; f < layout.frames; ++f) {
+        if (layout.samples >= 3) {
             std::vector<uint8_t> bytes = BytePattern(width, height, 3, seed + f);
             frames.originals.emplace_back(bytes.begin(), bytes.end());
             frames.images.Add(Rgb24(width, height, bytes));
-        } else if (spec.bitsAllocated == 8) {
+        } else if (layout.bitsAllocated == 8) {
             std::vector<int> values = Pattern(width, height, 255, seed + f);
             frames.originals.push_back(values);
             frames.images.Add(Grey8(width, height, std::vector<uint8_t>(values.begin(), values.end())));
         } else {
             std::vector<int> values = Pattern(width, height, maximum, seed + f);
-            if (spec.pixelRepresentation)
+            if (layout.pixelRepresentation)
                 for (int& v : values)
                     v -= maximum / 2;
             frames.originals.push_back(values);
-            frames.images.Add(Grey16(width, height, values, spec.pixelRepresentation != 0));
+            frames.images.Add(Grey16(width, height, values, layout.pixelRepresentation != 0));
         }
     }
     return frames;
@@ -324,7 +324,7 @@ struct DataSetCase {
     const char* photometric;
     const char* syntax;
 
-    ImageSpec Spec() const
+    ImageLayout LayoutOf() const
     {
         return {.columns = 19, .rows = 11, .bitsAllocated = bitsAllocated, .bitsStored = bitsStored,
                 .pixelRepresentation = representation, .samples = samples, .photometric = photometric,
@@ -342,15 +342,15 @@ struct DataSetCase {
 template <typename Encode, typename Check>
 void ExpectRoundTrip(const DataSetCase& input, double minimumPsnr, Encode encode, Check check)
 {
-    const ImageSpec spec = input.Spec();
-    auto file = MakeDataSet(spec);
-    PatternFrames frames = MakePatternFrames(spec, input.Maximum(), 40);
+    const ImageLayout layout = input.LayoutOf();
+    auto file = MakeDataSet(layout);
+    PatternFrames frames = MakePatternFrames(layout, input.Maximum(), 40);
     std::vector<MCImage> before;
-    for (uint32_t f = 0; f < spec.frames; ++f)
+    for (uint32_t f = 0; f < layout.frames; ++f)
         before.push_back(*frames.images[f]);
     CDicomTag7FE0* element = encode(file.get(), frames.images.Data());
-    ExpectEncapsulated(element, spec.frames);
-    for (uint32_t f = 0; f < spec.frames; ++f)
+    ExpectEncapsulated(element, layout.frames);
+    for (uint32_t f = 0; f < layout.frames; ++f)
         EXPECT_TRUE(SameImage(before[f], *frames.images[f])) << "frame image " << f << " changed";
     check(*file);
     ExpectFramesDecode(*file, element, frames.originals, minimumPsnr, input.Peak());

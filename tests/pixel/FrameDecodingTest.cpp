@@ -16,7 +16,7 @@
 #include <vector>
 
 using framefiles::Bytes;
-using framefiles::ImageSpec;
+using framefiles::ImageLayout;
 using framefiles::MakeFile;
 using framefiles::Words;
 using testdata::Element;
@@ -51,14 +51,14 @@ struct CountedImage : MCImage {
     int* m_pDeaths;
 };
 
-ImageSpec Grey16(uint16_t columns, uint16_t rows, uint32_t frames = 1)
+ImageLayout Grey16(uint16_t columns, uint16_t rows, uint32_t frames = 1)
 {
-    ImageSpec spec;
-    spec.columns = columns;
-    spec.rows = rows;
-    spec.bitsAllocated = 16;
-    spec.frames = frames;
-    return spec;
+    ImageLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    layout.bitsAllocated = 16;
+    layout.frames = frames;
+    return layout;
 }
 
 } // namespace
@@ -276,11 +276,11 @@ TEST(FrameDecoding, DisplayDepthAndFrameBufferSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.photometric) + " " + std::to_string(c.bitsAllocated));
-        ImageSpec spec;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.photometric = c.photometric;
-        spec.samples = c.samples;
-        const auto file = MakeFile(spec);
+        ImageLayout layout;
+        layout.bitsAllocated = c.bitsAllocated;
+        layout.photometric = c.photometric;
+        layout.samples = c.samples;
+        const auto file = MakeFile(layout);
         EXPECT_EQ(FrameImageDepth(*file), c.depth);
         EXPECT_EQ(file->GetFrameBufferSize(), c.frameBytes);
         EXPECT_EQ(file->GetFrameShape().frameBytes, c.frameBytes);
@@ -310,7 +310,7 @@ TEST(FrameDecoding, CodecByCompressionName)
 
 TEST(FrameDecoding, EightBitGreyFrame)
 {
-    auto file = MakeFile(ImageSpec{});
+    auto file = MakeFile(ImageLayout{});
     const std::vector<int> pixels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200};
     framefiles::AddNativeFrames(*file, {Bytes(pixels)});
     file->m_bOnDemand = true;
@@ -361,10 +361,10 @@ TEST(FrameDecoding, StaleSmallestAndLargestNeverChangeSamples)
 
 TEST(FrameDecoding, SignedPaddingAndMonochrome1)
 {
-    ImageSpec spec = Grey16(2, 2);
-    spec.pixelRepresentation = 1;
-    spec.photometric = "MONOCHROME1";
-    auto file = MakeFile(spec, {Element(0x0028, 0x0120, "SS", Words({-2000}))});
+    ImageLayout layout = Grey16(2, 2);
+    layout.pixelRepresentation = 1;
+    layout.photometric = "MONOCHROME1";
+    auto file = MakeFile(layout, {Element(0x0028, 0x0120, "SS", Words({-2000}))});
     framefiles::AddNativeFrames(*file, {Words({-2000, -100, 300, -2000})});
     const MCImage* image = file->GetFrameImage(0);
     ASSERT_TRUE(image && image->m_pBuffer);
@@ -377,11 +377,11 @@ TEST(FrameDecoding, SignedPaddingAndMonochrome1)
 
 TEST(FrameDecoding, PackedTwelveBitFramesShowAsSixteenBitValues)
 {
-    ImageSpec spec;
-    spec.columns = 2;
-    spec.rows = 1;
-    spec.bitsAllocated = 12;
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.columns = 2;
+    layout.rows = 1;
+    layout.bitsAllocated = 12;
+    auto file = MakeFile(layout);
     framefiles::AddNativeFrames(*file, {Bytes({0x34, 0x12, 0xAB})});
     const MCImage* image = file->GetFrameImage(0);
     ASSERT_TRUE(image && image->m_pBuffer);
@@ -393,9 +393,9 @@ TEST(FrameDecoding, BitsAllocatedWithoutRouteGiveNoImage)
 {
     for (uint16_t bits : {uint16_t(32), uint16_t(1)}) {
         SCOPED_TRACE(bits);
-        ImageSpec spec;
-        spec.bitsAllocated = bits;
-        auto file = MakeFile(spec);
+        ImageLayout layout;
+        layout.bitsAllocated = bits;
+        auto file = MakeFile(layout);
         framefiles::AddNativeFrames(*file, {QByteArray(int(file->GetFrameBufferSize()), '\x05')});
         EXPECT_EQ(file->GetFrameImage(0), nullptr);
         EXPECT_FALSE(file->DecodeFrame(0));
@@ -424,12 +424,12 @@ TEST(FrameDecoding, FramesTooLargeForAnImageAreNotDecoded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec = Grey16(c.columns, c.rows);
-        spec.syntax = framefiles::kRle;
-        spec.bitsAllocated = c.bits;
-        spec.samples = c.samples;
-        spec.photometric = c.samples == 3 ? "RGB" : "MONOCHROME2";
-        auto file = MakeFile(spec);
+        ImageLayout layout = Grey16(c.columns, c.rows);
+        layout.syntax = framefiles::kRle;
+        layout.bitsAllocated = c.bits;
+        layout.samples = c.samples;
+        layout.photometric = c.samples == 3 ? "RGB" : "MONOCHROME2";
+        auto file = MakeFile(layout);
         framefiles::AddFragments(*file, {}, {framefiles::RleFragment({QByteArray(4, 1)})});
         EXPECT_EQ(file->GetFrameImage(0), nullptr);
     }
@@ -444,9 +444,9 @@ TEST(FrameDecoding, PaletteColourTableHonoursFirstMappedValueAndEntryCount)
         red.append(char(i));
         green.append(char(255 - i));
     }
-    ImageSpec spec;
-    spec.photometric = "PALETTE COLOR";
-    auto file = MakeFile(spec, {Element(0x0028, 0x1101, "US", Words({200, 10, 8})),
+    ImageLayout layout;
+    layout.photometric = "PALETTE COLOR";
+    auto file = MakeFile(layout, {Element(0x0028, 0x1101, "US", Words({200, 10, 8})),
                                 Element(0x0028, 0x1102, "US", Words({200, 10, 8})),
                                 Element(0x0028, 0x1103, "US", Words({200, 10, 8})),
                                 Element(0x0028, 0x1201, "OW", red), Element(0x0028, 0x1202, "OW", green)});
@@ -534,10 +534,10 @@ TEST(FrameDecodingAll, DecodeOnLoadDropsPixelDataOnlyWhenEveryFrameDecodes)
         EXPECT_NE(complete->PeekFrameImage(f), nullptr);
 
     // Frame 2 has no fragment: every image goes, the pixel data stays, frames decode on demand.
-    ImageSpec spec;
-    spec.frames = 3;
-    spec.syntax = framefiles::kRle;
-    auto partial = MakeFile(spec);
+    ImageLayout layout;
+    layout.frames = 3;
+    layout.syntax = framefiles::kRle;
+    auto partial = MakeFile(layout);
     const QByteArray plane(16, '\x09');
     framefiles::AddFragments(*partial, {}, {framefiles::RleFragment({plane}), framefiles::RleFragment({plane})});
     ASSERT_TRUE(partial->DecodeAllFrames());
@@ -553,10 +553,10 @@ TEST(FrameDecodingAll, DecodeOnLoadDropsPixelDataOnlyWhenEveryFrameDecodes)
 
 TEST(FrameDecodingAll, JpegLsFramesGetNoImageButTheLoadGoesOn)
 {
-    ImageSpec spec;
-    spec.frames = 2;
-    spec.syntax = framefiles::kJpegLsLossless;
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.frames = 2;
+    layout.syntax = framefiles::kJpegLsLossless;
+    auto file = MakeFile(layout);
     framefiles::AddFragments(*file, {}, {QByteArray("\xFF\xD8\xFF\xD9", 4), QByteArray("\xFF\xD8\xFF\xD9", 4)});
     EXPECT_TRUE(file->DecodeAllFrames());
     EXPECT_EQ(file->GetFrameImage(0), nullptr);
@@ -567,10 +567,10 @@ TEST(FrameDecodingAll, JpegLsFramesGetNoImageButTheLoadGoesOn)
 
 TEST(FrameDecodingAll, NoFramesKeepsThePixelData)
 {
-    ImageSpec spec;
-    spec.rows = 0;
-    spec.frames = 0;
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.rows = 0;
+    layout.frames = 0;
+    auto file = MakeFile(layout);
     framefiles::AddNativeFrames(*file, {QByteArray(4, '\1')});
     ASSERT_EQ(file->m_nFrames, 0u);
     EXPECT_TRUE(file->DecodeAllFrames());
@@ -611,10 +611,10 @@ TEST(FrameDecodingAll, PixelAspectRatioResamplesOnlyTheBulkRoute)
 
 TEST(FrameDecodingAll, JpegWithFewerFragmentsThanFramesGoesOnWithThoseItHolds)
 {
-    ImageSpec spec;
-    spec.frames = 10;
-    spec.syntax = framefiles::kJpegBaseline;
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.frames = 10;
+    layout.syntax = framefiles::kJpegBaseline;
+    auto file = MakeFile(layout);
     std::vector<QByteArray> fragments(5, QByteArray("\xFF\xD8\x00\x00\xFF\xD9", 6));
     framefiles::AddFragments(*file, {}, fragments);
     EXPECT_TRUE(file->DecodeAllFrames());
@@ -749,9 +749,9 @@ TEST(FragmentGrouping, StreamJoinsTheFragmentsOfAFrame)
 
 TEST(FragmentGrouping, SplitRleFrameDecodesWhole)
 {
-    ImageSpec spec;
-    spec.syntax = framefiles::kRle;
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.syntax = framefiles::kRle;
+    auto file = MakeFile(layout);
     QByteArray plane;
     for (int i = 0; i < 16; ++i)
         plane.append(char(i * 3));
@@ -815,12 +815,12 @@ TEST(FrameDecodingFiles, DeclaredFramesBeyondThePixelDataAreNotCounted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageSpec spec = Grey16(2, 2, c.declared);
+        ImageLayout layout = Grey16(2, 2, c.declared);
         if (c.data == Data::RleFragment)
-            spec.syntax = framefiles::kRle;
+            layout.syntax = framefiles::kRle;
         if (c.data == Data::NativeWithoutRows)
-            spec.rows = 0;
-        auto source = MakeFile(spec);
+            layout.rows = 0;
+        auto source = MakeFile(layout);
         switch (c.data) {
         case Data::RleFragment:
             framefiles::AddFragments(*source, {}, {framefiles::RleFragment({QByteArray(4, 1), QByteArray(4, 2)})});

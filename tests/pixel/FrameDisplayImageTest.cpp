@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-using framefiles::ImageSpec;
+using framefiles::ImageLayout;
 using framefiles::MakeFile;
 using framefiles::Words;
 using testdata::Element;
@@ -36,13 +36,13 @@ std::unique_ptr<CDicomFile> Grey16File(uint16_t columns, uint16_t rows, const st
                                        std::vector<CDicomTag*> extra = {}, const char* photometric = "MONOCHROME2",
                                        uint16_t pixelRepresentation = 0)
 {
-    ImageSpec spec;
-    spec.columns = columns;
-    spec.rows = rows;
-    spec.bitsAllocated = 16;
-    spec.photometric = photometric;
-    spec.pixelRepresentation = pixelRepresentation;
-    auto file = MakeFile(spec, std::move(extra));
+    ImageLayout layout;
+    layout.columns = columns;
+    layout.rows = rows;
+    layout.bitsAllocated = 16;
+    layout.photometric = photometric;
+    layout.pixelRepresentation = pixelRepresentation;
+    auto file = MakeFile(layout, std::move(extra));
     framefiles::AddNativeFrames(*file, {Words(values)});
     file->m_bOnDemand = true;
     return file;
@@ -83,11 +83,11 @@ TEST(DisplayWindow, LimitsAndLevels)
 
 TEST(FrameDisplayImage, MonochromeOneEightBitShowsZeroAsWhite)
 {
-    ImageSpec spec;
-    spec.columns = 2;
-    spec.rows = 1;
-    spec.photometric = "MONOCHROME1";
-    auto file = MakeFile(spec);
+    ImageLayout layout;
+    layout.columns = 2;
+    layout.rows = 1;
+    layout.photometric = "MONOCHROME1";
+    auto file = MakeFile(layout);
     framefiles::AddNativeFrames(*file, {framefiles::Bytes({0, 255})});
     std::unique_ptr<MCImage> display(file->GetFrameDisplayImage(0));
     ASSERT_TRUE(display && display->m_pBuffer);
@@ -185,10 +185,10 @@ TEST(FrameThumbnail, EightBitSixteenBitAndColourFiles)
     std::vector<Case> cases;
 
     {   // 64 x 32 grey, left half 0, right half 255, default window: a 128 x 64 band.
-        ImageSpec spec;
-        spec.columns = 64;
-        spec.rows = 32;
-        auto file = MakeFile(spec);
+        ImageLayout layout;
+        layout.columns = 64;
+        layout.rows = 32;
+        auto file = MakeFile(layout);
         QByteArray pixels;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 64; ++x)
@@ -203,12 +203,12 @@ TEST(FrameThumbnail, EightBitSixteenBitAndColourFiles)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 32; ++x)
                 values.push_back(y < 32 ? 1065 : 4000);
-        ImageSpec spec;
-        spec.columns = 32;
-        spec.rows = 64;
-        spec.bitsAllocated = 16;
-        spec.bitsStored = 12;
-        auto file = MakeFile(spec, {testdata::Text(0x0028, 0x1050, "DS", "40"),
+        ImageLayout layout;
+        layout.columns = 32;
+        layout.rows = 64;
+        layout.bitsAllocated = 16;
+        layout.bitsStored = 12;
+        auto file = MakeFile(layout, {testdata::Text(0x0028, 0x1050, "DS", "40"),
                                     testdata::Text(0x0028, 0x1051, "DS", "400"),
                                     testdata::Text(0x0028, 0x1052, "DS", "-1024"),
                                     testdata::Text(0x0028, 0x1053, "DS", "1")});
@@ -218,12 +218,12 @@ TEST(FrameThumbnail, EightBitSixteenBitAndColourFiles)
                           {64, 100, Grey(255)}, {127, 100, Grey(0)}}});
     }
     {   // 48 x 48 RGB of one colour: the whole canvas.
-        ImageSpec spec;
-        spec.columns = 48;
-        spec.rows = 48;
-        spec.samples = 3;
-        spec.photometric = "RGB";
-        auto file = MakeFile(spec);
+        ImageLayout layout;
+        layout.columns = 48;
+        layout.rows = 48;
+        layout.samples = 3;
+        layout.photometric = "RGB";
+        auto file = MakeFile(layout);
         QByteArray pixels;
         for (int i = 0; i < 48 * 48; ++i)
             pixels.append("\x0A\x80\xFA", 3);

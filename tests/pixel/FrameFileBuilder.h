@@ -22,7 +22,7 @@ constexpr const char* kRle = "1.2.840.10008.1.2.5";
 constexpr const char* kJpegBaseline = "1.2.840.10008.1.2.4.50";
 constexpr const char* kJpegLsLossless = "1.2.840.10008.1.2.4.80";
 
-struct ImageSpec {
+struct ImageLayout {
     uint16_t columns = 4;
     uint16_t rows = 4;
     uint16_t bitsAllocated = 8;
@@ -67,28 +67,28 @@ inline QByteArray Bytes(const std::vector<int>& values)
     return bytes;
 }
 
-// A file holding the pixel module of the spec and the extra elements (any order; ownership
+// A file holding the pixel module of the layout and the extra elements (any order; ownership
 // passes), without pixel data.
-inline std::unique_ptr<CDicomFile> MakeFile(const ImageSpec& spec, std::vector<CDicomTag*> extra = {})
+inline std::unique_ptr<CDicomFile> MakeFile(const ImageLayout& layout, std::vector<CDicomTag*> extra = {})
 {
     auto file = std::make_unique<CDicomFile>();
-    QByteArray syntax(spec.syntax);
+    QByteArray syntax(layout.syntax);
     if (syntax.size() % 2)
         syntax.append('\0');
     std::vector<CDicomTag*> elements = {
         testdata::Element(0x0002, 0x0010, "UI", syntax),
-        testdata::Element(0x0028, 0x0002, "US", Short(spec.samples)),
-        testdata::Element(0x0028, 0x0004, "CS", TextBytes(spec.photometric)),
-        testdata::Element(0x0028, 0x0008, "IS", TextBytes(QByteArray::number(spec.frames).constData())),
-        testdata::Element(0x0028, 0x0010, "US", Short(spec.rows)),
-        testdata::Element(0x0028, 0x0011, "US", Short(spec.columns)),
-        testdata::Element(0x0028, 0x0100, "US", Short(spec.bitsAllocated)),
-        testdata::Element(0x0028, 0x0101, "US", Short(spec.bitsStored ? spec.bitsStored : spec.bitsAllocated)),
+        testdata::Element(0x0028, 0x0002, "US", Short(layout.samples)),
+        testdata::Element(0x0028, 0x0004, "CS", TextBytes(layout.photometric)),
+        testdata::Element(0x0028, 0x0008, "IS", TextBytes(QByteArray::number(layout.frames).constData())),
+        testdata::Element(0x0028, 0x0010, "US", Short(layout.rows)),
+        testdata::Element(0x0028, 0x0011, "US", Short(layout.columns)),
+        testdata::Element(0x0028, 0x0100, "US", Short(layout.bitsAllocated)),
+        testdata::Element(0x0028, 0x0101, "US", Short(layout.bitsStored ? layout.bitsStored : layout.bitsAllocated)),
         testdata::Element(0x0028, 0x0102, "US",
-                          Short(uint16_t((spec.bitsStored ? spec.bitsStored : spec.bitsAllocated) - 1))),
-        testdata::Element(0x0028, 0x0103, "US", Short(spec.pixelRepresentation)),
+                          Short(uint16_t((layout.bitsStored ? layout.bitsStored : layout.bitsAllocated) - 1))),
+        testdata::Element(0x0028, 0x0103, "US", Short(layout.pixelRepresentation)),
     };
-    if (spec.samples > 1)
+    if (layout.samples > 1)
         elements.push_back(testdata::Element(0x0028, 0x0006, "US", Short(0)));
     elements.insert(elements.end(), extra.begin(), extra.end());
     for (CDicomTag* element : elements) {
@@ -121,13 +121,13 @@ inline void AddNativeFrames(CDicomFile& file, const std::vector<QByteArray>& fra
 // 0x8000 and 0xFF00 (high bytes 0, 128, 255).
 inline std::unique_ptr<CDicomFile> Palette16Row(const std::vector<int>& values)
 {
-    ImageSpec spec;
-    spec.columns = uint16_t(values.size());
-    spec.rows = 1;
-    spec.bitsAllocated = 16;
-    spec.photometric = "PALETTE COLOR";
+    ImageLayout layout;
+    layout.columns = uint16_t(values.size());
+    layout.rows = 1;
+    layout.bitsAllocated = 16;
+    layout.photometric = "PALETTE COLOR";
     const QByteArray lut = Words({0x0000, 0x8000, 0xFF00});
-    auto file = MakeFile(spec, {testdata::Element(0x0028, 0x1101, "US", Words({3, 0, 16})),
+    auto file = MakeFile(layout, {testdata::Element(0x0028, 0x1101, "US", Words({3, 0, 16})),
                                 testdata::Element(0x0028, 0x1102, "US", Words({3, 0, 16})),
                                 testdata::Element(0x0028, 0x1103, "US", Words({3, 0, 16})),
                                 testdata::Element(0x0028, 0x1201, "OW", lut),

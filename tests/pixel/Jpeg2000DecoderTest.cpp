@@ -311,7 +311,7 @@ namespace {
 
 constexpr const char* kJpeg2000Lossless = "1.2.840.10008.1.2.4.90";
 
-framefiles::ImageSpec Spec(int columns, int rows, int bitsAllocated, int samples, const char* photometric)
+framefiles::ImageLayout LayoutOf(int columns, int rows, int bitsAllocated, int samples, const char* photometric)
 {
     return {.columns = uint16_t(columns), .rows = uint16_t(rows), .bitsAllocated = uint16_t(bitsAllocated),
             .samples = uint16_t(samples), .photometric = photometric, .syntax = kJpeg2000Lossless};
@@ -334,21 +334,21 @@ TEST(Jpeg2000FrameDecoder, FramesReportTheFormatThatDecodedThem)
     const QByteArray greyJ2k = Even(Encode(10, 8, {grey}, {}));
     struct Case {
         const char* name;
-        framefiles::ImageSpec spec;
+        framefiles::ImageLayout layout;
         std::vector<QByteArray> fragments;
         int32_t format;
         std::vector<int> expected;
         int sampleBytes;
     };
     const Case cases[] = {
-        {"RGB in a JP2 file", Spec(10, 8, 8, 3, "RGB"), {colourJp2}, kJpeg2000Jp2File, Interleaved(rgb), 1},
-        {"16-bit grey code stream", Spec(10, 8, 16, 1, "MONOCHROME2"), {greyJ2k}, kJpeg2000CodeStream, grey.samples, 2},
-        {"code stream in two fragments", Spec(10, 8, 16, 1, "MONOCHROME2"),
+        {"RGB in a JP2 file", LayoutOf(10, 8, 8, 3, "RGB"), {colourJp2}, kJpeg2000Jp2File, Interleaved(rgb), 1},
+        {"16-bit grey code stream", LayoutOf(10, 8, 16, 1, "MONOCHROME2"), {greyJ2k}, kJpeg2000CodeStream, grey.samples, 2},
+        {"code stream in two fragments", LayoutOf(10, 8, 16, 1, "MONOCHROME2"),
          {greyJ2k.left(greyJ2k.size() / 2 & ~1), greyJ2k.mid(greyJ2k.size() / 2 & ~1)}, kJpeg2000CodeStream, grey.samples,
          2},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.spec);
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.layout);
         framefiles::AddFragments(*file, {}, c.fragments);
         CodecFrame decoded;
         ASSERT_TRUE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;
@@ -362,11 +362,11 @@ TEST(Jpeg2000FrameDecoder, FramesReportTheFormatThatDecodedThem)
             samples[i] = word;
         }
         EXPECT_EQ(samples, c.expected) << c.name;
-        EXPECT_EQ(decoded.m_bColourConverted, c.spec.samples == 3) << c.name;
+        EXPECT_EQ(decoded.m_bColourConverted, c.layout.samples == 3) << c.name;
     }
 
     // The file remembers the format of the frame it decoded, for a later re-encoding.
-    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(Spec(10, 8, 8, 3, "RGB"));
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(LayoutOf(10, 8, 8, 3, "RGB"));
     framefiles::AddFragments(*file, {}, {colourJp2});
     MCImage* image = file->GetFrameImage(0);
     ASSERT_NE(image, nullptr);
@@ -380,19 +380,19 @@ TEST(Jpeg2000FrameDecoder, FramesThatCannotBeShownInTheirLayoutFail)
     const QByteArray rgb = Even(Encode(10, 8, {Ramp(10, 8, 8, false, 0), Ramp(10, 8, 8, false, 1), Ramp(10, 8, 8, false, 2)}, {}));
     struct Case {
         const char* name;
-        framefiles::ImageSpec spec;
+        framefiles::ImageLayout layout;
         std::vector<QByteArray> fragments;
     };
     const Case cases[] = {
-        {"Bits Allocated 12", Spec(10, 8, 12, 1, "MONOCHROME2"), {grey16}},
-        {"16-bit colour", Spec(10, 8, 16, 3, "RGB"), {rgb}},
-        {"more rows than the fragment", Spec(10, 9, 16, 1, "MONOCHROME2"), {grey16}},
-        {"colour data set, grey fragment", Spec(10, 8, 8, 3, "RGB"), {grey16}},
-        {"fragment cut short", Spec(10, 8, 16, 1, "MONOCHROME2"), {grey16.left(grey16.size() / 2)}},
-        {"no fragment", Spec(10, 8, 16, 1, "MONOCHROME2"), {}},
+        {"Bits Allocated 12", LayoutOf(10, 8, 12, 1, "MONOCHROME2"), {grey16}},
+        {"16-bit colour", LayoutOf(10, 8, 16, 3, "RGB"), {rgb}},
+        {"more rows than the fragment", LayoutOf(10, 9, 16, 1, "MONOCHROME2"), {grey16}},
+        {"colour data set, grey fragment", LayoutOf(10, 8, 8, 3, "RGB"), {grey16}},
+        {"fragment cut short", LayoutOf(10, 8, 16, 1, "MONOCHROME2"), {grey16.left(grey16.size() / 2)}},
+        {"no fragment", LayoutOf(10, 8, 16, 1, "MONOCHROME2"), {}},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.spec);
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.layout);
         framefiles::AddFragments(*file, {}, c.fragments);
         CodecFrame decoded;
         EXPECT_FALSE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;
@@ -432,10 +432,10 @@ TEST(Jpeg2000FrameDecoder, TheDataSetsSignDecidesWhereTheStreamSaysOtherwise)
             // every 13-bit pattern is positive), the pattern.
             expected.push_back(c.pixelRepresentation == 1 && c.bitsStored == 13 ? value : pattern);
         }
-        framefiles::ImageSpec spec = Spec(8, 8, 16, 1, "MONOCHROME2");
-        spec.bitsStored = c.bitsStored;
-        spec.pixelRepresentation = c.pixelRepresentation;
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+        framefiles::ImageLayout layout = LayoutOf(8, 8, 16, 1, "MONOCHROME2");
+        layout.bitsStored = c.bitsStored;
+        layout.pixelRepresentation = c.pixelRepresentation;
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(layout);
         framefiles::AddFragments(*file, {}, {Even(Encode(8, 8, {component}, {}))});
         CodecFrame decoded;
         ASSERT_TRUE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;

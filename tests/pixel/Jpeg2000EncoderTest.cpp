@@ -249,8 +249,8 @@ TEST(Jpeg2000Encoder, FragmentsTakeTheFormatThatDecodedTheFile)
     const Case cases[] = {{0, QByteArray("\xFF\x4F\xFF\x51", 4)}, {2, QByteArray("\x00\x00\x00\x0CjP  ", 8)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        const ImageSpec spec{.bitsAllocated = 16, .syntax = kJ2kLossless};
-        auto file = MakeDataSet(spec);
+        const ImageLayout layout{.bitsAllocated = 16, .syntax = kJ2kLossless};
+        auto file = MakeDataSet(layout);
         file->m_nJpeg2000Format = c.format;
         FrameImages images;
         const std::vector<int> values = Pattern(4, 4, 3000, 8);
@@ -280,10 +280,10 @@ TEST(Jpeg2000Encoder, FailuresLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageSpec spec{
+        const ImageLayout layout{
             .bitsAllocated = c.bitsAllocated, .samples = c.samples,
             .photometric = c.samples == 3 ? "RGB" : "MONOCHROME2", .frames = 2, .syntax = kJ2kLossy};
-        auto file = MakeDataSet(spec);
+        auto file = MakeDataSet(layout);
         file->m_nJpeg2000Format = c.format;
         const FrameImages images =
             TwoFrames(Rgb24(4, 4, BytePattern(4, 4, 3, 1)), Rgb24(4, 4, BytePattern(4, 4, 3, 2)), c.nullSecondImage);

@@ -482,7 +482,7 @@ std::vector<int> FrameSamples(const CodecFrame& decoded, int sampleBytes)
     return samples;
 }
 
-framefiles::ImageSpec Spec(int columns, int rows, int bitsAllocated, int bitsStored, int samples,
+framefiles::ImageLayout LayoutOf(int columns, int rows, int bitsAllocated, int bitsStored, int samples,
                            const char* photometric, const char* syntax, uint32_t frames = 1)
 {
     return {.columns = uint16_t(columns), .rows = uint16_t(rows), .bitsAllocated = uint16_t(bitsAllocated),
@@ -517,7 +517,7 @@ TEST(JpegFrameDecoder, FramesSpreadOverSeveralFragmentsDecodeWhole)
     };
     for (const Case& c : cases) {
         std::unique_ptr<CDicomFile> file =
-            framefiles::MakeFile(Spec(24, 20, 16, 16, 1, "MONOCHROME2", kJpegLossless, c.frames));
+            framefiles::MakeFile(LayoutOf(24, 20, 16, 16, 1, "MONOCHROME2", kJpegLossless, c.frames));
         framefiles::AddFragments(*file, c.offsetTable, c.fragments);
         for (uint32_t frame = 0; frame < c.frames; ++frame) {
             CodecFrame decoded;
@@ -540,30 +540,30 @@ TEST(JpegFrameDecoder, TheStreamMustHaveTheShapeTheDataSetDescribes)
     const QByteArray lossyColour = EncodeTestJpeg8(Smooth(16, 12, 3, 255), {.quality = 90});
     struct Case {
         const char* name;
-        framefiles::ImageSpec spec;
+        framefiles::ImageLayout layout;
         const QByteArray* stream;
         bool decodes;
         bool colourConverted;
     };
     const Case cases[] = {
         // Mislabelled files: the stream's own precision picks the build.
-        {"16-bit stream, Bits Stored 12", Spec(16, 12, 16, 12, 1, "MONOCHROME2", kJpegLossless), &lossless16, true, false},
-        {"16-bit stream, Bits Stored 11", Spec(16, 12, 16, 11, 1, "MONOCHROME2", kJpegLossless), &lossless16, true, false},
-        {"8-bit stream, Bits Allocated 16", Spec(16, 12, 16, 12, 1, "MONOCHROME2", kJpegExtended), &baseline8, true, false},
-        {"12-bit stream, Bits Stored 10", Spec(16, 12, 16, 10, 1, "MONOCHROME2", kJpegExtended), &extended12, true, false},
-        {"lossless RGB", Spec(16, 12, 8, 8, 3, "RGB", kJpegLossless), &losslessRgb, true, false},
-        {"lossy YBR_FULL_422", Spec(16, 12, 8, 8, 3, "YBR_FULL_422", framefiles::kJpegBaseline), &lossyColour, true, true},
-        {"colour without Samples per Pixel", Spec(16, 12, 8, 8, 0, "RGB", kJpegLossless), &losslessRgb, true, false},
+        {"16-bit stream, Bits Stored 12", LayoutOf(16, 12, 16, 12, 1, "MONOCHROME2", kJpegLossless), &lossless16, true, false},
+        {"16-bit stream, Bits Stored 11", LayoutOf(16, 12, 16, 11, 1, "MONOCHROME2", kJpegLossless), &lossless16, true, false},
+        {"8-bit stream, Bits Allocated 16", LayoutOf(16, 12, 16, 12, 1, "MONOCHROME2", kJpegExtended), &baseline8, true, false},
+        {"12-bit stream, Bits Stored 10", LayoutOf(16, 12, 16, 10, 1, "MONOCHROME2", kJpegExtended), &extended12, true, false},
+        {"lossless RGB", LayoutOf(16, 12, 8, 8, 3, "RGB", kJpegLossless), &losslessRgb, true, false},
+        {"lossy YBR_FULL_422", LayoutOf(16, 12, 8, 8, 3, "YBR_FULL_422", framefiles::kJpegBaseline), &lossyColour, true, true},
+        {"colour without Samples per Pixel", LayoutOf(16, 12, 8, 8, 0, "RGB", kJpegLossless), &losslessRgb, true, false},
         // Streams of another shape fail the frame.
-        {"more rows than the stream", Spec(16, 13, 16, 16, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
-        {"fewer columns than the stream", Spec(15, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
-        {"colour data set, grey stream", Spec(16, 12, 8, 8, 3, "RGB", kJpegLossless), &baseline8, false, false},
-        {"grey data set, colour stream", Spec(16, 12, 8, 8, 1, "MONOCHROME2", kJpegLossless), &losslessRgb, false, false},
-        {"12-bit stream, 8-bit frame", Spec(16, 12, 8, 8, 1, "MONOCHROME2", kJpegExtended), &extended12, false, false},
-        {"Bits Allocated 12", Spec(16, 12, 12, 12, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
+        {"more rows than the stream", LayoutOf(16, 13, 16, 16, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
+        {"fewer columns than the stream", LayoutOf(15, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
+        {"colour data set, grey stream", LayoutOf(16, 12, 8, 8, 3, "RGB", kJpegLossless), &baseline8, false, false},
+        {"grey data set, colour stream", LayoutOf(16, 12, 8, 8, 1, "MONOCHROME2", kJpegLossless), &losslessRgb, false, false},
+        {"12-bit stream, 8-bit frame", LayoutOf(16, 12, 8, 8, 1, "MONOCHROME2", kJpegExtended), &extended12, false, false},
+        {"Bits Allocated 12", LayoutOf(16, 12, 12, 12, 1, "MONOCHROME2", kJpegLossless), &lossless16, false, false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.spec);
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(c.layout);
         framefiles::AddFragments(*file, {}, Fragments(*c.stream, 1));
         CodecFrame decoded;
         EXPECT_EQ(file->DecodeJpegFrame(0, decoded), c.decodes) << c.name;
@@ -590,13 +590,13 @@ TEST(JpegFrameDecoder, AMissingOrBrokenStreamIsAFailureNotABlackFrame)
         {"empty fragment", {QByteArray()}, 0},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(Spec(16, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless, 2));
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(LayoutOf(16, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless, 2));
         framefiles::AddFragments(*file, {}, c.fragments);
         CodecFrame decoded;
         EXPECT_FALSE(file->DecodeJpegFrame(c.frame, decoded)) << c.name;
         EXPECT_EQ(decoded.m_pData, nullptr) << c.name;
     }
-    std::unique_ptr<CDicomFile> withoutPixelData = framefiles::MakeFile(Spec(16, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless));
+    std::unique_ptr<CDicomFile> withoutPixelData = framefiles::MakeFile(LayoutOf(16, 12, 16, 16, 1, "MONOCHROME2", kJpegLossless));
     CodecFrame decoded;
     EXPECT_FALSE(withoutPixelData->DecodeJpegFrame(0, decoded));
 }
@@ -606,7 +606,7 @@ TEST(JpegFrameDecoder, YbrFullColourIsConvertedOnceWhateverTheProcess)
     // Lossy: the library converts YCbCr itself, so the image is close to the R, G, B encoded.
     const JpegTestPicture rgb = Smooth(16, 16, 3, 255);
     std::unique_ptr<CDicomFile> lossy =
-        framefiles::MakeFile(Spec(16, 16, 8, 8, 3, "YBR_FULL", framefiles::kJpegBaseline));
+        framefiles::MakeFile(LayoutOf(16, 16, 8, 8, 3, "YBR_FULL", framefiles::kJpegBaseline));
     framefiles::AddFragments(*lossy, {}, Fragments(EncodeTestJpeg8(rgb, {.quality = 95}), 1));
     MCImage* image = lossy->GetFrameImage(0);
     ASSERT_NE(image, nullptr);
@@ -620,7 +620,7 @@ TEST(JpegFrameDecoder, YbrFullColourIsConvertedOnceWhateverTheProcess)
     ycbcr.height = 1;
     ycbcr.components = 3;
     ycbcr.samples = {128, 128, 128, 255, 128, 255};
-    std::unique_ptr<CDicomFile> lossless = framefiles::MakeFile(Spec(2, 1, 8, 8, 3, "YBR_FULL", kJpegLossless));
+    std::unique_ptr<CDicomFile> lossless = framefiles::MakeFile(LayoutOf(2, 1, 8, 8, 3, "YBR_FULL", kJpegLossless));
     framefiles::AddFragments(*lossless, {}, Fragments(EncodeTestJpeg8(ycbcr, {}), 1));
     image = lossless->GetFrameImage(0);
     ASSERT_NE(image, nullptr);

@@ -264,9 +264,9 @@ TEST(JpegEncoder, TheBitsOfTheDataSetChooseTheStream)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageSpec spec{
+        const ImageLayout layout{
             .bitsAllocated = c.bitsAllocated, .bitsStored = c.bitsStored, .syntax = kJpegLossless};
-        auto file = MakeDataSet(spec);
+        auto file = MakeDataSet(layout);
         FrameImages images;
         images.Add(Grey16(4, 4, Pattern(4, 4, 1000, 2)));
         std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), c.quality));
@@ -297,10 +297,10 @@ TEST(JpegEncoder, TwelveBitValuesBeyondTheirRangeAreHeldAtIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.representation);
-        const ImageSpec spec{
+        const ImageLayout layout{
             .columns = 4, .rows = 1, .bitsAllocated = 16, .bitsStored = 12,
             .pixelRepresentation = c.representation, .syntax = kJpegLossless};
-        auto file = MakeDataSet(spec);
+        auto file = MakeDataSet(layout);
         FrameImages images;
         images.Add(Grey16(4, 1, c.values, c.representation != 0));
         std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), 0));
@@ -321,8 +321,8 @@ TEST(JpegEncoder, AFragmentIsTheStreamPaddedToEvenLength)
     // Patterns until both an odd and an even stream length have been seen.
     bool seen[2] = {false, false};
     for (uint32_t seed = 1; seed < 64 && !(seen[0] && seen[1]); ++seed) {
-        const ImageSpec spec{.columns = 13, .rows = 7, .syntax = kJpegLossless};
-        auto file = MakeDataSet(spec);
+        const ImageLayout layout{.columns = 13, .rows = 7, .syntax = kJpegLossless};
+        auto file = MakeDataSet(layout);
         const std::vector<int> values = Pattern(13, 7, 255, seed);
         const std::vector<uint8_t> bytes(values.begin(), values.end());
         FrameImages images;
@@ -342,8 +342,8 @@ TEST(JpegEncoder, AFragmentIsTheStreamPaddedToEvenLength)
 
 TEST(JpegEncoder, PaletteColourBecomesThreeSamples)
 {
-    const ImageSpec spec{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kJpegLossless};
-    auto file = MakeDataSet(spec);
+    const ImageLayout layout{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kJpegLossless};
+    auto file = MakeDataSet(layout);
     const PalettePicture picture;
     FrameImages images;
     images.Add(picture.Image());
@@ -355,20 +355,20 @@ TEST(JpegEncoder, PaletteColourBecomesThreeSamples)
 
 TEST(JpegEncoder, ManyFramesEncodeInParallelEachWithItsOwnPicture)
 {
-    const ImageSpec spec{
+    const ImageLayout layout{
         .columns = 33, .rows = 17, .bitsAllocated = 16, .bitsStored = 16, .frames = 48,
         .syntax = kJpegLossless};
-    auto file = MakeDataSet(spec);
+    auto file = MakeDataSet(layout);
     FrameImages images;
     std::vector<std::vector<int>> originals;
-    for (uint32_t f = 0; f < spec.frames; ++f) {
+    for (uint32_t f = 0; f < layout.frames; ++f) {
         originals.push_back(Pattern(33, 17, 60000, 1000 + f * 17));
         images.Add(Grey16(33, 17, originals.back()));
     }
     CDicomTag7FE0* element = EncodeJpegPixelData(file.get(), images.Data(), 0);
-    ExpectEncapsulated(element, spec.frames);
+    ExpectEncapsulated(element, layout.frames);
     ASSERT_TRUE(file->AttachTag(element));
-    for (uint32_t f = 0; f < spec.frames; ++f)
+    for (uint32_t f = 0; f < layout.frames; ++f)
         EXPECT_EQ(Samples(file->GetFrameImage(f)), originals[f]) << "frame " << f;
 }
 
@@ -391,10 +391,10 @@ TEST(JpegEncoder, FailuresLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageSpec spec{
+        const ImageLayout layout{
             .bitsAllocated = 16, .bitsStored = c.bitsStored, .samples = c.samples, .frames = 2,
             .syntax = kJpegExtended};
-        auto file = MakeDataSet(spec);
+        auto file = MakeDataSet(layout);
         const FrameImages images =
             TwoFrames(Grey16(4, 4, Pattern(4, 4, 400, 1)), Grey16(4, 4, Pattern(4, 4, 400, 2)), c.nullSecondImage);
         ExpectRefused(*file, images, [&c](CDicomHeader* dataSet, MCImage* const* frames) {

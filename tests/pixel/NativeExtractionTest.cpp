@@ -567,7 +567,7 @@ TEST(NativeExtraction, NativeFramesOfAFile)
 {
     using framefiles::Bytes;
     using framefiles::Words;
-    framefiles::ImageSpec rgb;
+    framefiles::ImageLayout rgb;
     rgb.columns = 2;
     rgb.rows = 1;
     rgb.samples = 3;
@@ -584,7 +584,7 @@ TEST(NativeExtraction, NativeFramesOfAFile)
     SetExactFrame(*file, Bytes({255, 255, 0, 0, 0}));
     EXPECT_EQ(file->GetNativeFrame8(0, &size), nullptr);
 
-    framefiles::ImageSpec grey;
+    framefiles::ImageLayout grey;
     grey.columns = 2;
     grey.rows = 1;
     grey.bitsAllocated = 16;
@@ -599,13 +599,13 @@ TEST(NativeExtraction, NativeFramesOfAFile)
 
 TEST(NativeExtraction, CodecOutputOfAFileByItsTransferSyntax)
 {
-    framefiles::ImageSpec spec;
-    spec.columns = 2;
-    spec.rows = 1;
-    spec.samples = 3;
-    spec.photometric = "YBR_FULL";
-    spec.syntax = "1.2.840.10008.1.2.4.70";  // JPEG lossless: colour handed over as stored
-    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+    framefiles::ImageLayout layout;
+    layout.columns = 2;
+    layout.rows = 1;
+    layout.samples = 3;
+    layout.photometric = "YBR_FULL";
+    layout.syntax = "1.2.840.10008.1.2.4.70";  // JPEG lossless: colour handed over as stored
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(layout);
     const std::vector<uint8_t> ycbcr = {128, 128, 128, 255, 128, 255};
     uint64_t size = 0;
     EXPECT_EQ(BlockValues(file->ExtractFrame8(ycbcr.data(), ycbcr.size(), &size), size),
@@ -633,13 +633,13 @@ TEST(NativeExtraction, FramesWithoutLayoutGetNoImage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        framefiles::ImageSpec spec;
-        spec.columns = c.columns;
-        spec.rows = 2;
-        spec.bitsAllocated = c.bits;
-        spec.samples = c.samples;
-        spec.photometric = c.photometric;
-        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+        framefiles::ImageLayout layout;
+        layout.columns = c.columns;
+        layout.rows = 2;
+        layout.bitsAllocated = c.bits;
+        layout.samples = c.samples;
+        layout.photometric = c.photometric;
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(layout);
         framefiles::AddNativeFrames(*file, {QByteArray(int(c.columns) * 2 * c.samples * (c.bits / 8), '\x40')});
         file->m_bDecodeOnLoad = false;
         file->m_bOnDemand = true;

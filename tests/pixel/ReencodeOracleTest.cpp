@@ -53,22 +53,22 @@ QByteArray Frame(Content content, int frame, bool smooth)
     return {};
 }
 
-NativeSpec SpecFor(Content content, bool smooth)
+NativeImageLayout LayoutFor(Content content, bool smooth)
 {
     // The multi-frame Secondary Capture classes: a toolkit may refuse several frames in an
     // object of the single-frame class.
-    NativeSpec spec{.rows = kRows, .columns = smooth ? kLossyColumns : kColumns,
+    NativeImageLayout layout{.rows = kRows, .columns = smooth ? kLossyColumns : kColumns,
                     .sopClass = "1.2.840.10008.5.1.4.1.1.7.2"};
     if (content == Content::Grey12 || content == Content::Grey16) {
-        spec.bitsAllocated = 16;
-        spec.bitsStored = content == Content::Grey12 ? 12 : 16;
-        spec.sopClass = "1.2.840.10008.5.1.4.1.1.7.3";
+        layout.bitsAllocated = 16;
+        layout.bitsStored = content == Content::Grey12 ? 12 : 16;
+        layout.sopClass = "1.2.840.10008.5.1.4.1.1.7.3";
     } else if (content == Content::Rgb) {
-        spec.samples = 3;
-        spec.photometric = "RGB";
-        spec.sopClass = "1.2.840.10008.5.1.4.1.1.7.4";
+        layout.samples = 3;
+        layout.photometric = "RGB";
+        layout.sopClass = "1.2.840.10008.5.1.4.1.1.7.4";
     }
-    return spec;
+    return layout;
 }
 
 // What the re-encoded file must say in its pixel module.
@@ -149,7 +149,7 @@ TEST_P(ReencodeOracleTest, SavedFileDecodesToTheSourceWithEveryDecoder)
     std::vector<QByteArray> frames;
     for (int f = 0; f < kFrames; ++f)
         frames.push_back(Frame(c.content, f, smooth));
-    const QString source = WriteNativeFile(name + "_source.dcm", SpecFor(c.content, smooth), frames);
+    const QString source = WriteNativeFile(name + "_source.dcm", LayoutFor(c.content, smooth), frames);
     ASSERT_FALSE(source.isEmpty());
     std::unique_ptr<CDicomFile> original = LoadDecoded(source);
     ASSERT_TRUE(original);
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, ReencodeOracleTest, ::testing::ValuesIn(kCases
 
 TEST(RecodeProbeTest, RefusesWhatItCannotDo)
 {
-    const QString source = WriteNativeFile("probe_source.dcm", SpecFor(Content::Grey8, false), {Frame(Content::Grey8, 0, false)});
+    const QString source = WriteNativeFile("probe_source.dcm", LayoutFor(Content::Grey8, false), {Frame(Content::Grey8, 0, false)});
     const struct {
         QStringList args;
         const char* reason;

@@ -228,15 +228,15 @@ namespace {
 std::unique_ptr<CDicomFile> RleFile(uint16_t bits, uint16_t samples, const char* photometric,
                                     const std::vector<QByteArray>& fragments)
 {
-    framefiles::ImageSpec spec;
-    spec.columns = 2;
-    spec.rows = 2;
-    spec.bitsAllocated = bits;
-    spec.samples = samples;
-    spec.photometric = photometric;
-    spec.syntax = framefiles::kRle;
-    spec.frames = uint32_t(fragments.size());
-    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+    framefiles::ImageLayout layout;
+    layout.columns = 2;
+    layout.rows = 2;
+    layout.bitsAllocated = bits;
+    layout.samples = samples;
+    layout.photometric = photometric;
+    layout.syntax = framefiles::kRle;
+    layout.frames = uint32_t(fragments.size());
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(layout);
     framefiles::AddFragments(*file, QByteArray(), fragments);
     file->m_bDecodeOnLoad = false;
     file->m_bOnDemand = true;

@@ -220,8 +220,8 @@ TEST(RleEncoder, DataSetsRoundTripThroughTheDecoder)
 
 TEST(RleEncoder, FramesOfAnotherSizeAreResampled)
 {
-    const ImageSpec spec{.columns = 8, .rows = 6, .frames = 2, .syntax = kRle};
-    auto file = MakeDataSet(spec);
+    const ImageLayout layout{.columns = 8, .rows = 6, .frames = 2, .syntax = kRle};
+    auto file = MakeDataSet(layout);
     FrameImages images;
     images.Add(Grey8(8, 6, Repeat(40, 48)));
     images.Add(Grey8(3, 2, Repeat(90, 6)));  // uniform: any resampling keeps the level
@@ -234,8 +234,8 @@ TEST(RleEncoder, FramesOfAnotherSizeAreResampled)
 
 TEST(RleEncoder, PaletteColourKeepsIndicesAndWritesTables)
 {
-    const ImageSpec spec{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kRle};
-    auto file = MakeDataSet(spec);
+    const ImageLayout layout{.columns = 4, .rows = 2, .photometric = "PALETTE COLOR", .syntax = kRle};
+    auto file = MakeDataSet(layout);
     const PalettePicture picture;
     FrameImages images;
     images.Add(picture.Image());
@@ -273,10 +273,10 @@ TEST(RleEncoder, RefusalsLeaveTheDataSetAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageSpec spec{
+        const ImageLayout layout{
             .bitsAllocated = c.bits, .samples = c.samples, .photometric = c.photometric, .frames = 2,
             .syntax = kRle};
-        auto file = MakeDataSet(spec);
+        auto file = MakeDataSet(layout);
         const FrameImages images =
             TwoFrames(Rgb24(4, 4, BytePattern(4, 4, 3, 1)), Rgb24(4, 4, BytePattern(4, 4, 3, 2)), c.nullSecondImage);
         ExpectRefused(*file, images, EncodeRlePixelData);

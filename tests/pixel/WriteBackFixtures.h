@@ -40,7 +40,7 @@ inline QString TempPath(const QString& name)
 }
 
 // What the pixel module of a native test file says.
-struct NativeSpec {
+struct NativeImageLayout {
     uint32_t rows = 4;
     uint32_t columns = 4;
     int bitsAllocated = 8;
@@ -71,39 +71,39 @@ QByteArray Bytes(int count, Generator byte)
     return bytes;
 }
 
-// A data set with meta information, the pixel module of the spec and native pixel data of the
+// A data set with meta information, the pixel module of the layout and native pixel data of the
 // frames (each frame's bytes as stored).
-inline std::unique_ptr<CDicomFile> MakeNativeDataSet(const NativeSpec& spec, const std::vector<QByteArray>& frames)
+inline std::unique_ptr<CDicomFile> MakeNativeDataSet(const NativeImageLayout& layout, const std::vector<QByteArray>& frames)
 {
-    const framefiles::ImageSpec image{.columns = uint16_t(spec.columns),
-                                      .rows = uint16_t(spec.rows),
-                                      .bitsAllocated = uint16_t(spec.bitsAllocated),
-                                      .bitsStored = uint16_t(spec.bitsStored),
-                                      .pixelRepresentation = uint16_t(spec.pixelRepresentation),
-                                      .samples = uint16_t(spec.samples),
-                                      .photometric = spec.photometric,
+    const framefiles::ImageLayout image{.columns = uint16_t(layout.columns),
+                                      .rows = uint16_t(layout.rows),
+                                      .bitsAllocated = uint16_t(layout.bitsAllocated),
+                                      .bitsStored = uint16_t(layout.bitsStored),
+                                      .pixelRepresentation = uint16_t(layout.pixelRepresentation),
+                                      .samples = uint16_t(layout.samples),
+                                      .photometric = layout.photometric,
                                       .frames = uint32_t(frames.size())};
     std::vector<CDicomTag*> extra = {
-        testdata::Element(0x0008, 0x0016, "UI", framefiles::TextBytes(spec.sopClass)),
+        testdata::Element(0x0008, 0x0016, "UI", framefiles::TextBytes(layout.sopClass)),
         testdata::Element(0x0008, 0x0018, "UI", "1.2.3.4.5.6.7.8 "),
         testdata::Element(0x0008, 0x0060, "CS", "OT"),
     };
-    if (spec.samples > 1)
-        extra.push_back(testdata::Element(0x0028, 0x0006, "US", framefiles::Short(uint16_t(spec.planar))));
-    if (spec.pixelAspect)
-        extra.push_back(testdata::Element(0x0028, 0x0034, "IS", framefiles::TextBytes(spec.pixelAspect)));
+    if (layout.samples > 1)
+        extra.push_back(testdata::Element(0x0028, 0x0006, "US", framefiles::Short(uint16_t(layout.planar))));
+    if (layout.pixelAspect)
+        extra.push_back(testdata::Element(0x0028, 0x0034, "IS", framefiles::TextBytes(layout.pixelAspect)));
     std::unique_ptr<CDicomFile> file = framefiles::MakeFile(image, extra);
     framefiles::AddNativeFrames(*file, frames);
     file->m_bHasMeta = true;
-    file->BuildMetaInformation(kExplicitLittle, spec.sopClass, "1.2.3.4.5.6.7.8");
+    file->BuildMetaInformation(kExplicitLittle, layout.sopClass, "1.2.3.4.5.6.7.8");
     return file;
 }
 
 // Writes a native explicit-little-endian Part 10 file of the frames and returns its path.
-inline QString WriteNativeFile(const QString& name, const NativeSpec& spec, const std::vector<QByteArray>& frames)
+inline QString WriteNativeFile(const QString& name, const NativeImageLayout& layout, const std::vector<QByteArray>& frames)
 {
     const QString path = TempPath(name);
-    return MakeNativeDataSet(spec, frames)->SaveFile(path) ? path : QString();
+    return MakeNativeDataSet(layout, frames)->SaveFile(path) ? path : QString();
 }
 
 // The file loaded as the program loads it, every frame decoded (null when it does not load).

@@ -285,7 +285,7 @@ TEST(CompressFramesTest, NativeTargetsAreStoredAsRgbArgbMonochromeOrPaletteColou
 {
     struct Case {
         const char* name;
-        NativeSpec spec;
+        NativeImageLayout layout;
         int frameBytes;
         QByteArray photometric;
     };
@@ -297,14 +297,14 @@ TEST(CompressFramesTest, NativeTargetsAreStoredAsRgbArgbMonochromeOrPaletteColou
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString source = WriteNativeFile(QString::fromLatin1(c.name) + ".dcm", c.spec, {Gradient(c.frameBytes, 3)});
+        const QString source = WriteNativeFile(QString::fromLatin1(c.name) + ".dcm", c.layout, {Gradient(c.frameBytes, 3)});
         std::unique_ptr<CDicomFile> file = LoadDecoded(source);
         ASSERT_TRUE(file);
         const std::vector<QByteArray> shown = FramePixels(*file);
         ASSERT_TRUE(file->CompressFrames(file.get(), file->m_ppFrameImages));
         EXPECT_EQ(ElementValue(*file, 0x0028, 0x0004), c.photometric);
         const int samples = file->GetSamplesPerPixel();
-        EXPECT_EQ(StoredFrame(*file, 0).size(), int(c.spec.rows * c.spec.columns) * samples);
+        EXPECT_EQ(StoredFrame(*file, 0).size(), int(c.layout.rows * c.layout.columns) * samples);
         // What the viewer showed is what the saved file shows.
         std::unique_ptr<CDicomFile> saved = LoadDecoded(SaveThroughMemory(*file, QString::fromLatin1(c.name) + "_saved.dcm"));
         ASSERT_TRUE(saved);
@@ -476,7 +476,7 @@ TEST(RecodeFrameTest, NativeFrameKeepsItsPlaceAndSize)
 {
     struct Case {
         const char* name;
-        NativeSpec spec;
+        NativeImageLayout layout;
         int frameBytes;
         MCImage image;
     };
@@ -488,7 +488,7 @@ TEST(RecodeFrameTest, NativeFrameKeepsItsPlaceAndSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString source = WriteNativeFile(QString::fromLatin1(c.name) + "_native.dcm", c.spec,
+        const QString source = WriteNativeFile(QString::fromLatin1(c.name) + "_native.dcm", c.layout,
                                                {Gradient(c.frameBytes, 1), Gradient(c.frameBytes, 2)});
         std::unique_ptr<CDicomFile> file = LoadOnDemand(source, true);
         ASSERT_TRUE(file);

@@ -12,12 +12,12 @@ using namespace filtertest;
 namespace {
 
 // Two 16-bit frames and one RGB frame of noise, saved as explicit little endian files.
-QString SaveNoiseFile(const QString& folder, const char* name, const framefiles::ImageSpec& spec)
+QString SaveNoiseFile(const QString& folder, const char* name, const framefiles::ImageLayout& layout)
 {
-    auto file = framefiles::MakeFile(spec);
+    auto file = framefiles::MakeFile(layout);
     std::vector<QByteArray> frames;
-    for (uint32_t f = 0; f < spec.frames; ++f) {
-        const MCImage noise = NoiseImage(spec.bitsAllocated == 16 ? 16 : 8 * spec.samples, false, spec.columns, spec.rows, 40 + f);
+    for (uint32_t f = 0; f < layout.frames; ++f) {
+        const MCImage noise = NoiseImage(layout.bitsAllocated == 16 ? 16 : 8 * layout.samples, false, layout.columns, layout.rows, 40 + f);
         frames.emplace_back(reinterpret_cast<const char*>(noise.GetPixels()), qsizetype(noise.m_pBuffer->pixelBytes));
     }
     framefiles::AddNativeFrames(*file, frames);
@@ -36,13 +36,13 @@ QStringList Lines(const QByteArray& text)
 TEST(ProbeFilter, FiltersEveryFrameAndWritesThemBack)
 {
     QTemporaryDir folder;
-    framefiles::ImageSpec grey;
+    framefiles::ImageLayout grey;
     grey.columns = 21;
     grey.rows = 13;
     grey.bitsAllocated = 16;
     grey.bitsStored = 12;
     grey.frames = 2;
-    framefiles::ImageSpec rgb;
+    framefiles::ImageLayout rgb;
     rgb.columns = 9;
     rgb.rows = 7;
     rgb.samples = 3;
@@ -94,7 +94,7 @@ TEST(ProbeFilter, ListsFiltersAndRefusesBadParameters)
     EXPECT_TRUE(names.contains("invert"));
 
     QTemporaryDir folder;
-    framefiles::ImageSpec grey;
+    framefiles::ImageLayout grey;
     const QString in = SaveNoiseFile(folder.path(), "in.dcm", grey);
     const QString out = folder.path() + "/out.dcm";
     const QStringList refused[] = {
