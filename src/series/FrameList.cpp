@@ -11,6 +11,7 @@ void CFrameList::Build(const std::vector<CDicomFrame*>& frames)
     }
     m_nRangeFirst = 0;
     m_nRangeLast = int32_t(frames.size()) - 1;
+    m_bAllEnabled = AllEnabled();
 }
 
 void CFrameList::Clear()
@@ -19,6 +20,7 @@ void CFrameList::Clear()
     m_DisplayOrder.clear();
     m_nRangeFirst = 0;
     m_nRangeLast = 0;
+    m_bAllEnabled = true;
 }
 
 void CFrameList::Reverse()
@@ -27,10 +29,23 @@ void CFrameList::Reverse()
         std::reverse(m_DisplayOrder.begin(), m_DisplayOrder.end());
 }
 
+bool CFrameList::AllEnabled() const
+{
+    return std::all_of(m_Entries.begin(), m_Entries.end(), [](const FrameListEntry& entry) { return entry.enabled; })
+           && m_DisplayOrder.size() == m_Entries.size();
+}
+
 CDicomFrame* CFrameList::GetEnabledFrame(int i) const
 {
     if (i < 0)
         return nullptr;
+    // Every entry is enabled in this program: the display index names the entry directly.
+    if (m_bAllEnabled) {
+        if (size_t(i) >= m_DisplayOrder.size())
+            return nullptr;
+        const int32_t entry = m_DisplayOrder[size_t(i)];
+        return entry >= 0 && size_t(entry) < m_Entries.size() ? m_Entries[size_t(entry)].frame : nullptr;
+    }
     int seen = 0;
     for (const int32_t entry : m_DisplayOrder) {
         if (entry < 0 || size_t(entry) >= m_Entries.size() || !m_Entries[size_t(entry)].enabled)
@@ -43,6 +58,8 @@ CDicomFrame* CFrameList::GetEnabledFrame(int i) const
 
 int CFrameList::GetEnabledCount() const
 {
+    if (m_bAllEnabled)
+        return int(m_DisplayOrder.size());
     return int(std::count_if(m_DisplayOrder.begin(), m_DisplayOrder.end(), [this](int32_t entry) {
         return entry >= 0 && size_t(entry) < m_Entries.size() && m_Entries[size_t(entry)].enabled;
     }));

@@ -31,6 +31,11 @@ public:
     std::vector<int32_t> m_DisplayOrder;  // element k: the entry shown at display index k
     int32_t m_nRangeFirst = 0;            // inclusive display indices
     int32_t m_nRangeLast = 0;
+
+private:
+    bool AllEnabled() const;
+    // Set by Build: every entry enabled, one display index per entry (the lookups are direct).
+    bool m_bAllEnabled = true;
 };
 
 // Display indices first..last, inclusive.
