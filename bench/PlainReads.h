@@ -1,12 +1,15 @@
 #pragma once
-// The plain file reads the load benchmarks are measured by, and the paired timing of a load
-// pass against a plain-read pass.
+// The plain file reads the load benchmarks are measured by, the paired timing of a pass
+// against a baseline pass, and the benchmark CT series they run over.
+#include "CtSeries.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +95,44 @@ void RunPairedPasses(benchmark::State& state, const std::vector<std::string>& fi
                      LoadPass loadPass, double& loadSeconds, double& plainSeconds)
 {
     RunPaired(state, loadPass, [&] { PlainPassSeconds(files, plainLimit); }, [] {}, loadSeconds, plainSeconds);
+}
+
+
+// The benchmark CT series (made on first use) with its sizes.
+struct Series {
+    std::vector<std::string> files;
+    std::vector<int64_t> sizes;
+    uint64_t bytes = 0;
+    uint64_t largestFile = 0;
+    std::string error;
+};
+
+const Series& TheSeries()
+{
+    static const Series series = [] {
+        Series made;
+        made.files = ctseries::EnsureFiles(&made.error);
+        for (const std::string& file : made.files) {
+            std::error_code ec;
+            const auto size = static_cast<uint64_t>(std::filesystem::file_size(file, ec));
+            made.sizes.push_back(static_cast<int64_t>(size));
+            made.bytes += size;
+            made.largestFile = std::max(made.largestFile, size);
+        }
+        return made;
+    }();
+    return series;
+}
+
+bool Prepare(benchmark::State& state, const Series& series)
+{
+    if (!series.error.empty()) {
+        state.SkipWithError(series.error.c_str());
+        return false;
+    }
+    ReadBuffer().resize(std::max<uint64_t>(series.largestFile, 4096));
+    PlainPassSeconds(series.files, SIZE_MAX); // into the page cache
+    return true;
 }
 
 } // namespace

@@ -33,43 +33,7 @@
 
 namespace {
 
-struct Series {
-    std::vector<std::string> files;
-    std::vector<int64_t> sizes;
-    uint64_t bytes = 0;
-    uint64_t largestFile = 0;
-    std::string error;
-};
-
-const Series& TheSeries()
-{
-    static const Series series = [] {
-        Series made;
-        made.files = ctseries::EnsureFiles(&made.error);
-        for (const std::string& file : made.files) {
-            std::error_code ec;
-            const auto size = static_cast<uint64_t>(std::filesystem::file_size(file, ec));
-            made.sizes.push_back(static_cast<int64_t>(size));
-            made.bytes += size;
-            made.largestFile = std::max(made.largestFile, size);
-        }
-        return made;
-    }();
-    return series;
-}
-
 // --- The baselines
-
-bool Prepare(benchmark::State& state, const Series& series)
-{
-    if (!series.error.empty()) {
-        state.SkipWithError(series.error.c_str());
-        return false;
-    }
-    ReadBuffer().resize(std::max<uint64_t>(series.largestFile, 4096));
-    PlainPassSeconds(series.files, SIZE_MAX); // into the page cache
-    return true;
-}
 
 QString PathOf(const std::string& file)
 {

@@ -26,40 +26,12 @@
 
 namespace {
 
-struct Series {
-    std::vector<std::string> files;
+QStringList PathsOf(const Series& series)
+{
     QStringList paths;
-    uint64_t bytes = 0;
-    uint64_t largestFile = 0;
-    std::string error;
-};
-
-const Series& TheSeries()
-{
-    static const Series series = [] {
-        Series made;
-        made.files = ctseries::EnsureFiles(&made.error);
-        for (const std::string& file : made.files) {
-            std::error_code ec;
-            const auto size = static_cast<uint64_t>(std::filesystem::file_size(file, ec));
-            made.bytes += size;
-            made.largestFile = std::max(made.largestFile, size);
-            made.paths.append(QString::fromStdString(file));
-        }
-        return made;
-    }();
-    return series;
-}
-
-bool Prepare(benchmark::State& state, const Series& series)
-{
-    if (!series.error.empty()) {
-        state.SkipWithError(series.error.c_str());
-        return false;
-    }
-    ReadBuffer().resize(std::max<uint64_t>(series.largestFile, 4096));
-    PlainPassSeconds(series.files, SIZE_MAX);  // into the page cache
-    return true;
+    for (const std::string& file : series.files)
+        paths.append(QString::fromStdString(file));
+    return paths;
 }
 
 int Cores()
@@ -72,13 +44,14 @@ void BM_SeriesWholeLoad(benchmark::State& state)
     const Series& series = TheSeries();
     if (!Prepare(state, series))
         return;
+    const QStringList paths = PathsOf(series);
     int frames = 0;
     double loadSeconds = 0, plainSeconds = 0;
     // The series is released untimed: freeing 150 MiB of images is no part of loading them.
     std::unique_ptr<CDicomSeries> loaded;
     RunPaired(state, [&] {
         loaded = std::make_unique<CDicomSeries>();
-        loaded->LoadFiles(series.paths);
+        loaded->LoadFiles(paths);
         frames = loaded->GetFrameCount();
     }, [&] { PlainPassSeconds(series.files, SIZE_MAX); }, [&] { loaded.reset(); }, loadSeconds, plainSeconds);
     int64_t peak = 0;
@@ -88,7 +61,7 @@ void BM_SeriesWholeLoad(benchmark::State& state)
         const int64_t before = g_InUse.load();
         g_Peak.store(before);
         CDicomSeries loaded;
-        loaded.LoadFiles(series.paths);
+        loaded.LoadFiles(paths);
         peak = g_Peak.load() - before;
         for (int i = 0; i < loaded.GetFrameCount(); ++i)
             if (const MCImage* image = loaded.GetFrameImage(i))
@@ -110,6 +83,7 @@ void BM_SeriesOnDemandOpen(benchmark::State& state)
     const Series& series = TheSeries();
     if (!Prepare(state, series))
         return;
+    const QStringList paths = PathsOf(series);
     int frames = 0;
     bool bitmap = false;
     double openSeconds = 0, headerSeconds = 0;
@@ -117,11 +91,11 @@ void BM_SeriesOnDemandOpen(benchmark::State& state)
     RunPaired(state, [&] {
         loaded = std::make_unique<CDicomSeries>();
         loaded->m_bOnDemand = true;
-        loaded->LoadFiles(series.paths);
+        loaded->LoadFiles(paths);
         frames = loaded->GetFrameCount();
         bitmap = loaded->GetFrameBitmap(0, false) != nullptr;
     }, [&] {
-        for (const QString& path : series.paths) {
+        for (const QString& path : paths) {
             CDicomHeader header;
             benchmark::DoNotOptimize(header.LoadHeader(path, true));
         }
@@ -138,7 +112,7 @@ CDicomSeries& LoadedSeries()
 {
     static CDicomSeries* series = [] {
         auto* loaded = new CDicomSeries;
-        loaded->LoadFiles(TheSeries().paths);
+        loaded->LoadFiles(PathsOf(TheSeries()));
         loaded->SetCurrentIndex(loaded->GetFrameCount() / 2);
         return loaded;
     }();
