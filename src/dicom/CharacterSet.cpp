@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringList>
 
 #include <array>
 #include <cstdlib>
@@ -49,18 +50,25 @@ bool IsKoreanCodePage(int codePage)
     return codePage == 949 || codePage == 51949;
 }
 
-// Drops every ESC and the three bytes after it while at least one byte follows them (the
-// ISO 2022 IR 149 designation ESC $ ) C, whatever the bytes are). Removing an escape never
-// brings an earlier one into reach, so one pass does it.
-QByteArray RemoveKoreanDesignations(QByteArrayView bytes)
+// Drops every ISO 2022 escape sequence: ESC, its intermediate bytes (20-2F) and its final byte
+// (30-7E), or as much of one as the text holds. The code page converts characters, not
+// designations: ESC $ ) C before each Korean run and ESC ( B back to ASCII would otherwise
+// reach the text, and no byte of a Korean character is ESC.
+QByteArray RemoveEscapeSequences(QByteArrayView bytes)
 {
     QByteArray kept;
     kept.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == kEscape && i + 4 < bytes.size())
-            i += 3;
-        else
-            kept += bytes[i];
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != kEscape) {
+            kept += bytes[i++];
+            continue;
+        }
+        ++i;
+        while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
+            ++i;
+        if (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x7E)
+            ++i;
     }
     return kept;
 }
@@ -87,10 +95,36 @@ QByteArray InsertKoreanDesignations(QByteArrayView bytes, qsizetype from)
 QString DecodeWithCodePage(QByteArrayView bytes, int codePage)
 {
     if (IsKoreanCodePage(codePage))
-        return platform::CodePageToUnicode(codePage, RemoveKoreanDesignations(bytes));
+        return platform::CodePageToUnicode(codePage, RemoveEscapeSequences(bytes));
     if (codePage == kShiftJisCodePage && bytes.contains(kEscape))
         return platform::CodePageToUnicode(kIso2022JpCodePage, bytes);
     return platform::CodePageToUnicode(codePage, bytes);
+}
+
+// The Japanese sets a Specific Character Set declares: a value may designate only those.
+platform::Iso2022JpSets DeclaredJapaneseSets(const QString& characterSet)
+{
+    platform::Iso2022JpSets sets{false, false, false};
+    for (const QString& value : characterSet.split(QLatin1Char('\\'))) {
+        const QString term = value.trimmed();
+        auto is = [&term](const char* number) {
+            return term == QLatin1String("ISO_IR ") + QLatin1String(number)
+                || term == QLatin1String("ISO 2022 IR ") + QLatin1String(number);
+        };
+        sets.katakana = sets.katakana || is("13");
+        sets.jis0208 = sets.jis0208 || is("87");
+        sets.jis0212 = sets.jis0212 || is("159");
+    }
+    return sets;
+}
+
+// Text in the code page; ISO-2022-JP text only in the sets the whole Specific Character Set
+// declares, so that no value designates a set its data set does not name.
+QByteArray EncodeWithCodePage(QStringView text, int codePage, const QString& characterSet)
+{
+    if (codePage == kIso2022JpCodePage)
+        return platform::UnicodeToIso2022Jp(text, DeclaredJapaneseSets(characterSet));
+    return platform::UnicodeToCodePage(codePage, text);
 }
 
 char* ToMallocString(QByteArrayView bytes)
@@ -223,7 +257,7 @@ char* EncodeCharacterSetText(const QString& text, const QString& characterSet)
     QByteArray encoded;
     for (int group = 0; group < 3; ++group) {
         if (!groups[group].isEmpty()) {
-            QByteArray bytes = platform::UnicodeToCodePage(codePages[group], groups[group]);
+            QByteArray bytes = EncodeWithCodePage(groups[group], codePages[group], trimmedSet);
             // Each Korean group after a delimiter designates KS X 1001 anew, as the decoder
             // expects it back; the first group gets none, as in a single-group value.
             if (group > 0 && IsKoreanCodePage(codePages[group]))
@@ -247,7 +281,7 @@ QString DecodeSingleGroupText(const char* bytes, const QString& characterSet)
 char* EncodeSingleGroupText(const QString& text, const QString& characterSet)
 {
     const int codePage = CodePageFromCharacterSet(characterSet);
-    QByteArray bytes = platform::UnicodeToCodePage(codePage, text);
+    QByteArray bytes = EncodeWithCodePage(text, codePage, characterSet);
     if (IsKoreanCodePage(codePage)) {
         const qsizetype delimiter = bytes.indexOf(kGroupDelimiter);
         bytes = InsertKoreanDesignations(bytes, delimiter >= 0 ? delimiter + 1 : 1);

@@ -132,24 +132,25 @@ void GenerateUid(char* buffer, const QString& root)
     const uint32_t counter = g_UidCounter.fetch_add(1);
     AppendUidComponent(buffer, RootText(root).c_str());
 
-    // The longest tail: host id, process id and time of at most 10 digits each and the counter.
-    std::string longestTail;
-    AppendNumber(longestTail, UINT32_MAX);
-    AppendNumber(longestTail, UINT32_MAX);
-    AppendNumber(longestTail, UINT32_MAX);
-    AppendNumber(longestTail, counter);
-    // A root that leaves no room for the whole tail would cut the counter off and make every
-    // UID of the run the same.
-    if (buffer[0] == '\0' || std::strlen(buffer) + longestTail.size() > static_cast<size_t>(kMaxUidLength)) {
+    // The tail after the host id; the host id (at least one digit) is read only for a root
+    // that may still fit, since reading it asks the system for its addresses.
+    std::string rest;
+    AppendNumber(rest, Magnitude(CurrentProcessId()));
+    AppendNumber(rest, Magnitude(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)))));
+    AppendNumber(rest, counter);
+    const size_t shortestHostId = 2; // ".0"
+    std::string tail;
+    if (std::strlen(buffer) + shortestHostId + rest.size() <= static_cast<size_t>(kMaxUidLength)) {
+        AppendNumber(tail, ComputeHostId());
+        tail += rest;
+    }
+    // A root that leaves no room for this whole tail would cut the counter off and make every
+    // UID of the run the same; such a root (and an empty one) gets the random form instead.
+    if (buffer[0] == '\0' || tail.empty() || std::strlen(buffer) + tail.size() > static_cast<size_t>(kMaxUidLength)) {
         const QByteArray uid = GenerateRandomUuidUid();
         std::memcpy(buffer, uid.constData(), uid.size() + 1);
         return;
     }
-    std::string tail;
-    AppendNumber(tail, ComputeHostId());
-    AppendNumber(tail, Magnitude(CurrentProcessId()));
-    AppendNumber(tail, Magnitude(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)))));
-    AppendNumber(tail, counter);
     AppendUidComponent(buffer, tail.c_str());
 }
 

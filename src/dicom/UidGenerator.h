@@ -20,9 +20,10 @@ extern std::atomic<uint32_t> g_UidCounter;
 constexpr int kMaxUidLength = 64;
 
 // Writes a new UID of at most 64 characters and its terminating NUL into buffer (at least 65
-// bytes). An empty root stands for g_InstanceUidRoot. When the root leaves too little room for
-// the whole tail (host id, process id, time and counter), or is empty, the UID takes the
-// "2.25." form of a random 128-bit number instead, so that no two UIDs of a run are the same.
+// bytes). An empty root stands for g_InstanceUidRoot. When the root and this UID's whole tail
+// (host id, process id, time and counter) would pass 64 characters, or the root is empty, the
+// UID takes the "2.25." form of a random 128-bit number instead, so that no two UIDs of a run
+// are the same.
 void GenerateUid(char* buffer, const QString& root);
 // The same, returned as an owned text.
 QByteArray GenerateUid(const QString& root);

@@ -9,15 +9,12 @@
 
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-// Components beyond colour and alpha: only a hostile stream declares them, and the library
-// would allocate a full plane for each.
-constexpr OPJ_UINT32 kMaxComponents = 4;
 
 using LibraryImage = OpenJpegImage;
 
@@ -31,19 +28,11 @@ constexpr FormatAttempt kAttempts[] = {
     {OPJ_CODEC_JP2, kJpeg2000Jp2File},
 };
 
-uint64_t CeilDiv(uint64_t value, uint64_t divisor)
-{
-    return (value + divisor - 1) / divisor;
-}
-
-// The size a component will have once decoded, from the image area of the header.
 bool DeclaredSizeIs(const opj_image_t& image, const opj_image_comp_t& component, uint32_t width, uint32_t height)
 {
-    if (component.dx == 0 || component.dy == 0 || image.x1 <= image.x0 || image.y1 <= image.y0)
-        return false;
-    const uint64_t w = CeilDiv(image.x1, component.dx) - CeilDiv(image.x0, component.dx);
-    const uint64_t h = CeilDiv(image.y1, component.dy) - CeilDiv(image.y0, component.dy);
-    return w == width && h == height;
+    uint64_t w = 0;
+    uint64_t h = 0;
+    return DeclaredComponentSize(image, component, &w, &h) && w == width && h == height;
 }
 
 bool DecodedSizeIs(const opj_image_comp_t& component, uint32_t width, uint32_t height)
@@ -80,11 +69,14 @@ LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t len
     opj_image_t* header = nullptr;
     const bool headerRead = opj_read_header(stream->Stream(), codec.get(), &header);
     LibraryImage image(header);
-    if (!headerRead || !image || image->numcomps == 0 || image->numcomps > kMaxComponents)
+    if (!headerRead || !image || image->numcomps == 0)
         return nullptr;
     // Refused before the library allocates the planes. A JP2 palette may still turn one
     // component into three, so the colour components are checked again after decoding.
     if (!DeclaredSizeIs(*image, image->comps[0], layout.width, layout.height))
+        return nullptr;
+    const OPJ_UINT32 used = std::min(image->numcomps, OPJ_UINT32(layout.components));
+    if (!PrepareBoundedDecode(codec.get(), format, *image, used))
         return nullptr;
     if (!opj_decode(codec.get(), stream->Stream(), image.get()))
         return nullptr;
@@ -94,7 +86,25 @@ LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t len
     return image;
 }
 
-void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, uint8_t* output)
+// A sample as the data set reads a stored value. Where the code stream's sign is the data set's,
+// the value is kept (its low 8 or 16 bits), as native values are. Where the two disagree, the
+// sample's low Bits Stored bits are the stored value: in two's complement, sign-extended, when
+// the data set says signed (a stream that calls -2000 in 13 bits unsigned holds 6192), and
+// without the stream's sign bits when it says unsigned.
+uint32_t StoredValue(OPJ_INT32 sample, bool streamSigned, const Jpeg2000SampleReading& reading, int sampleBits)
+{
+    if (streamSigned == reading.isSigned)
+        return uint32_t(sample);
+    const int bits = reading.bitsStored >= 1 && reading.bitsStored <= sampleBits ? reading.bitsStored : sampleBits;
+    const uint32_t mask = (uint32_t(1) << bits) - 1;
+    uint32_t value = uint32_t(sample) & mask;
+    if (reading.isSigned && (value >> (bits - 1)) & 1)
+        value |= ~mask;
+    return value;
+}
+
+void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, const Jpeg2000SampleReading& reading,
+                uint8_t* output)
 {
     const uint64_t count = uint64_t(layout.width) * layout.height;
     if (layout.components == 3) {
@@ -102,13 +112,14 @@ void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, uint8
         return;
     }
     const OPJ_INT32* samples = image.comps[0].data;
+    const bool streamSigned = image.comps[0].sgnd != 0;
     if (layout.sampleBytes == 1) {
         for (uint64_t i = 0; i < count; ++i)
-            output[i] = uint8_t(samples[i]);
+            output[i] = uint8_t(StoredValue(samples[i], streamSigned, reading, 8));
         return;
     }
     for (uint64_t i = 0; i < count; ++i) {
-        const uint16_t pattern = uint16_t(uint32_t(samples[i]));
+        const uint16_t pattern = uint16_t(StoredValue(samples[i], streamSigned, reading, 16));
         std::memcpy(output + i * 2, &pattern, 2);
     }
 }
@@ -116,7 +127,7 @@ void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, uint8
 } // namespace
 
 uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
-                              int32_t* format)
+                              int32_t* format, const Jpeg2000SampleReading& reading)
 {
     if (!data || length == 0 || (layout.components != 1 && layout.components != 3)
         || (layout.sampleBytes != 1 && layout.sampleBytes != 2) || (layout.components == 3 && layout.sampleBytes != 1))
@@ -131,7 +142,7 @@ uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecO
         auto* output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.bytes)));
         if (!output)
             return nullptr;
-        FillOutput(*image, layout, output);
+        FillOutput(*image, layout, reading, output);
         if (format)
             *format = attempt.format;
         return output;
@@ -145,8 +156,12 @@ bool CDicomFile::DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const
     CFrameStream stream;
     if (!CodecOutputLayout::ForEncapsulatedFrame(*this, frame, &layout, stream))
         return false;
+    const FrameShape shape = GetFrameShape();
+    Jpeg2000SampleReading reading;
+    reading.bitsStored = shape.bitsStored;
+    reading.isSigned = shape.isSigned;
     int32_t format = -1;
-    uint8_t* pixels = DecodeJpeg2000Buffer(stream.Data(), stream.Size(), layout, &format);
+    uint8_t* pixels = DecodeJpeg2000Buffer(stream.Data(), stream.Size(), layout, &format, reading);
     if (!pixels)
         return false;
     decoded.Adopt(pixels, layout.bytes);

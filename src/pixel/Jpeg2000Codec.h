@@ -14,14 +14,27 @@ constexpr int32_t kJpeg2000CodeStream = 0;
 constexpr int32_t kJpeg2000JptStream = 1;  // this library version reads none: always fails
 constexpr int32_t kJpeg2000Jp2File = 2;
 
+// How the data set reads its stored values. Where the code stream declares another sign than
+// Pixel Representation (streams that say unsigned for signed data, or the reverse, are common),
+// the data set decides, as for native data: the low Bits Stored bits of each sample, in two's
+// complement when Pixel Representation is 1. Bits Stored 0 or wider than the output sample
+// takes the whole sample. The default reads unsigned 16-bit values.
+struct Jpeg2000SampleReading {
+    int bitsStored = 16;
+    bool isSigned = false;
+};
+
 // Decodes one fragment into a new malloc'd block of layout.bytes (the caller frees it):
-//   one component:    the low 8 bits (one byte per sample) or the low 16 bits (one
-//                     machine-order word, for signed and unsigned data alike) of component 0;
+//   one component:    one byte or one machine-order 16-bit word per sample of component 0:
+//                     its low 8 or 16 bits (signed and unsigned data alike), read as the
+//                     data set reads them where the stream's sign differs (reading);
 //   three components: the low 8 bits of components 0, 1 and 2, interleaved (R, G, B after the
 //                     library's inverse colour transform); 16-bit samples are refused.
 // Component 0 must be layout.width x layout.height, and for colour components 1 and 2 too,
-// else the fragment is refused; so is a stream with more components than any DICOM image has.
+// else the fragment is refused; so is a stream with more components than any DICOM image has,
+// or one whose decoding would take more than kMaxJpeg2000DecodedBytes (checked from its header
+// before the library allocates anything).
 // *format (when given) receives the format that decoded the fragment. Null when no format
 // decodes it, when it does not fit the layout, or when memory runs out.
 uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
-                              int32_t* format);
+                              int32_t* format, const Jpeg2000SampleReading& reading = {});

@@ -15,10 +15,14 @@
 
 namespace {
 
-// Largest picture decoded: the library holds every component as 32-bit samples, so this also
-// bounds what a hostile header can make it allocate per component (1 GiB).
-constexpr int64_t kMaxJpeg2000Pixels = kMaxImagePixelBytes / 4;
-
+// The components a picture shows: grey, or red, green and blue (an alpha component is left
+// out); 0 for a count that makes no picture.
+OPJ_UINT32 ShownComponents(OPJ_UINT32 declared)
+{
+    if (declared == 1)
+        return 1;
+    return declared >= 3 && declared <= kMaxJpeg2000Components ? 3 : 0;
+}
 
 enum class PictureFormat { None, Jp2, J2k };
 
@@ -51,7 +55,7 @@ MCImage* ImageFromComponents(const opj_image_t& picture)
     if (width == 0 || height == 0 || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX))
         return nullptr;
     const int64_t count = int64_t(width) * int64_t(height);
-    if (count > kMaxJpeg2000Pixels)
+    if (uint64_t(count) > kMaxJpeg2000DecodedBytes / sizeof(OPJ_INT32))
         return nullptr;
     // Every component read must cover the same pixels as the first.
     const uint32_t used = picture.numcomps == 1 ? 1 : 3;
@@ -92,8 +96,8 @@ MCImage* DecodePicture(const QByteArray& bytes, PictureFormat format)
         reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()));
     if (!stream)
         return nullptr;
-    OpenJpegCodec codec =
-        CreateQuietDecompressor(format == PictureFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K, false);
+    const OPJ_CODEC_FORMAT codecFormat = format == PictureFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
+    OpenJpegCodec codec = CreateQuietDecompressor(codecFormat, false);
     if (!codec)
         return nullptr;
 
@@ -102,11 +106,10 @@ MCImage* DecodePicture(const QByteArray& bytes, PictureFormat format)
     OpenJpegImage picture(header);
     if (!headerRead || !picture)
         return nullptr;
-    // Refuse a size the picture cannot sensibly have before the library allocates for it.
-    if (picture->x1 <= picture->x0 || picture->y1 <= picture->y0)
-        return nullptr;
-    const int64_t declared = int64_t(picture->x1 - picture->x0) * int64_t(picture->y1 - picture->y0);
-    if (declared > kMaxJpeg2000Pixels)
+    // Refuse what the picture cannot show, and a size beyond the bound, before the library
+    // allocates for it; let it decode only the components shown.
+    const OPJ_UINT32 shown = ShownComponents(picture->numcomps);
+    if (shown == 0 || !PrepareBoundedDecode(codec.get(), codecFormat, *picture, shown))
         return nullptr;
 
     if (!opj_decode(codec.get(), stream->Stream(), picture.get()))

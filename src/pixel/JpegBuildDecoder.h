@@ -98,10 +98,17 @@ bool RunDecode(BuildDecodeState* state)
         return false;
     }
     // Lossless colour is kept as stored: the library would otherwise take three components
-    // for YCbCr and convert them.
+    // for YCbCr and convert them. So is lossy colour that the data set says is RGB when the
+    // stream itself says nothing (a JFIF marker, or an Adobe marker with transform 1, still
+    // means YCbCr).
+    const bool unmarkedRgb = state->output->storedAsRgb && cinfo->num_components == 3
+                             && !cinfo->saw_JFIF_marker && !cinfo->saw_Adobe_marker;
     if (cinfo->process == JPROC_LOSSLESS) {
         cinfo->jpeg_color_space = cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
         cinfo->out_color_space = cinfo->jpeg_color_space;
+    } else if (unmarkedRgb) {
+        cinfo->jpeg_color_space = JCS_RGB;
+        cinfo->out_color_space = JCS_RGB;
     }
     // The size is checked before the library allocates anything for the image.
     jpeg_calc_output_dimensions(cinfo);

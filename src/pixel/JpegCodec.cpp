@@ -150,6 +150,8 @@ bool CDicomFile::DecodeJpegFrame(uint32_t frame, CodecFrame& decoded) const
     output.height = layout.height;
     output.components = layout.components;
     output.sampleBytes = layout.sampleBytes;
+    // Only a Photometric Interpretation that is there says RGB: without one, IsRgb guesses.
+    output.storedAsRgb = IsRgb() && FindTag(0x0028, 0x0004) != nullptr;
     // Bits Stored only picks the build of a stream without a readable frame header.
     int bits = m_nBitsStored == 10 ? m_nBitsAllocated : m_nBitsStored;
     if (bits == 12 && qstricmp(CompressionName, "JPEG Lossless") == 0)

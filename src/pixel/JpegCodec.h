@@ -40,6 +40,11 @@ struct JpegOutputFrame {
     uint32_t height = 0;
     int components = 1;       // samples per pixel, interleaved: 1 (grey) or 3 (colour)
     int sampleBytes = 1;      // 1: one byte per sample; 2: one machine-order 16-bit word
+    // The data set says the colour is stored as R, G, B (Photometric Interpretation RGB). A
+    // three-component stream without a JFIF or an Adobe marker, which alone would say how its
+    // colour is stored, is then decoded without colour conversion; the library would otherwise
+    // take it for YCbCr.
+    bool storedAsRgb = false;
     // Set by a successful decode: colour samples leave as R, G, B. Lossy streams always give
     // R, G, B (the library converts YCbCr itself); lossless colour is handed over as stored,
     // in whatever colour space the data set names.

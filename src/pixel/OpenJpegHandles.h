@@ -15,6 +15,28 @@ struct OpenJpegImageDeleter {
 using OpenJpegCodec = std::unique_ptr<opj_codec_t, OpenJpegCodecDeleter>;
 using OpenJpegImage = std::unique_ptr<opj_image_t, OpenJpegImageDeleter>;
 
+// The most the library may hold for one decoded picture or frame: every component it decodes
+// as 32-bit samples. A header declares sizes its few bytes need not back, so the total is
+// checked from the header before anything is decoded.
+constexpr uint64_t kMaxJpeg2000DecodedBytes = uint64_t(1) << 30;
+
+// Colour and alpha: a stream with more components is refused, as no picture or frame shows them.
+constexpr OPJ_UINT32 kMaxJpeg2000Components = 4;
+
+// The width and height a component will have once decoded, from the image area of a header;
+// false when it has none.
+bool DeclaredComponentSize(const opj_image_t& header, const opj_image_comp_t& component, uint64_t* width,
+                           uint64_t* height);
+
+// Readies a decompressor whose header was read for decoding the first `used` components: the
+// library is told to decode only those when it can do so without changing them (a code stream
+// without a component transform, not a JP2 file, whose channel definitions the library would
+// then leave out), and the bytes of what it will decode are checked against
+// kMaxJpeg2000DecodedBytes. False, with nothing allocated, when the header declares no
+// components, more than kMaxJpeg2000Components or fewer than used, a component without an area,
+// or more bytes than the limit.
+bool PrepareBoundedDecode(opj_codec_t* codec, OPJ_CODEC_FORMAT format, const opj_image_t& header, OPJ_UINT32 used);
+
 // A decompressor for the format with the default parameters and the library's messages sent
 // nowhere (failures are our return values, never text on the console); null when the library
 // refuses. Strict mode makes a stream cut short fail instead of giving a partial picture.

@@ -275,14 +275,14 @@ QString DecodeIso2022Jp(QByteArrayView bytes)
     return IconvDecode(IconvName(kIso2022JpCodePage), Iso2022JpToEucJp(bytes), EucJpUnitLength);
 }
 
-QByteArray EncodeIso2022Jp(QStringView text)
+QByteArray EncodeIso2022Jp(QStringView text, Iso2022JpSets sets)
 {
     // EUC-JP takes the yen sign and the overline for 0x5C and 0x7E; in a DICOM value the first
     // would become a value delimiter, so both count as characters it cannot hold.
     QString safe = text.toString();
     safe.replace(QChar(0x00A5), QLatin1Char(kDefaultCharacter));
     safe.replace(QChar(0x203E), QLatin1Char(kDefaultCharacter));
-    return EucJpToIso2022Jp(IconvEncode(IconvName(kIso2022JpCodePage), safe));
+    return EucJpToIso2022Jp(IconvEncode(IconvName(kIso2022JpCodePage), safe), sets);
 }
 
 } // namespace
@@ -318,8 +318,13 @@ QByteArray UnicodeToCodePage(int codePage, QStringView text)
     if (IsAscii(text))
         return text.toLatin1();
     if (codePage == kIso2022JpCodePage)
-        return EncodeIso2022Jp(text);
+        return EncodeIso2022Jp(text, Iso2022JpSets{});
     return IconvEncode(name, text);
+}
+
+QByteArray UnicodeToIso2022Jp(QStringView text, Iso2022JpSets sets)
+{
+    return EncodeIso2022Jp(text, sets);
 }
 
 } // namespace platform

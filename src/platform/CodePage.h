@@ -4,6 +4,8 @@
 // others run through the C library's iconv. Conversions never stop at a bad unit: bytes that a
 // code page cannot decode become U+FFFD and characters it cannot hold become '?', the way the
 // Windows conversions behave. Converters are cached per thread, so calls may run on any thread.
+#include "platform/Iso2022Jp.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -20,7 +22,12 @@ bool IsSupportedCodePage(int codePage);
 // Decodes bytes; an unsupported code page gives the empty text.
 QString CodePageToUnicode(int codePage, QByteArrayView bytes);
 
-// Encodes text; an unsupported code page gives no bytes.
+// Encodes text; an unsupported code page gives no bytes. Code page 50222 may use every set it
+// knows.
 QByteArray UnicodeToCodePage(int codePage, QStringView text);
+
+// Encodes text as ISO-2022-JP (code page 50222) in the given sets only; characters of other
+// sets become '?'.
+QByteArray UnicodeToIso2022Jp(QStringView text, Iso2022JpSets sets);
 
 } // namespace platform

@@ -114,7 +114,7 @@ QByteArray Iso2022JpToEucJp(QByteArrayView bytes)
     return euc;
 }
 
-QByteArray EucJpToIso2022Jp(QByteArrayView euc)
+QByteArray EucJpToIso2022Jp(QByteArrayView euc, Iso2022JpSets sets)
 {
     QByteArray out;
     out.reserve(euc.size() + 8);
@@ -132,14 +132,14 @@ QByteArray EucJpToIso2022Jp(QByteArrayView euc)
         if (lead < 0x80) {
             designate(CharSet::Ascii);
             out += static_cast<char>(lead);
-        } else if (lead == kEucSingleShift2 && length == 2) {
+        } else if (lead == kEucSingleShift2 && length == 2 && sets.katakana) {
             designate(CharSet::Katakana);
             out += static_cast<char>(euc[i + 1] & 0x7F);
-        } else if (lead == kEucSingleShift3 && length == 3) {
+        } else if (lead == kEucSingleShift3 && length == 3 && sets.jis0212) {
             designate(CharSet::Jis0212);
             out += static_cast<char>(euc[i + 1] & 0x7F);
             out += static_cast<char>(euc[i + 2] & 0x7F);
-        } else if (lead >= 0xA1 && lead <= 0xFE && length == 2) {
+        } else if (lead >= 0xA1 && lead <= 0xFE && length == 2 && sets.jis0208) {
             designate(CharSet::Jis0208);
             out += static_cast<char>(lead & 0x7F);
             out += static_cast<char>(euc[i + 1] & 0x7F);

@@ -201,6 +201,29 @@ jp2_fixture() {  # jp2_fixture NAME J2K-FILE
 jp2_fixture jp2_mono8 j2k_mono8.dcm
 jp2_fixture jp2_lossy_rgb j2k_rgb1.dcm
 
+# RGB stored as RGB in a lossy stream that says nothing of its colour: the toolkit's RGB
+# stream with its Adobe marker removed and its component ids 1, 2, 3, which alone would make a
+# decoder take it for YCbCr.
+dcmcjpeg -q +eb +cr rgb1.dcm jpeg_rgb_marked.dcm
+mkdir -p dump.jpeg_baseline_rgb_unmarked
+dcmdump -q +L +W dump.jpeg_baseline_rgb_unmarked jpeg_rgb_marked.dcm >jpeg_baseline_rgb_unmarked.txt
+python3 - dump.jpeg_baseline_rgb_unmarked/jpeg_rgb_marked.dcm.1.raw <<'EOF_PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+adobe = data.find(b'\xff\xee')
+if adobe < 0:
+    sys.exit('make_codec_fixtures.sh: no Adobe marker in the RGB stream')
+del data[adobe:adobe + 2 + (data[adobe + 2] << 8 | data[adobe + 3])]
+frame = data.find(b'\xff\xc0')
+scan = data.find(b'\xff\xda')
+for k in range(3):
+    data[frame + 10 + 3 * k] = k + 1
+    data[scan + 5 + 2 * k] = k + 1
+open(path, 'wb').write(bytes(data))
+EOF_PY
+dump2dcm -q jpeg_baseline_rgb_unmarked.txt "$out/jpeg_baseline_rgb_unmarked.dcm"
+
 # --- Oracles.
 attribute() {  # attribute FILE TAG DEFAULT: a value as dcmdump prints it, without brackets
     local value
@@ -254,7 +277,7 @@ both=(native_mono8 native_mono16_signed native_mono16_signed_big native_rgb_plan
     native_rgb_planar1 native_rgb_planar1_big native_palette8 rle_mono8 rle_mono16_signed rle_rgb
     rle_mono8_fragments rle_palette8 rle_gdcm_mono16 rle_gdcm_rgb jpeg_baseline_mono8 jpeg_extended12 jpeg_lossless8
     jpeg_lossless12 jpeg_lossless16 jpeg_lossless_rgb jpeg_lossless16_fragments
-    jpeg_lossless8_fragments_no_table)
+    jpeg_lossless8_fragments_no_table jpeg_baseline_rgb_unmarked)
 for name in "${both[@]}"; do
     dcmtk_oracle "$name"
     gdcm_oracle "$name"

@@ -208,22 +208,30 @@ TEST(CharacterSet, EachComponentGroupTakesItsOwnValue)
     EXPECT_EQ(Decode("\x80=\x80", Latin("ISO_IR 192")), U("\u0080=\uFFFD"));
 }
 
-TEST(CharacterSet, KoreanDesignationsAreRemovedWhenDecoding)
+// Every ISO 2022 escape sequence is a designation, never text: ESC, its intermediates (20-2F)
+// and its final byte (30-7E) go, wherever they stand and however long they are.
+TEST(CharacterSet, EscapeSequencesAreRemovedFromKoreanText)
 {
     const BytesAndText cases[] = {
         {"\x1B$)C\xC8\xAB", "홍"},
         {"\x1B$)C\xC8\xAB \x1B$)C\xB1\xE6", "홍 길"},
-        {"\x1B" "ABCx", "x"},                      // four bytes go, whatever they are
-        {"\x1B$)", "\x1B$)"},                      // three bytes starting with ESC stay
-        {"\x1B$)C", "\x1B$)C"},                    // nothing follows the escape
-        {"x\x1B$)C", "x\x1B$)C"},
-        {"\x1B\x1B$)C\xC8\xAB", "C홍"},            // the four bytes include the second ESC
+        {"\x1B$)C\xC8\xAB\x1B(B ", "홍 "},                      // back to ASCII, then a pad
+        {"\x1B$)C\xC8\xAB\x1B(B^\x1B$)C\xB1\xE6", "홍^길"},     // a 3-byte escape takes no more
+        {"Hong\x1B(B", "Hong"},
+        {"\x1B" "ABCx", "BCx"},                                // ESC A is a whole sequence
+        {"\x1B$)", ""},                                        // an escape cut short goes too
+        {"\x1B$)C", ""},
+        {"x\x1B$)C", "x"},
+        {"\x1B\x1B$)C\xC8\xAB", "홍"},
         {"HONG^\x1B$)CGILDONG", "HONG^GILDONG"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeSingleGroupText(c.bytes, Latin("ISO 2022 IR 149")), U(c.text)) << c.bytes;
         EXPECT_EQ(Decode(c.bytes, Latin("ISO 2022 IR 149")), U(c.text)) << c.bytes;
     }
+    EXPECT_EQ(Decode("Hong^Gildong=\x1B$)C\xFB\xF3^\x1B$)C\xD1\xCE\xD4\xD7\x1B(B =\x1B$)C\xC8\xAB\x1B(B ",
+                     Latin("\\ISO 2022 IR 149")),
+              U("Hong^Gildong=洪^吉洞 =홍 "));
 }
 
 TEST(CharacterSet, KoreanDesignationsAreInsertedWhenEncoding)
@@ -288,6 +296,27 @@ TEST(CharacterSet, ShiftJisValuesWithIso2022EscapesAreReadAsIso2022)
     // Without escapes the Shift-JIS bytes read as they always did; encoding stays Shift-JIS.
     EXPECT_EQ(Decode("\xD4\xCF \x8E\x52\x93\x63", characterSet), U("ﾔﾏ 山田"));
     EXPECT_EQ(Encode(U("ﾔﾏ 山田"), characterSet), QByteArray("\xD4\xCF \x8E\x52\x93\x63"));
+}
+
+// A Japanese value designates only the sets its Specific Character Set declares (the expected
+// bytes are those of ISO-2022-JP encoders: JIS X 0212 only in their ISO-2022-JP-1 form).
+TEST(CharacterSet, JapaneseTextUsesOnlyTheDeclaredSets)
+{
+    struct Case {
+        const char* characterSet;
+        const char* text;
+        const char* bytes;
+    } const cases[] = {
+        {"\\ISO 2022 IR 87", "山ü", "\x1B$B;3\x1B(B?"},
+        {"\\ISO 2022 IR 87", "Müller=山=ü", "M\xFCller=\x1B$B;3\x1B(B=?"},
+        {"\\ISO 2022 IR 87", "ｱ山", "?\x1B$B;3\x1B(B"},
+        {"\\ISO 2022 IR 87\\ISO 2022 IR 159", "山ü", "\x1B$B;3\x1B$(D+d\x1B(B"},
+        {"\\ISO 2022 IR 87\\ISO 2022 IR 159", "A=山=ü", "A=\x1B$B;3\x1B(B=\x1B$(D+d\x1B(B"},
+        {"\\ISO 2022 IR 159", "山ü", "?\x1B$(D+d\x1B(B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Encode(U(c.text), Latin(c.characterSet)).toHex(' '), QByteArray(c.bytes).toHex(' '))
+            << c.characterSet << " " << c.text;
 }
 
 TEST(CharacterSet, CharactersOutsideTheCodePageBecomeQuestionMarks)

@@ -1,10 +1,14 @@
 #include "dicom/UidGenerator.h"
 #include "platform/HostIdentity.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStringList>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -49,6 +53,83 @@ uint32_t ReferenceCrc(const uint8_t* bytes, int count)
     return crc;
 }
 
+// The standard output of a command, trimmed; empty when it cannot run or fails.
+QString CommandOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The facts of this computer as the system's own tools report them, read apart from the code
+// under test: the first IPv4 address of an interface that is up and no loopback (ip), else the
+// first non-loopback address the host name resolves to (getent), else 01 00 00 00; the file
+// system id of /usr (stat prints the two 32-bit halves high first, so the id the system call
+// gives is the first half); family, model and stepping of the processor (lscpu).
+struct ToolFacts {
+    uint8_t bytes[16] = {};
+    QString missing; // the tool that gave no answer
+};
+
+ToolFacts ReadFactsWithTools()
+{
+    ToolFacts facts;
+    uint8_t* out = facts.bytes;
+    out[0] = 1;
+    const QRegularExpression ipv4(QStringLiteral("\\b(\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)\\b"));
+    auto takeAddress = [&](const QString& line) {
+        const QRegularExpressionMatch m = ipv4.match(line);
+        if (!m.hasMatch() || m.captured(1) == QLatin1String("127") || m.captured(0) == QLatin1String("0.0.0.0"))
+            return false;
+        for (int i = 0; i < 4; ++i)
+            out[i] = uint8_t(m.captured(i + 1).toUInt());
+        return true;
+    };
+    bool found = false;
+    const QString addresses = CommandOutput(QStringLiteral("ip"), {QStringLiteral("-4"), QStringLiteral("-o"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("up")});
+    if (addresses.isEmpty())
+        facts.missing = QStringLiteral("ip");
+    for (const QString& line : addresses.split(QLatin1Char('\n'))) {
+        const int inet = line.indexOf(QLatin1String(" inet "));
+        if (!found && inet >= 0)
+            found = takeAddress(line.mid(inet + 6).section(QLatin1Char('/'), 0, 0));
+    }
+    if (!found) {
+        const QString host = CommandOutput(QStringLiteral("hostname"), {});
+        const QString resolved = CommandOutput(QStringLiteral("getent"), {QStringLiteral("ahostsv4"), host});
+        for (const QString& line : resolved.split(QLatin1Char('\n'))) {
+            if (!found)
+                found = takeAddress(line.section(QLatin1Char(' '), 0, 0));
+        }
+    }
+
+    const QString fsid = CommandOutput(QStringLiteral("stat"), {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("%i"), QStringLiteral("/usr")});
+    if (fsid.isEmpty())
+        facts.missing = QStringLiteral("stat");
+    const uint32_t serial = fsid.rightJustified(16, QLatin1Char('0')).left(8).toUInt(nullptr, 16);
+
+    const QString cpu = CommandOutput(QStringLiteral("lscpu"), {});
+    if (cpu.isEmpty())
+        facts.missing = QStringLiteral("lscpu");
+    auto cpuField = [&](const char* key) {
+        const QRegularExpression field(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(key)), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = field.match(cpu);
+        return m.hasMatch() ? m.captured(1).toUInt() : 0u;
+    };
+    const uint32_t family = cpuField("CPU family");
+    const uint32_t revision = (cpuField("Model") & 0xFF) << 8 | (cpuField("Stepping") & 0xFF);
+    const QString machine = CommandOutput(QStringLiteral("uname"), {QStringLiteral("-m")});
+    const uint32_t type = machine == QLatin1String("x86_64") ? 8664 : machine.contains(QRegularExpression(QStringLiteral("^i[3-6]86$"))) ? 586 : 0;
+
+    const uint32_t words[3] = {serial, family | revision << 16, type};
+    for (int w = 0; w < 3; ++w)
+        for (int i = 0; i < 4; ++i)
+            out[4 + 4 * w + i] = uint8_t(words[w] >> (8 * i));
+    return facts;
+}
+
 } // namespace
 
 TEST(UidGenerator, TailHoldsHostProcessTimeAndCounter)
@@ -63,7 +144,6 @@ TEST(UidGenerator, TailHoldsHostProcessTimeAndCounter)
         const QList<QByteArray> parts = uid.split('.');
         ASSERT_EQ(parts.size(), 7) << uid.constData();
         EXPECT_EQ(parts.mid(0, 3).join('.'), "1.2.3");
-        EXPECT_EQ(parts[3].toULong(), ComputeHostId());
         EXPECT_EQ(parts[4].toLong(), static_cast<long>(getpid()));
         EXPECT_GE(parts[5].toLongLong(), static_cast<long long>(before));
         EXPECT_LE(parts[5].toLongLong(), static_cast<long long>(after));
@@ -193,12 +273,38 @@ TEST(UidGenerator, HostIdIsTheCrcOfAddressVolumeAndProcessorBytes)
     EXPECT_EQ(ComputeHostId(zero), 0u); // a CRC started at 0 over zero bytes stays 0
 }
 
-TEST(UidGenerator, HostAddressIsNeverALoopback)
+// The host id in every UID is the CRC of this computer's facts as the system's tools report them.
+TEST(UidGenerator, HostIdMatchesTheFactsTheSystemToolsReport)
 {
-    uint8_t address[4] = {1, 0, 0, 0};
-    if (ReadHostAddress(address))
-        EXPECT_NE(address[0], 127);
-    else
-        EXPECT_EQ(address[0], 1);
-    EXPECT_EQ(ComputeHostId(), ComputeHostId(ReadHostFacts()));
+    const ToolFacts facts = ReadFactsWithTools();
+    if (!facts.missing.isEmpty())
+        SKIP_OR_FAIL_WITHOUT_TOOL(facts.missing.toStdString() + " gave no answer");
+    const uint32_t expected = ReferenceCrc(facts.bytes, 16);
+    EXPECT_EQ(ComputeHostId(), expected);
+    const QList<QByteArray> parts = GenerateUid(QStringLiteral("1.2.3")).split('.');
+    ASSERT_EQ(parts.size(), 7);
+    EXPECT_EQ(parts[3].toULong(), expected);
+}
+
+// The random form is only for roots that leave no room for this UID's own tail: a root that
+// fits with it is kept, up to a UID of exactly 64 characters.
+TEST(UidGenerator, RootIsKeptWhenTheWholeUidFits)
+{
+    // A counter of one digit, as early in a run: the longest tail is then 32 characters (host
+    // id and time of 10 digits, a process id of 7), which leaves room for a root of 31.
+    const uint32_t savedCounter = g_UidCounter.exchange(1);
+    // Tails of the next calls have the length of this one's (the counter may gain a digit).
+    const qsizetype tail = GenerateUid(QStringLiteral("1.2.3")).size() - 5;
+    const int longestKept = int(kMaxUidLength - tail - 1);
+    ASSERT_GE(longestKept, 30);
+    for (int length : {30, longestKept}) {
+        const QString root = RootOfLength(length);
+        const QByteArray uid = GenerateUid(root);
+        EXPECT_TRUE(uid.startsWith(root.toLatin1() + '.')) << length << ": " << uid.constData();
+        EXPECT_EQ(uid.split('.').size(), root.count(QLatin1Char('.')) + 5) << uid.constData();
+        EXPECT_TRUE(IsValidUid(uid));
+    }
+    const QByteArray tooLong = GenerateUid(RootOfLength(int(kMaxUidLength - tail + 2)));
+    EXPECT_TRUE(tooLong.startsWith("2.25.")) << tooLong.constData();
+    g_UidCounter = savedCounter;
 }

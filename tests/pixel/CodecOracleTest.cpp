@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -27,46 +26,14 @@ namespace {
 
 // --- The fixtures, made once per test process.
 
-struct Fixtures {
-    std::unique_ptr<QTemporaryDir> folder;
-    QString error;
-    bool toolsMissing = false;
-};
-
-const Fixtures& MadeFixtures()
+const testsupport::MadeFixtures& MadeFixtures()
 {
-    static const Fixtures made = [] {
-        Fixtures f;
-        f.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvek-codecs-XXXXXX"));
-        if (!f.folder->isValid()) {
-            f.error = QStringLiteral("no temporary folder for the fixtures");
-            return f;
-        }
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"),
-                     {testsupport::DataPath(QStringLiteral("make_codec_fixtures.sh")), f.folder->path()});
-        const bool finished = script.waitForFinished(300000);
-        const QString output = QString::fromLocal8Bit(script.readAll()).trimmed();
-        if (!finished || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            f.toolsMissing = finished && script.exitCode() == 77;
-            f.error = QStringLiteral("make_codec_fixtures.sh: ") + output;
-            f.folder.reset();
-        }
-        return f;
-    }();
+    static const testsupport::MadeFixtures made =
+        testsupport::MakeFixtures(QStringLiteral("make_codec_fixtures.sh"), QStringLiteral("orvek-codecs"), 300000);
     return made;
 }
 
-#define REQUIRE_CODEC_FIXTURES()                                                                   \
-    do {                                                                                           \
-        const Fixtures& made_ = MadeFixtures();                                                    \
-        if (!made_.folder) {                                                                       \
-            if (made_.toolsMissing)                                                                \
-                GTEST_SKIP() << made_.error.toStdString();                                         \
-            FAIL() << made_.error.toStdString();                                                   \
-        }                                                                                          \
-    } while (0)
+#define REQUIRE_CODEC_FIXTURES() REQUIRE_MADE_FIXTURES(MadeFixtures())
 
 QString FixturePath(const QString& name)
 {
@@ -279,6 +246,8 @@ const OracleCase kCases[] = {
     {"jpeg_lossless_rgb", {"dcmtk", "gdcm"}},
     {"jpeg_lossless16_fragments", {"dcmtk", "gdcm"}},
     {"jpeg_lossless8_fragments_no_table", {"dcmtk", "gdcm"}},
+    // Lossy RGB without a JFIF or Adobe marker: stored as R, G, B, as the data set says.
+    {"jpeg_baseline_rgb_unmarked", {"dcmtk", "gdcm"}},
     // JPEG 2000 lossless and lossy, as a code stream and as a JP2 file.
     {"j2k_lossless_mono16", {"gdcm"}},
     {"j2k_lossless_mono16_signed", {"gdcm"}},

@@ -1,6 +1,7 @@
 // The JPEG 2000 fragment decoder: the order of formats tried and the one reported, the output
 // layout of grey, signed and colour data, and fragments that do not fit the frame or are
 // broken, which fail without writing past the frame.
+#include "AddressSpace.h"
 #include "FrameFileBuilder.h"
 
 #include "pixel/CodecOutputLayout.h"
@@ -398,4 +399,82 @@ TEST(Jpeg2000FrameDecoder, FramesThatCannotBeShownInTheirLayoutFail)
         EXPECT_EQ(decoded.m_pData, nullptr) << c.name;
         EXPECT_EQ(decoded.m_nJpeg2000Format, -1) << c.name;
     }
+}
+
+// The data set's Pixel Representation and Bits Stored read the samples where the code stream
+// declares the other sign, as native values are read: -2000 in 13 bits called unsigned is 6192
+// to the library, -2000 to the data set.
+TEST(Jpeg2000FrameDecoder, TheDataSetsSignDecidesWhereTheStreamSaysOtherwise)
+{
+    const int values[] = {-4096, -2000, -1, 0, 1, 2000, 4095, -5};
+    struct Case {
+        const char* name;
+        bool streamSigned;
+        uint16_t pixelRepresentation;
+        uint16_t bitsStored;
+    };
+    const Case cases[] = {
+        {"unsigned stream, signed data set", false, 1, 13},
+        {"signed stream, unsigned data set", true, 0, 13},
+        {"signed stream, signed data set", true, 1, 13},
+        {"unsigned stream, signed data set of Bits Stored 16", false, 1, 16},
+    };
+    for (const Case& c : cases) {
+        TestComponent component;
+        component.precision = 13;
+        component.isSigned = c.streamSigned;
+        std::vector<int> expected;
+        for (int i = 0; i < 8 * 8; ++i) {
+            const int value = values[i % 8];
+            const int pattern = value & 0x1FFF;
+            component.samples.push_back(c.streamSigned ? value : pattern);
+            // Signed in 13 bits the value comes back; unsigned, or signed in 16 bits (where
+            // every 13-bit pattern is positive), the pattern.
+            expected.push_back(c.pixelRepresentation == 1 && c.bitsStored == 13 ? value : pattern);
+        }
+        framefiles::ImageSpec spec = Spec(8, 8, 16, 1, "MONOCHROME2");
+        spec.bitsStored = c.bitsStored;
+        spec.pixelRepresentation = c.pixelRepresentation;
+        std::unique_ptr<CDicomFile> file = framefiles::MakeFile(spec);
+        framefiles::AddFragments(*file, {}, {Even(Encode(8, 8, {component}, {}))});
+        CodecFrame decoded;
+        ASSERT_TRUE(file->DecodeJpeg2000Frame(0, decoded)) << c.name;
+        ASSERT_EQ(decoded.m_nSize, 128u) << c.name;
+        std::vector<int> samples(64);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            int16_t word;
+            std::memcpy(&word, decoded.m_pData + i * 2, 2);
+            samples[i] = c.pixelRepresentation ? int(word) : int(uint16_t(word));
+        }
+        EXPECT_EQ(samples, expected) << c.name;
+    }
+}
+
+// A stream with more components than the frame shows decodes the frame's components alone,
+// with their values; one whose components would take more than the decoding bound is refused
+// from its header, before the library maps memory for them.
+TEST(Jpeg2000FrameDecoder, TheDecodingBoundCountsEveryComponent)
+{
+    std::vector<TestComponent> rgba = {Ramp(10, 8, 8, false, 0), Ramp(10, 8, 8, false, 3), Ramp(10, 8, 8, false, 6),
+                                       Ramp(5, 4, 8, false, 9)};
+    rgba[3].subsampling = 2; // alpha at half size, which also keeps the component transform off
+    const QByteArray withAlpha = Even(Encode(10, 8, rgba, {}));
+    ASSERT_FALSE(withAlpha.isEmpty());
+    const std::vector<TestComponent> rgb(rgba.begin(), rgba.begin() + 3);
+    EXPECT_EQ(Decode(withAlpha, Layout(10, 8, 3, 1)), Interleaved(rgb));
+
+    // A 1024 x 1024 grey frame whose first component is subsampled 16 times over an image of
+    // 16384 x 16384, where three more components are not: 3 GiB of library samples.
+    std::vector<TestComponent> hostile(4);
+    for (size_t c = 0; c < hostile.size(); ++c)
+        hostile[c] = c == 0 ? Ramp(4, 4, 8, false, 0) : Ramp(64, 64, 8, false, int(c));
+    hostile[0].subsampling = 16;
+    QByteArray stream = Encode(64, 64, hostile, {});
+    ASSERT_FALSE(stream.isEmpty());
+    for (int field : {8, 12, 24, 28}) // Xsiz, Ysiz, XTsiz, YTsiz of SIZ, which follows SOC
+        for (int i = 0; i < 4; ++i)
+            stream[field + i] = char((16384u >> (8 * (3 - i))) & 0xFF);
+    const addressspace::Sizes before = addressspace::Sizes::Now();
+    EXPECT_TRUE(Decode(stream, Layout(1024, 1024, 1, 1)).empty());
+    EXPECT_FALSE(addressspace::Sizes::Now().GrewBeyond(before, 512)) << "the planes were allocated";
 }

@@ -281,11 +281,16 @@ TEST(JpegDecoder, LossyStreamsDecodeCloseToTheirPictures)
         const JpegTestPicture picture = Smooth(32, 24, c.components, c.maxValue);
         const QByteArray stream = Encode(c.encoder, picture, c.options);
         ASSERT_FALSE(stream.isEmpty()) << c.name;
-        TestFrame frame(picture.width, picture.height, c.components, c.maxValue > 255 ? 2 : 1);
-        ASSERT_TRUE(DecodeJpegBuffer(Bytes(stream), uint64_t(stream.size()), 8, &frame.output)) << c.name;
-        EXPECT_LE(LargestDifference(frame.Samples(), picture.samples), c.tolerance) << c.name;
-        // Lossy colour always leaves as R, G, B, converted by the library when it was YCbCr.
-        EXPECT_EQ(frame.output.colourIsRgb, c.components == 3) << c.name;
+        // A stream that says how its colour is stored (these carry a JFIF or an Adobe marker)
+        // decodes alike whatever the data set claims.
+        for (bool storedAsRgb : {false, true}) {
+            TestFrame frame(picture.width, picture.height, c.components, c.maxValue > 255 ? 2 : 1);
+            frame.output.storedAsRgb = storedAsRgb;
+            ASSERT_TRUE(DecodeJpegBuffer(Bytes(stream), uint64_t(stream.size()), 8, &frame.output)) << c.name;
+            EXPECT_LE(LargestDifference(frame.Samples(), picture.samples), c.tolerance) << c.name << storedAsRgb;
+            // Lossy colour always leaves as R, G, B, converted by the library when it was YCbCr.
+            EXPECT_EQ(frame.output.colourIsRgb, c.components == 3) << c.name;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The picture-file loaders: 16-bit TIFF (our own parser, checked against files libtiff writes),
 // JPEG 2000 (files made with the JPEG 2000 library's encoder through our memory stream), the
 // platform's decoders, and dicom-probe picture, which tries them in the document's order.
+#include "AddressSpace.h"
+
 #include "pixel/Jpeg2000MemoryStream.h"
 #include "pixel/Jpeg2000PictureLoader.h"
 #include "pixel/MCBitmap.h"
@@ -581,8 +583,9 @@ TEST_F(PictureFiles, Jpeg2000RefusesWhatItCannotShow)
     std::vector<Plane> subsampled = RgbPlanes();
     subsampled[1].dx = subsampled[1].dy = 2;
     subsampled[2].dx = subsampled[2].dy = 2;
-    // Two components are neither grey nor colour.
+    // Two components are neither grey nor colour; five are more than colour and alpha.
     std::vector<Plane> two = RgbPlanes(2);
+    std::vector<Plane> five = RgbPlanes(5);
 
     // The code stream's size fields patched to 60000 x 60000 (SIZ follows SOC at offset 2).
     QByteArray huge = grey;
@@ -604,6 +607,7 @@ TEST_F(PictureFiles, Jpeg2000RefusesWhatItCannotShow)
     const Case cases[] = {
         {"subsampled chroma", QStringLiteral("sub.jp2"), EncodeJpeg2000(OPJ_CODEC_JP2, 16, 16, subsampled)},
         {"two components", QStringLiteral("two.j2k"), EncodeJpeg2000(OPJ_CODEC_J2K, 16, 16, two)},
+        {"five components", QStringLiteral("five.j2k"), EncodeJpeg2000(OPJ_CODEC_J2K, 16, 16, five)},
         {"truncated code stream", QStringLiteral("cut.j2k"), grey.left(grey.size() / 2)},
         {"truncated JP2", QStringLiteral("cut.jp2"), jp2.left(jp2.size() / 2)},
         {"header only", QStringLiteral("head.j2k"), grey.left(40)},
@@ -623,6 +627,26 @@ TEST_F(PictureFiles, Jpeg2000RefusesWhatItCannotShow)
     QDir().mkpath(Path(QStringLiteral("pictures.j2k")));
     EXPECT_EQ(LoadJpeg2000Image(Write(QStringLiteral("pictures.j2k/grey"), grey)), nullptr);
     EXPECT_EQ(LoadJpeg2000Image(Path(QStringLiteral("missing.j2k"))), nullptr);
+}
+
+// Three components declared 67 x 2,097,248 in a stream of a few hundred bytes: 1.7 GB of
+// library samples, each component alone below what one picture may have. The header alone
+// refuses it: the process never maps memory for the planes.
+TEST_F(PictureFiles, Jpeg2000HeaderBeyondTheDecodingBoundAllocatesNothing)
+{
+    QByteArray tall = EncodeJpeg2000(OPJ_CODEC_J2K, 16, 16, RgbPlanes());
+    ASSERT_FALSE(tall.isEmpty());
+    ASSERT_LT(tall.size(), 2000);
+    for (int field : {8, 24})
+        for (int i = 0; i < 4; ++i)
+            tall[field + i] = char((67u >> (8 * (3 - i))) & 0xFF);
+    for (int field : {12, 28})
+        for (int i = 0; i < 4; ++i)
+            tall[field + i] = char((2097248u >> (8 * (3 - i))) & 0xFF);
+    const QString path = Write(QStringLiteral("tall.j2k"), tall);
+    const addressspace::Sizes before = addressspace::Sizes::Now();
+    EXPECT_EQ(LoadJpeg2000Image(path), nullptr);
+    EXPECT_FALSE(addressspace::Sizes::Now().GrewBeyond(before, 512)) << "the planes were allocated";
 }
 
 TEST(Jpeg2000MemoryStream, WriterGrowsSeeksBackAndHandsOverItsBytes)
@@ -737,8 +761,7 @@ QByteArray DigestLine(int width, int height, int samplesPerPixel, const std::vec
 
 TEST_F(PictureFiles, ProbePicturePrintsTheDigestOfTheLoadedImage)
 {
-    if (testsupport::ProbePath().isEmpty())
-        GTEST_SKIP() << "DICOM_PROBE is not set";
+    REQUIRE_PROBE();
 
     // A 16-bit TIFF goes through our loader.
     LibTiffPicture tiff;
