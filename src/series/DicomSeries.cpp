@@ -24,6 +24,7 @@ CDicomSeries::CDicomSeries()
 CDicomSeries::~CDicomSeries()
 {
     ClearSeries();
+    m_DicomDir.Clear();
     m_CoronalLines.Clear();
     m_SagittalLines.Clear();
 }

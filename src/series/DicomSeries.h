@@ -9,6 +9,7 @@
 // read-out, measurement text), DicomSeriesLoad.cpp (the ways a series is filled, scouts) and
 // DicomSeriesMpr.cpp (the reformatted series).
 #include "series/DicomAnnotation.h"
+#include "series/DicomDir.h"
 #include "series/DicomFrame.h"
 #include "series/FrameList.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,8 +138,12 @@ public:
     QString GetMeasurementText(int index, const CPolyline* polyline) const;
 
     // --- Loading (DicomSeriesLoad.cpp).
-    // The files in the given order, as a folder or DICOMDIR series is read: missing or
-    // unreadable files are skipped; true when at least one loaded.
+    // The series (patient, study, series) of the embedded DICOMDIR, which the caller has
+    // filled: its image files in record order, missing or unreadable ones skipped, then sorted
+    // by Instance Number; true when at least one loaded. False, leaving files and frames as
+    // they were, when the series does not exist or none of its files does.
+    bool LoadFromDicomDir(int patient, int study, int series);
+    // The files in the given order, as LoadFromDicomDir reads them, without a DICOMDIR.
     bool LoadFiles(const QStringList& paths);
     bool LoadFile(const QString& path);
     bool BuildFromLoadedFile(CDicomFile* file, const QString& path);
@@ -145,14 +151,13 @@ public:
     bool CreateFromBitmap(const MCImage* image, const QString& sourcePath);
     bool BuildFromMprSlices(MprSliceList& slices);
     void SortByInstanceNumber();
-    // The localizer among the given candidate files (each a list of image paths), for a CT
-    // series that is not itself one; seriesDescription is the series' own description.
-    void FindScoutSeries(const QString& seriesDescription, const std::vector<QStringList>& candidates,
-                         const QStringList& candidateDescriptions);
-    // Loads the first of the paths whose Frame of Reference UID equals the current file's as
-    // the scout series. False, keeping no scout, when nothing matches or the match does not
-    // load into a series with frames.
-    bool AttachScoutSeries(const QStringList& paths);
+    // For a CT series that is not itself a localizer: the first other series of the record's
+    // study that is one becomes the scout series.
+    void FindScoutSeries(const CDicomDirSeries* record);
+    // Loads the first image of the record whose Frame of Reference UID equals the current
+    // file's as the scout series. False, keeping no scout, when nothing matches or the match
+    // does not load into a series with frames.
+    bool AttachScoutSeries(const CDicomDirSeries* record);
     bool AttachScoutFromSeries(const CDicomSeries* other);
 
     // --- Reformatted series (DicomSeriesMpr.cpp).
@@ -168,6 +173,7 @@ public:
     bool m_bLoaded = false;
     bool m_bFromRecords = false;
     int32_t m_nDicomDirPatient = 0, m_nDicomDirStudy = 0, m_nDicomDirSeries = 0;
+    CDicomDir m_DicomDir;  // the tree the series came from, or a one-file tree
     LineSegmentList m_CoronalLines;
     LineSegmentList m_SagittalLines;
     bool m_bOnDemand = false;
@@ -199,9 +205,14 @@ private:
     // Modality to stored window values with the frame's own file's rescale.
     void ToStoredWindow(const CDicomFrame* frame, int& centre, int& width) const;
     // Loading steps.
+    // Reads the files (empty paths skipped) into the file list in order; loaded (k, file) runs
+    // for each file that loads, k its position in paths. Then sorts and builds the frames.
+    bool LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded);
+    bool AttachScoutFromPaths(const QStringList& paths);
     bool AppendFrames(size_t fileIndex);
     void BuildFrameList();
     void SetMeasurementUnit();
+    void SetUnitFromCurrentFile();
     void BuildThumbnail();
     void ReadOrientationLabels();
     void DecodeFilesInParallel();

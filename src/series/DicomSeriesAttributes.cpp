@@ -46,6 +46,12 @@ bool CDicomSeries::IsModality(const char* code) const
         const CDicomFile* file = GetCurrentFile();
         return file && file->IsModality(code);
     }
+    if (m_bFromRecords) {
+        const CDicomDirSeries* record = m_DicomDir.GetCurrentSeries();
+        const QString modality = record ? record->GetModality() : QString();
+        const QString word = QString::fromLatin1(code);
+        return modality == word || modality == QLatin1Char('"') + word + QLatin1Char('"');
+    }
     return false;
 }
 

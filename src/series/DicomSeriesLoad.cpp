@@ -6,6 +6,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"
+#include "series/DicomDirFiles.h"
 #include "series/SeriesHooks.h"
 
 #include <QFileInfo>
@@ -117,39 +118,85 @@ void CDicomSeries::ReadOrientationLabels()
 
 // --- Loading
 
+bool CDicomSeries::LoadFromDicomDir(int patient, int study, int series)
+{
+    if (patient < 0 || study < 0 || series < 0 || !m_DicomDir.SelectSeries(uint32_t(patient), uint32_t(study), uint32_t(series)))
+        return false;
+    CDicomDirSeries* record = m_DicomDir.GetCurrentSeries();
+    if (!record)
+        return false;
+    m_strFolder = m_DicomDir.GetBaseFolder();
+    if (!m_strFolder.isEmpty() && !m_strFolder.endsWith(QLatin1Char('/')))
+        m_strFolder += QLatin1Char('/');
+    CImageFiles files(m_strFolder);
+    QStringList paths;
+    bool any = false;
+    for (const auto& image : record->m_Images) {
+        paths.append(files.Resolve(image->GetFilePath()));
+        any = any || !paths.back().isEmpty();
+    }
+    if (!any)
+        return false;
+    const bool loaded = LoadPaths(paths, [record](int k, CDicomFile& file) {
+        if (record->GetFrameOfReferenceUid().isEmpty())
+            record->SetFrameOfReferenceUid(file.GetFrameOfReferenceUid());
+        if (record->GetImageType(uint32_t(k)).isEmpty())
+            record->SetImageType(uint32_t(k), file.GetImageType());
+    });
+    if (!loaded)
+        return false;
+    m_nDicomDirPatient = patient;
+    m_nDicomDirStudy = study;
+    m_nDicomDirSeries = series;
+    FindScoutSeries(record);
+    BuildThumbnail();
+    SetUnitFromCurrentFile();
+    return true;
+}
+
+bool CDicomSeries::LoadFiles(const QStringList& paths)
+{
+    if (!LoadPaths(paths, [](int, CDicomFile&) {}))
+        return false;
+    BuildThumbnail();
+    SetUnitFromCurrentFile();
+    return true;
+}
+
 // Files are read and decoded a batch at a time on the scheduler's threads, each into its own
 // slot, and taken in list order: the files, their order and their frames are those of reading
 // them one after another. Between batches the pump serves waiting events (user input held
 // back). Decoded files drop their pixel data once every frame has an image, so a whole load
 // holds little more than the decoded series.
-bool CDicomSeries::LoadFiles(const QStringList& paths)
+bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
 {
-    QStringList existing;
-    for (const QString& path : paths)
-        if (QFileInfo(path).isFile())
-            existing.append(path);
-    if (existing.isEmpty())
+    std::vector<int> existing;
+    for (int k = 0; k < paths.size(); ++k)
+        if (!paths[k].isEmpty() && QFileInfo(paths[k]).isFile())
+            existing.push_back(k);
+    if (existing.empty())
         return false;
     ClearSeries();
     GetSeriesHooks().recalculateLayout();
     m_bLoaded = m_bFromRecords = true;
     const bool onDemand = m_bOnDemand;
     const size_t batch = LoadBatchSize();
-    for (qsizetype start = 0; start < existing.size(); start += qsizetype(batch)) {
+    for (size_t start = 0; start < existing.size(); start += batch) {
         PumpLoadMessages();
-        const qsizetype count = std::min<qsizetype>(qsizetype(batch), existing.size() - start);
-        std::vector<std::unique_ptr<CDicomFile>> loaded(static_cast<size_t>(count));
-        tbb::parallel_for(qsizetype(0), count, [&](qsizetype i) {
+        const size_t count = std::min(batch, existing.size() - start);
+        std::vector<std::unique_ptr<CDicomFile>> files(count);
+        tbb::parallel_for(size_t(0), count, [&](size_t i) {
             auto file = std::make_unique<CDicomFile>();
-            const QString& path = existing[start + i];
+            const QString& path = paths[existing[start + i]];
             if (onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true))
-                loaded[size_t(i)] = std::move(file);
+                files[i] = std::move(file);
         });
-        for (auto& file : loaded) {
-            if (!file)
+        for (size_t i = 0; i < count; ++i) {
+            if (!files[i])
                 continue;  // a file that does not load is skipped
-            file->m_bOwnsFrameImages = false;
-            m_Files.push_back(std::move(file));
+            files[i]->m_bOwnsFrameImages = false;
+            loaded(existing[start + i], *files[i]);
+            m_Files.push_back(std::move(files[i]));
         }
     }
     SortByInstanceNumber();
@@ -166,19 +213,25 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
     }
     ReadOrientationLabels();
     BuildStacks();
-    BuildThumbnail();
+    return true;
+}
+
+// Millimetres when the current file knows the spacing of its first frame, else ultrasound
+// units when it has regions.
+void CDicomSeries::SetUnitFromCurrentFile()
+{
     double first = 0, second = 0;
     const CDicomFile* current = GetCurrentFile();
     if (current && current->GetPixelSpacing(0, first, second))
         m_nMeasurementUnit = 1;
     else if (current && current->m_UltrasoundRegions.GetCount() > 0)
         m_nMeasurementUnit = 3;
-    return true;
 }
 
 bool CDicomSeries::LoadFile(const QString& path)
 {
     ClearSeries();
+    m_DicomDir.Clear();
     auto file = std::make_unique<CDicomFile>();
     if (!file->LoadHeader(path, false))
         return false;
@@ -191,10 +244,12 @@ bool CDicomSeries::LoadFile(const QString& path)
 
 bool CDicomSeries::BuildFromLoadedFile(CDicomFile* file, const QString& path)
 {
-    Q_UNUSED(path);
     ClearSeries();
+    m_DicomDir.Clear();
     if (!file || file->m_nFrames == 0)
         return false;
+    const QFileInfo info(path);
+    m_DicomDir.CreateFromFile(info.path(), info.fileName());
     m_bOnDemand = file->m_bOnDemand;
     m_Files.emplace_back(file);
     AppendFrames(0);
@@ -211,6 +266,8 @@ CDicomSeries::CDicomSeries(CDicomFile* file)
     std::unique_ptr<CDicomFile> owned(file);
     if (!owned || owned->m_nFrames == 0)
         return;
+    if (!owned->GetFileName().isEmpty())
+        m_DicomDir.CreateFromFile(owned->GetDirectory(), owned->GetFileName());
     m_bOnDemand = owned->m_bOnDemand;
     m_Files.push_back(std::move(owned));
     AppendFrames(0);
@@ -223,6 +280,7 @@ CDicomSeries::CDicomSeries(CDicomFile* file)
 bool CDicomSeries::SetFromFile(CDicomFile* file)
 {
     ClearSeries();
+    m_DicomDir.Clear();
     if (!file)
         return false;
     m_strFolder = file->GetDirectory();
@@ -240,6 +298,7 @@ bool CDicomSeries::CreateFromBitmap(const MCImage* image, const QString& sourceP
     if (!image || !image->m_pBuffer)
         return false;
     ClearSeries();
+    m_DicomDir.Clear();
     const QByteArray instanceUid = GenerateUid(g_InstanceUidRoot);
     const QByteArray studyUid = GenerateUid(g_StudyUidRoot);
     const QByteArray seriesUid = GenerateUid(g_SeriesUidRoot);
@@ -272,6 +331,7 @@ CDicomSeries::CDicomSeries(MprSliceList& slices)
 bool CDicomSeries::BuildFromMprSlices(MprSliceList& slices)
 {
     ClearSeries();
+    m_DicomDir.Clear();
     if (slices.empty())
         return false;
     m_bLoaded = m_bFromRecords = true;
@@ -324,25 +384,27 @@ void CDicomSeries::SortByInstanceNumber()
 
 // --- Scout series
 
-void CDicomSeries::FindScoutSeries(const QString& seriesDescription, const std::vector<QStringList>& candidates,
-                                   const QStringList& candidateDescriptions)
+void CDicomSeries::FindScoutSeries(const CDicomDirSeries* record)
 {
-    if (!IsCT())
+    if (!IsCT() || !record || !record->m_pParent)
         return;
-    QString own = seriesDescription;
+    QString own = record->GetSeriesDescription();
     if (own.isEmpty())
         if (const CDicomFile* file = GetCurrentFile())
             own = file->GetImageType();
     if (ContainsLocalizerWord(own))
         return;  // this series is itself a localizer
-    for (size_t c = 0; c < candidates.size(); ++c) {
-        QString text = qsizetype(c) < candidateDescriptions.size() ? candidateDescriptions[qsizetype(c)] : QString();
-        if (text.isEmpty() && !candidates[c].isEmpty()) {
+    CImageFiles files(record->GetBaseFolder());
+    for (const auto& other : record->m_pParent->m_Series) {
+        if (other.get() == record)
+            continue;
+        QString text = other->GetSeriesDescription();
+        if (text.isEmpty() && !other->m_Images.empty()) {
             CDicomHeader header;
-            if (header.LoadHeader(candidates[c].front(), false))
+            if (files.LoadHeader(header, other->GetImagePath(0)))
                 text = header.GetImageType();
         }
-        if (ContainsLocalizerWord(text) && AttachScoutSeries(candidates[c]))
+        if (ContainsLocalizerWord(text) && AttachScoutSeries(other.get()))
             return;
     }
 }
@@ -353,7 +415,7 @@ namespace {
 std::unique_ptr<CDicomSeries> LoadScout(const QString& path)
 {
     auto file = std::make_unique<CDicomFile>();
-    if (!file->Load(path, true))
+    if (path.isEmpty() || !file->Load(path, true))
         return nullptr;
     auto scout = std::make_unique<CDicomSeries>(file.release());
     return scout->GetFrameCount() > 0 ? std::move(scout) : nullptr;
@@ -361,7 +423,18 @@ std::unique_ptr<CDicomSeries> LoadScout(const QString& path)
 
 } // namespace
 
-bool CDicomSeries::AttachScoutSeries(const QStringList& paths)
+bool CDicomSeries::AttachScoutSeries(const CDicomDirSeries* record)
+{
+    if (!record)
+        return false;
+    CImageFiles files(record->GetBaseFolder());
+    QStringList paths;
+    for (const auto& image : record->m_Images)
+        paths.append(files.Resolve(image->GetFilePath()));
+    return AttachScoutFromPaths(paths);
+}
+
+bool CDicomSeries::AttachScoutFromPaths(const QStringList& paths)
 {
     const CDicomFile* current = GetCurrentFile();
     if (!current || !current->IsModality("CT"))
@@ -372,7 +445,7 @@ bool CDicomSeries::AttachScoutSeries(const QStringList& paths)
         return false;
     for (const QString& path : paths) {
         CDicomHeader header;
-        if (!header.LoadHeader(path, false) || header.GetFrameOfReferenceUid() != frameOfReference)
+        if (path.isEmpty() || !header.LoadHeader(path, false) || header.GetFrameOfReferenceUid() != frameOfReference)
             continue;
         m_pScoutSeries = LoadScout(path);
         return m_pScoutSeries != nullptr;

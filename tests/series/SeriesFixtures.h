@@ -26,6 +26,9 @@ struct Slice {
     const char* rescale = nullptr;  // "slope\\intercept" or none
     const char* frameOfReference = "1.2.3.4.5";
     const char* description = nullptr;
+    const char* imageType = nullptr;
+    const char* seriesUid = "1.2.3.4.6";
+    int seriesNumber = 1;
     // Stored value of pixel (x, y) of frame f of this slice.
     std::function<int(int x, int y, int f)> value = [](int, int, int) { return 0; };
 };
@@ -73,12 +76,19 @@ inline std::unique_ptr<CDicomFile> MakeSlice(const Slice& s)
     auto file = framefiles::MakeFile(spec);
     seriestest::SetText(*file, 0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.2");
     seriestest::SetText(*file, 0x0008, 0x0060, s.modality);
-    seriestest::SetText(*file, 0x0020, 0x000E, "1.2.3.4.6");
+    seriestest::SetText(*file, 0x0008, 0x0018, QString::asprintf("1.2.3.4.7.%d.%d", s.seriesNumber, s.instance + 1000).toLatin1().constData());
+    seriestest::SetText(*file, 0x0010, 0x0010, "FIXTURE^SERIES");
+    seriestest::SetText(*file, 0x0010, 0x0020, "FX1");
+    seriestest::SetText(*file, 0x0020, 0x000D, "1.2.3.4.5.1");
+    seriestest::SetText(*file, 0x0020, 0x000E, s.seriesUid);
+    seriestest::SetText(*file, 0x0020, 0x0011, QByteArray::number(s.seriesNumber).constData());
     seriestest::SetText(*file, 0x0020, 0x0052, s.frameOfReference);
     seriestest::SetText(*file, 0x0020, 0x0037, "1\\0\\0\\0\\1\\0");
     seriestest::SetText(*file, 0x0028, 0x0030, "1\\1");
     if (s.description)
         seriestest::SetText(*file, 0x0008, 0x103E, s.description);
+    if (s.imageType)
+        seriestest::SetText(*file, 0x0008, 0x0008, s.imageType);
     if (s.instance >= 0)
         seriestest::SetText(*file, 0x0020, 0x0013, QByteArray::number(s.instance).constData());
     seriestest::SetText(*file, 0x0020, 0x0032, QString::asprintf("0\\0\\%g", s.z).toLatin1().constData());
@@ -103,18 +113,35 @@ inline std::unique_ptr<CDicomFile> MakeSlice(const Slice& s)
     return file;
 }
 
-// Writes the slices as IM001.dcm, IM002.dcm ... into the folder; the paths in that order.
-inline QStringList WriteSeries(const QTemporaryDir& folder, const std::vector<Slice>& slices)
+// Writes the slices as IM001.dcm, IM002.dcm ... (or IM001, IM002 ... without extension) into
+// the folder; the paths in that order.
+inline QStringList WriteSeries(const QTemporaryDir& folder, const std::vector<Slice>& slices, bool extension = true)
 {
     QStringList paths;
     for (size_t i = 0; i < slices.size(); ++i) {
-        const QString path = QDir(folder.path()).filePath(QString::asprintf("IM%03d.dcm", int(i + 1)));
+        const QString path = QDir(folder.path()).filePath(QString::asprintf(extension ? "IM%03d.dcm" : "IM%03d", int(i + 1)));
         auto file = MakeSlice(slices[i]);
         if (!seriestest::SaveAsPart10(*file, path))
             return {};
         paths.append(path);
     }
     return paths;
+}
+
+// One slice per Instance Number (in that order, z ascending), pixel (x, y) holding
+// 100 number + 8 y + x.
+inline std::vector<Slice> Numbered(std::initializer_list<int> numbers)
+{
+    std::vector<Slice> slices;
+    int z = 0;
+    for (int number : numbers) {
+        Slice s;
+        s.instance = number;
+        s.z = z++;
+        s.value = [number](int x, int y, int) { return number * 100 + y * 8 + x; };
+        slices.push_back(s);
+    }
+    return slices;
 }
 
 // n slices of a value-coded volume: pixel (x, y) of slice z holds 1000 z + 10 y + x; slice

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using seriesfixtures::Numbered;
 using seriesfixtures::Slice;
 
 namespace {
@@ -18,20 +19,6 @@ std::vector<int> InstanceOrder(const CDicomSeries& series)
     for (int i = 0; i < series.GetFrameCount(); ++i)
         order.push_back(series.GetFrameFile(i)->m_nInstanceNumber);
     return order;
-}
-
-std::vector<Slice> Numbered(std::initializer_list<int> numbers)
-{
-    std::vector<Slice> slices;
-    int z = 0;
-    for (int number : numbers) {
-        Slice s;
-        s.instance = number;
-        s.z = z++;
-        s.value = [number](int x, int y, int) { return number * 100 + y * 8 + x; };
-        slices.push_back(s);
-    }
-    return slices;
 }
 
 } // namespace
@@ -221,49 +208,6 @@ TEST(SeriesLoad, UltrasoundStacks)
     EXPECT_EQ(clamped.m_Stacks, (std::vector<StackRange>{{0, 1}, {2, 2}}));
     for (const StackRange& stack : clamped.m_Stacks)
         EXPECT_LT(stack.last, clamped.GetFrameCount());
-}
-
-// A scout is attached only when a matching file loads into a series with frames; a failed
-// attach keeps no scout (the old one is freed).
-TEST(SeriesLoad, ScoutSeries)
-{
-    QTemporaryDir folder;
-    std::vector<Slice> slices = Numbered({1, 2});
-    Slice scout;
-    scout.description = "SCOUT";
-    Slice stranger;
-    stranger.frameOfReference = "9.9.9";
-    slices.push_back(scout);
-    slices.push_back(stranger);
-    const QStringList paths = seriesfixtures::WriteSeries(folder, slices);
-    CDicomSeries series;
-    ASSERT_TRUE(series.LoadFiles(paths.mid(0, 2)));
-    EXPECT_FALSE(series.AttachScoutSeries({paths[3]}));
-    EXPECT_EQ(series.m_pScoutSeries, nullptr);
-    ASSERT_TRUE(series.AttachScoutSeries({paths[3], paths[2]}));
-    ASSERT_TRUE(series.m_pScoutSeries);
-    EXPECT_EQ(series.m_pScoutSeries->GetFrameCount(), 1);
-    // A matching file that does not load: no scout, and the one before is gone.
-    const QString broken = QDir(folder.path()).filePath(QStringLiteral("broken.dcm"));
-    QFile::copy(paths[2], broken);
-    QFile cut(broken);
-    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
-    cut.resize(cut.size() - 50);
-    cut.close();
-    EXPECT_FALSE(series.AttachScoutSeries({broken}));
-    EXPECT_EQ(series.m_pScoutSeries, nullptr);
-
-    // A series described as a scout is a localizer itself.
-    series.FindScoutSeries(QStringLiteral("CHEST SCOUT"), {{paths[2]}}, {QStringLiteral("SCOUT")});
-    EXPECT_EQ(series.m_pScoutSeries, nullptr);
-    series.FindScoutSeries(QString(), {{paths[3]}, {paths[2]}}, {QString(), QStringLiteral("Scout view")});
-    EXPECT_TRUE(series.m_pScoutSeries);
-
-    CDicomSeries other;
-    ASSERT_TRUE(other.LoadFiles({paths[2]}));
-    series.m_pScoutSeries.reset();
-    EXPECT_TRUE(series.AttachScoutFromSeries(&other));
-    EXPECT_FALSE(series.AttachScoutFromSeries(nullptr));
 }
 
 TEST(SeriesLoad, FromBitmapAndFromMemory)

@@ -2,13 +2,10 @@
 
 #include "ImageDigest.h"
 
-#include "dicom/DicomHeader.h"
+#include "series/DicomDir.h"
 #include "series/DicomSeries.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStringList>
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -17,32 +14,21 @@ namespace probe {
 
 namespace {
 
-// A folder's regular files by name (case-insensitively, then bytewise), grouped by Series
-// Instance UID in order of first appearance; files without a readable header are left out.
-std::vector<QStringList> FolderSeries(const QString& folder)
+// Every series of the tree, each loaded from its own copy of the tree as the document does.
+void LoadTree(const CDicomDir& tree, bool onDemand, std::vector<std::unique_ptr<CDicomSeries>>& result)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    std::vector<QString> uids;
-    std::vector<QStringList> groups;
-    for (const QString& name : names) {
-        const QString path = QDir(folder).filePath(name);
-        CDicomHeader header;
-        if (!header.LoadHeader(path, false) || header.m_nRows == 0)
-            continue;
-        const QString uid = header.GetSeriesInstanceUid();
-        const auto found = std::find(uids.begin(), uids.end(), uid);
-        if (found == uids.end()) {
-            uids.push_back(uid);
-            groups.push_back({path});
-        } else {
-            groups[size_t(found - uids.begin())].append(path);
+    for (size_t p = 0; p < tree.m_Patients.size(); ++p) {
+        const CDicomDirPatient& patient = *tree.m_Patients[p];
+        for (size_t s = 0; s < patient.m_Studies.size(); ++s) {
+            for (size_t r = 0; r < patient.m_Studies[s]->m_Series.size(); ++r) {
+                auto series = std::make_unique<CDicomSeries>();
+                series->m_bOnDemand = onDemand;
+                series->m_DicomDir.Assign(tree);
+                if (series->LoadFromDicomDir(int(p), int(s), int(r)))
+                    result.push_back(std::move(series));
+            }
         }
     }
-    return groups;
 }
 
 } // namespace
@@ -51,18 +37,20 @@ std::vector<std::unique_ptr<CDicomSeries>> LoadSeriesAt(const QString& path, boo
 {
     std::vector<std::unique_ptr<CDicomSeries>> result;
     const QFileInfo info(path);
+    CDicomDir tree;
     if (info.isDir()) {
-        for (const QStringList& files : FolderSeries(path)) {
+        tree.CreateFromFolder(info.absoluteFilePath(), true, QString(), false);
+        LoadTree(tree, onDemand, result);
+    } else if (info.isFile()) {
+        tree.ReadDicomDir(info.absolutePath(), info.fileName());
+        if (!tree.m_Patients.empty()) {
+            LoadTree(tree, onDemand, result);
+        } else {
             auto series = std::make_unique<CDicomSeries>();
             series->m_bOnDemand = onDemand;
-            if (series->LoadFiles(files))
+            if (series->LoadFile(path))
                 result.push_back(std::move(series));
         }
-    } else if (info.isFile()) {
-        auto series = std::make_unique<CDicomSeries>();
-        series->m_bOnDemand = onDemand;
-        if (series->LoadFile(path))
-            result.push_back(std::move(series));
     } else {
         *error = "no such file or folder: " + path.toStdString();
         return result;
