@@ -225,3 +225,29 @@ TEST(SeriesLoad, FromBitmapAndFromMemory)
     EXPECT_TRUE(series.m_pThumbnail);
     EXPECT_FALSE(series.CreateFromBitmap(nullptr, QString()));
 }
+
+// With the overlay layer on, a new series' thumbnail has the overlays burned in, in the
+// overlay colour; with it off it shows the image alone.
+TEST(SeriesLoad, ThumbnailWithOverlays)
+{
+    SeriesHooks saved = GetSeriesHooks();
+    GetSeriesHooks().overlayColour = [] { return uint32_t(0x00FF00); };  // green
+    for (const bool layerOn : {true, false}) {
+        GetSeriesHooks().overlayLayerOn = [layerOn] { return layerOn; };
+        std::vector<bool> bits(16, false);
+        bits[1 * 4 + 3] = true;  // (3, 1)
+        auto file = framefiles::MakeFile({4, 4, 8}, {testdata::Element(0x6000, 0x0010, "US", framefiles::Short(4)),
+                                                     testdata::Element(0x6000, 0x0011, "US", framefiles::Short(4)),
+                                                     testdata::Element(0x6000, 0x0040, "CS", framefiles::TextBytes("G")),
+                                                     testdata::Element(0x6000, 0x3000, "OW", seriestest::PackBits(bits))});
+        framefiles::AddNativeFrames(*file, {QByteArray(16, '\0')});
+        file->DecodeAllFrames();
+        CDicomSeries series;
+        ASSERT_TRUE(series.BuildFromLoadedFile(file.release(), QStringLiteral("/tmp/overlay.dcm")));
+        ASSERT_TRUE(series.m_pThumbnail);
+        const uint8_t* marked = series.m_pThumbnail->constScanLine(1) + 3 * 3;
+        EXPECT_EQ(marked[1], layerOn ? 0xFF : 0) << layerOn;  // green (blue, green, red order)
+        EXPECT_EQ(series.m_pThumbnail->constScanLine(0)[1], 0);
+    }
+    GetSeriesHooks() = saved;
+}
