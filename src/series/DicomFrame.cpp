@@ -88,9 +88,13 @@ CDicomFrame::~CDicomFrame()
 
 MCImage* CDicomFrame::GetImage()
 {
-    if (m_pImage || !m_pFile)
+    // A decoded frame's image changes only through SetImage, on the thread that owns the frame;
+    // an on-demand frame may be asked from several threads and decodes under the lock.
+    if (!m_pFile || (m_pImage && !m_bOnDemand))
         return m_pImage;
     std::lock_guard<std::mutex> lock(DecodeLockFor(m_pFile));
+    if (m_pImage)
+        return m_pImage;
     MCImage* image = m_pFile->GetFrameImage(uint32_t(m_nFrameNumber));
     if (!image)
         return nullptr;
