@@ -130,8 +130,13 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
             instanceUids.append(GenerateUid(g_InstanceUidRoot));
         tbb::parallel_for(0, lineCount, [&](int k) {
             slices[size_t(k)] = BuildMprSlice(stack, k, coronal, seriesUid);
-            if (slices[size_t(k)])
-                InsertText(*slices[size_t(k)], 0x0008, 0x0018, QString::fromLatin1(instanceUids[k]));
+            if (CDicomFile* slice = slices[size_t(k)].get()) {
+                const QString uid = QString::fromLatin1(instanceUids[k]);
+                InsertText(*slice, 0x0008, 0x0018, uid);
+                // The meta group copied from the source names the source's instance.
+                if (slice->FindTag(0x0002, 0x0003))
+                    InsertText(*slice, 0x0002, 0x0003, uid);
+            }
         });
     }
     // A volume that could not be built is kept as a derived series without frames, so the

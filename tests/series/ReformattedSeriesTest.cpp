@@ -192,6 +192,9 @@ TEST(ReformattedSeries, DerivedSlicesCarryTheirOwnIdentity)
             const CDicomTag* uid = file->FindTag(0x0008, 0x0018);
             ASSERT_TRUE(uid);
             instances.insert(uid->FormatTagValue(QString()).trimmed());
+            const CDicomTag* meta = file->FindTag(0x0002, 0x0003);  // the meta group copied from the source
+            ASSERT_TRUE(meta);
+            EXPECT_EQ(meta->FormatTagValue(QString()).trimmed(), uid->FormatTagValue(QString()).trimmed());
         }
     }
     EXPECT_EQ(instances.size(), size_t(4 + 5));
