@@ -9,6 +9,7 @@
 //
 // The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use.
 #include "CtSeries.h"
+#include "PlainReads.h"
 
 #include "dicom/DicomFile.h"
 #include "dicom/DicomHeader.h"
@@ -31,217 +32,12 @@
 #include <unistd.h>
 #include <vector>
 
-// --- Heap accounting: every malloc family call of the process goes through these, so the peak
-// of the bytes in use during one load can be read off. It is switched on only for the memory
-// passes: a size query and atomic updates on every call would otherwise be timed with the loads
-// (the program itself has no such cost), so the timed passes run with it off.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
+// Last: it replaces the malloc family that the headers above declare.
+#include "HeapAccounting.h"
 
 namespace {
-
-std::atomic<bool> g_Accounting{false};
-std::atomic<int64_t> g_InUse{0};
-std::atomic<int64_t> g_Peak{0};
-
-void Count(void* p)
-{
-    if (!p || !g_Accounting.load(std::memory_order_relaxed))
-        return;
-    const int64_t now = g_InUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
-    int64_t peak = g_Peak.load();
-    while (now > peak && !g_Peak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void Uncount(void* p)
-{
-    if (p && g_Accounting.load(std::memory_order_relaxed))
-        g_InUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
-}
-
-} // namespace
-
-extern "C" {
-void* malloc(size_t size)
-{
-    void* p = __libc_malloc(size);
-    Count(p);
-    return p;
-}
-void* calloc(size_t count, size_t size)
-{
-    void* p = __libc_calloc(count, size);
-    Count(p);
-    return p;
-}
-void* realloc(void* old, size_t size)
-{
-    Uncount(old);
-    void* p = __libc_realloc(old, size);
-    Count(p ? p : (size ? old : nullptr));
-    return p;
-}
-void free(void* p)
-{
-    Uncount(p);
-    __libc_free(p);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    void* p = __libc_memalign(alignment, size);
-    Count(p);
-    return p;
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    return memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    void* p = memalign(alignment, size);
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-
-namespace {
-
-// Heap accounting for the lifetime of the object.
-class HeapAccounting {
-public:
-    HeapAccounting() { g_Accounting.store(true); }
-    ~HeapAccounting() { g_Accounting.store(false); }
-    HeapAccounting(const HeapAccounting&) = delete;
-    HeapAccounting& operator=(const HeapAccounting&) = delete;
-};
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
-struct Series {
-    std::vector<std::string> files;
-    std::vector<int64_t> sizes;
-    uint64_t bytes = 0;
-    uint64_t largestFile = 0;
-    std::string error;
-};
-
-const Series& TheSeries()
-{
-    static const Series series = [] {
-        Series made;
-        made.files = ctseries::EnsureFiles(&made.error);
-        for (const std::string& file : made.files) {
-            std::error_code ec;
-            const auto size = static_cast<uint64_t>(std::filesystem::file_size(file, ec));
-            made.sizes.push_back(static_cast<int64_t>(size));
-            made.bytes += size;
-            made.largestFile = std::max(made.largestFile, size);
-        }
-        return made;
-    }();
-    return series;
-}
 
 // --- The baselines
-
-std::vector<char>& ReadBuffer()
-{
-    static std::vector<char> buffer;
-    return buffer;
-}
-
-uint64_t PlainRead(const std::string& path, size_t limit)
-{
-    std::vector<char>& buffer = ReadBuffer();
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return 0;
-    uint64_t total = 0;
-    for (;;) {
-        const size_t want = std::min(buffer.size(), limit - total);
-        if (want == 0)
-            break;
-        const ssize_t got = ::read(fd, buffer.data(), want);
-        if (got <= 0)
-            break;
-        total += static_cast<uint64_t>(got);
-    }
-    ::close(fd);
-    return total;
-}
-
-// Seconds for one pass of plain reads over the series (whole files, or their first bytes).
-double PlainPassSeconds(const Series& series, size_t limit)
-{
-    const auto start = std::chrono::steady_clock::now();
-    uint64_t total = 0;
-    for (const std::string& file : series.files)
-        total += PlainRead(file, limit);
-    benchmark::DoNotOptimize(total);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The timed loop of a load benchmark: every iteration is one pass of loads over the series
-// (what the benchmark reports) and, with the benchmark's timer paused, one pass of the plain
-// reads it is measured by. Taking both in turn lets them meet the same machine (a shared one
-// changes speed from second to second); the ratio is of their medians.
-template <typename LoadPass>
-void RunPairedPasses(benchmark::State& state, const Series& series, size_t plainLimit,
-                     LoadPass loadPass, double& loadSeconds, double& plainSeconds)
-{
-    std::vector<double> loads;
-    std::vector<double> plains;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        loadPass();
-        loads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.PauseTiming();
-        plains.push_back(PlainPassSeconds(series, plainLimit));
-        state.ResumeTiming();
-    }
-    loadSeconds = Median(loads);
-    plainSeconds = Median(plains);
-}
-
-// Paired passes whose load pass loads every file of the series with loadOne (true when the
-// file loaded); failures counts the files that did not.
-template <typename LoadOne>
-void RunLoadPasses(benchmark::State& state, const Series& series, size_t plainLimit,
-                   LoadOne loadOne, int& failures, double& loadSeconds, double& plainSeconds)
-{
-    RunPairedPasses(state, series, plainLimit, [&] {
-        for (const std::string& file : series.files)
-            failures += loadOne(QString::fromStdString(file)) ? 0 : 1;
-    }, loadSeconds, plainSeconds);
-}
-
-bool Prepare(benchmark::State& state, const Series& series)
-{
-    if (!series.error.empty()) {
-        state.SkipWithError(series.error.c_str());
-        return false;
-    }
-    ReadBuffer().resize(std::max<uint64_t>(series.largestFile, 4096));
-    PlainPassSeconds(series, SIZE_MAX); // into the page cache
-    return true;
-}
 
 QString PathOf(const std::string& file)
 {
@@ -280,6 +76,18 @@ void BM_OpenRead4KiB(benchmark::State& state)
 }
 
 // --- The loads
+
+// Paired passes whose load pass loads every file of the series with loadOne (true when the
+// file loaded); failures counts the files that did not.
+template <typename LoadOne>
+void RunLoadPasses(benchmark::State& state, const Series& series, size_t plainLimit,
+                   LoadOne loadOne, int& failures, double& loadSeconds, double& plainSeconds)
+{
+    RunPairedPasses(state, series.files, plainLimit, [&] {
+        for (const std::string& file : series.files)
+            failures += loadOne(PathOf(file)) ? 0 : 1;
+    }, loadSeconds, plainSeconds);
+}
 
 void BM_FullLoad(benchmark::State& state)
 {

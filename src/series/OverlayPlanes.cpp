@@ -206,6 +206,12 @@ void FlipOverlaysVertical(CDicomHeader& header)
     TransformPlanesInPlace(header, false, [](MCImage& image) { return image.FlipVertical(); });
 }
 
+bool IsGraphicsOverlayPlane(const CDicomHeader& header, uint16_t group)
+{
+    const CDicomTag* type = header.FindTag(group, 0x0040);
+    return type && IsGraphicsPlane(header, *type);
+}
+
 void CropOverlays(CDicomHeader& header, int left, int top, int right, int bottom)
 {
     ForEachGraphicsPlane(header, [&](OverlayPlane& plane) {

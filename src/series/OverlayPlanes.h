@@ -6,7 +6,12 @@
 // long, or its Overlay Data (g,3000) is missing or shorter than Number of Frames in Overlay
 // (g,0015, default 1) x rows x columns bits. Every frame of a multi-frame plane is changed. The
 // overlay origin (g,0050) is never changed.
+#include <cstdint>
+
 class CDicomHeader;
+
+// Whether Overlay Type (g,0040) reads "G", "G " or " G" in upper case (false when absent).
+bool IsGraphicsOverlayPlane(const CDicomHeader& header, uint16_t group);
 
 // Quarter turns also exchange Overlay Rows and Overlay Columns (each keeps its value length; a
 // plane whose new size does not fit its 16-bit value is left as it is). Overlay Data keeps its

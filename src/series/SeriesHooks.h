@@ -1,0 +1,39 @@
+#pragma once
+// What the series model asks of the application, the document, the main window and the views
+// while it loads, windows and annotates: one hook object with neutral defaults, so that the
+// model runs (and its tests run) without a user interface. The application replaces the
+// members it serves at start-up.
+#include <QEventLoop>
+#include <cstdint>
+#include <functional>
+
+struct SeriesHooks {
+    // The document's apply-annotations-to-range flag; false without a document.
+    std::function<bool()> appliesAnnotationsToRange = [] { return false; };
+    // The application's overlay layer flag: thumbnails of new series get their overlays burned
+    // in when it is on.
+    std::function<bool()> overlayLayerOn = [] { return false; };
+    // "OverlayColor": the colour overlays are burned in with (0x00BBGGRR).
+    std::function<uint32_t()> overlayColour = [] { return uint32_t(0xFF80FF); };
+    // Whether the Control key is held (a window then goes to the current frame only).
+    std::function<bool()> controlKeyDown = [] { return false; };
+    // The wait cursor while a window is set on a range of frames.
+    std::function<void()> beginWaitCursor = [] {};
+    std::function<void()> endWaitCursor = [] {};
+    // Asks the main window, when there is one, to lay itself out again before a series is read.
+    std::function<void()> recalculateLayout = [] {};
+    // Serves waiting events during a load. Loads always pass ExcludeUserInputEvents, so that no
+    // command can run and delete what is being built; the default dispatches through Qt when an
+    // application object exists.
+    std::function<void(QEventLoop::ProcessEventsFlags)> pumpMessages = DefaultPump;
+    // Bits per pixel of the screen, for thumbnails in the screen's own format.
+    std::function<int()> screenDepth = [] { return 32; };
+
+    static void DefaultPump(QEventLoop::ProcessEventsFlags flags);
+};
+
+// The hooks in force (the application sets its members; tests may too and restore them after).
+SeriesHooks& GetSeriesHooks();
+
+// One pump of a load: waiting events other than user input.
+void PumpLoadMessages();
