@@ -121,7 +121,8 @@ public:
 
     bool Allocate()
     {
-        m_columnBins.reset(new (std::nothrow) int[size_t(2 * m_nRadius + 1)]);
+        const size_t windowRows = size_t(std::min(2 * m_nRadius + 1, m_frame.height));
+        m_columnBins.reset(new (std::nothrow) uint16_t[size_t(m_frame.width) * C * windowRows]);
         if (!m_columnBins)
             return false;
         for (auto& histogram : m_histograms)
@@ -139,6 +140,7 @@ public:
         m_nTop = std::max(0, y - r);
         m_nBottom = std::min(m_frame.height - 1, y + r);
         const int rows = m_nBottom - m_nTop + 1;
+        BinWindowRows(rows);
         for (int x = 0; x <= std::min(width - 1, r); ++x)
             Column(x, true);
         int medians[C];
@@ -158,19 +160,33 @@ public:
     }
 
 private:
+    // The bins of the window's rows, laid out column by column so that a column's bins are one
+    // run: channel c of column x in window row i at ((c * width) + x) * rows + i. Each value is
+    // binned once per row instead of once per window it enters and leaves.
+    void BinWindowRows(int rows)
+    {
+        const int width = m_frame.width;
+        m_nRows = rows;
+        uint16_t* bins = m_columnBins.get();
+        for (int i = 0; i < rows; ++i) {
+            const Sample* row = m_frame.SourceRow<Sample>(m_nTop + i);
+            for (int c = 0; c < C; ++c)
+                for (int x = 0; x < width; ++x)
+                    bins[(size_t(c) * size_t(width) + size_t(x)) * size_t(rows) + size_t(i)] =
+                        uint16_t(m_bins.Of(row[size_t(x) * L::kStride + c]));
+        }
+    }
+
     // Adds or removes column x of the window's rows, channel by channel.
     void Column(int x, bool add)
     {
-        const int rows = m_nBottom - m_nTop + 1;
+        const size_t rows = size_t(m_nRows);
         for (int c = 0; c < C; ++c) {
-            const Sample* at = m_frame.SourceRow<Sample>(m_nTop) + size_t(x) * L::kStride + c;
-            const size_t step = size_t(m_frame.rowBytes / int64_t(sizeof(Sample)));
-            for (int i = 0; i < rows; ++i)
-                m_columnBins[i] = m_bins.Of(at[size_t(i) * step]);
+            const uint16_t* bins = m_columnBins.get() + (size_t(c) * size_t(m_frame.width) + size_t(x)) * rows;
             if (add)
-                m_histograms[c].Add(m_columnBins.get(), rows);
+                m_histograms[c].Add(bins, m_nRows);
             else
-                m_histograms[c].Remove(m_columnBins.get(), rows);
+                m_histograms[c].Remove(bins, m_nRows);
         }
     }
 
@@ -178,7 +194,8 @@ private:
     const Bins<L> m_bins;
     const int m_nRadius;
     RankHistogram<L::kIsWide> m_histograms[C];
-    std::unique_ptr<int[]> m_columnBins;  // the bins of one column of the window
+    std::unique_ptr<uint16_t[]> m_columnBins;  // the bins of the window's rows (BinWindowRows)
+    int m_nRows = 0;
     int m_nTop = 0;
     int m_nBottom = 0;
 };

@@ -32,8 +32,8 @@ public:
 
     // Adds or removes the values of count bins. Branch-free, and working on locals, so the
     // counts' stores cannot be taken to alias the search position.
-    void Add(const int* bins, int count) { Update<1>(bins, count); }
-    void Remove(const int* bins, int count) { Update<-1>(bins, count); }
+    void Add(const uint16_t* bins, int count) { Update<1>(bins, count); }
+    void Remove(const uint16_t* bins, int count) { Update<-1>(bins, count); }
 
     // The lowest bin at which the running count from bin 0 reaches rank (1 <= rank <= the
     // number of values held).
@@ -74,7 +74,7 @@ public:
 
 private:
     template <int kStep>
-    void Update(const int* bins, int count)
+    void Update(const uint16_t* bins, int count)
     {
         int32_t* __restrict counts = m_pCounts.get();
         int32_t* __restrict blocks = m_pBlockCounts.get();
