@@ -141,10 +141,11 @@ std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
         using L = decltype(layout);
         using Sample = typename L::Sample;
         // Exact in double: the sums and counts of a 3 x 3 window are small integers.
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
             const int p = in[sample];
             const double response = double(sums[e]) - double(counts[e]) * p;
-            out[sample] = Sample(store(p, response + 0.5, frame.range));
+            out[sample] = Sample(store(p, response + 0.5, range));
         });
     });
 }

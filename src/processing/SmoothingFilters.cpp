@@ -15,8 +15,9 @@ std::unique_ptr<MCImage> ImageFilter::ApplyMean(int radius) const
                                              const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
-            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, frame.range));
+            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, range));
         });
     });
 }
@@ -52,10 +53,11 @@ std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPer
                                               const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
             const int p = in[sample];
             const double sharpened = p * (1.0 + amount) - (double(sums[e]) / double(counts[e])) * amount;
-            const int q = ClampTruncate(sharpened, frame.range);
+            const int q = ClampTruncate(sharpened, range);
             out[sample] = Sample(std::abs(q - p) > threshold ? q : p);
         });
     });
