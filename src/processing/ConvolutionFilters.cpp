@@ -64,13 +64,13 @@ std::vector<PreparedKernel> Prepare(const ConvolutionKernel& kernel)
     return prepared;
 }
 
+// Written as selections (a NaN gives the minimum), which vectorise.
 int SaturateToInt(double value)
 {
-    if (!(value > std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return int(value);
+    const double lowest = std::numeric_limits<int>::min();
+    const double highest = std::numeric_limits<int>::max();
+    const double low = value > lowest ? value : lowest;
+    return int(low < highest ? low : highest);
 }
 
 // R divided by d (when it applies), truncated, plus the offset; kept within int.
@@ -110,9 +110,24 @@ void RowResponses(const PreparedKernel& kernel, int radius, const FilterFrame& f
             for (size_t e = first; e < end; ++e)
                 weighted[e] += weight * double(in[e - first]);
         }
-        for (int x = innerFirst; x < innerEnd; ++x)
-            for (int c = 0; c < C; ++c)
-                responses[x * C + c] = Response(kernel, weighted[size_t(x) * S + c], kernel.weightSum, true);
+        // Response() with inside = true, its choice made once for the run so the loop vectorises.
+        const double scale = kernel.innerScale;
+        const double offset = kernel.offset;
+        const bool scaled = kernel.weightSum != 0 && scale > 0;
+        auto store = [&](auto finish) {
+            if constexpr (S == C) {
+                for (size_t e = first; e < end; ++e)
+                    responses[e] = SaturateToInt(std::trunc(finish(weighted[e])) + offset);
+            } else {
+                for (int x = innerFirst; x < innerEnd; ++x)
+                    for (int c = 0; c < C; ++c)
+                        responses[x * C + c] = SaturateToInt(std::trunc(finish(weighted[size_t(x) * S + c])) + offset);
+            }
+        };
+        if (scaled)
+            store([scale](double w) { return w / scale + 0.5; });
+        else
+            store([](double w) { return w; });
     }
 
     // The rest: the cells that fall outside the image are skipped.
@@ -146,6 +161,8 @@ public:
         if (m_nMode != ConvolutionKernel::kNoThreshold)
             m_nThreshold = SaturateToInt(std::trunc((double(range.hi) - range.lo) * (kernel.m_nThresholdPercent / 100.0) + 0.5));
     }
+    // Whether every candidate replaces its previous value.
+    bool AlwaysReplaces() const { return m_nThreshold == 0; }
     bool Replaces(int v, int b) const
     {
         if (m_nThreshold == 0)
@@ -227,11 +244,19 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernelsInSequence(const ConvolutionKe
                 for (int y = y0; y < y1; ++y) {
                     RowResponses<L>(current, kernel.m_nRadius, frame, input, y, weighted.get(), responses.get());
                     const Sample* before = reinterpret_cast<const Sample*>(input + int64_t(y) * frame.rowBytes);
-                    Sample* after = reinterpret_cast<Sample*>(output + int64_t(y) * frame.rowBytes);
+                    Sample* __restrict after = reinterpret_cast<Sample*>(output + int64_t(y) * frame.rowBytes);
+                    const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
+                    if (threshold.AlwaysReplaces() && S == C) {
+                        const int* __restrict response = responses.get();
+                        for (size_t e = 0; e < elements; ++e)
+                            after[e] = Sample(ClampInteger(response[e], range));
+                        frame.RestoreUnselected(output, y);
+                        continue;
+                    }
                     for (int x = 0; x < frame.width; ++x) {
                         for (int c = 0; c < C; ++c) {
                             const int b = before[x * S + c];
-                            const int v = ClampInteger(responses[x * C + c], frame.range);
+                            const int v = ClampInteger(responses[x * C + c], range);
                             after[x * S + c] = Sample(threshold.Replaces(v, b) ? v : b);
                         }
                     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 using namespace filtering;
 
@@ -85,7 +86,7 @@ private:
 };
 
 // Calls compute(p, ring) for every channel of every pixel off the image border and stores what
-// it returns; rows in parallel.
+// it returns; rows in parallel. compute should capture by value (it is copied per block).
 template <typename L, typename Compute>
 void ForEachInnerPixel(const FilterFrame& frame, Compute&& compute)
 {
@@ -94,22 +95,28 @@ void ForEachInnerPixel(const FilterFrame& frame, Compute&& compute)
     if (frame.width < 3 || frame.height < 3)
         return;
     ForEachRowBlock(frame.height, [&](int y0, int y1) {
+        // The block's own copies of the computation (whose captures are values) and of the
+        // width: 8-bit stores could otherwise change them as far as the compiler knows, and the
+        // loops would not vectorise.
+        const std::decay_t<Compute> pixel = compute;
+        const int width = frame.width;
         for (int y = std::max(y0, 1); y < std::min(y1, frame.height - 1); ++y) {
-            const Sample* up = frame.SourceRow<Sample>(y - 1);
-            const Sample* at = frame.SourceRow<Sample>(y);
-            const Sample* down = frame.SourceRow<Sample>(y + 1);
-            Sample* out = frame.ResultRow<Sample>(y);
+            const Sample* __restrict up = frame.SourceRow<Sample>(y - 1);
+            const Sample* __restrict at = frame.SourceRow<Sample>(y);
+            const Sample* __restrict down = frame.SourceRow<Sample>(y + 1);
+            Sample* __restrict out = frame.ResultRow<Sample>(y);
             auto element = [&](size_t i) {
                 const Ring ring{up[i],   up[i + S],   at[i + S], down[i + S],
                                 down[i], down[i - S], at[i - S], up[i - S]};
-                out[i] = Sample(compute(int(at[i]), ring));
+                out[i] = Sample(pixel(int(at[i]), ring));
             };
             if constexpr (S == L::kChannels) {
                 // Every sample is a channel to process: one run over the inner elements.
-                for (size_t i = S; i < size_t(frame.width - 1) * S; ++i)
+                const size_t end = size_t(width - 1) * S;
+                for (size_t i = S; i < end; ++i)
                     element(i);
             } else {
-                for (int x = 1; x < frame.width - 1; ++x)
+                for (int x = 1; x < width - 1; ++x)
                     for (int c = 0; c < L::kChannels; ++c)
                         element(size_t(x) * S + c);
             }
@@ -134,10 +141,11 @@ std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
         using L = decltype(layout);
         using Sample = typename L::Sample;
         // Exact in double: the sums and counts of a 3 x 3 window are small integers.
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
             const int p = in[sample];
             const double response = double(sums[e]) - double(counts[e]) * p;
-            out[sample] = Sample(store(p, response + 0.5, frame.range));
+            out[sample] = Sample(store(p, response + 0.5, range));
         });
     });
 }
@@ -159,8 +167,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyLaplacianEnhance() const
 std::unique_ptr<MCImage> ImageFilter::ApplyKirsch() const
 {
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
-        ForEachInnerPixel<decltype(layout)>(frame, [&](int, const Ring& ring) {
-            return ClampInteger(KirschResponse(ring), frame.range);
+        ForEachInnerPixel<decltype(layout)>(frame, [range = frame.range](int, const Ring& ring) {
+            return ClampInteger(KirschResponse(ring), range);
         });
     });
 }
@@ -168,8 +176,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKirsch() const
 std::unique_ptr<MCImage> ImageFilter::ApplyKirschEnhance() const
 {
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
-        ForEachInnerPixel<decltype(layout)>(frame, [&](int p, const Ring& ring) {
-            return Blend(p, KirschResponse(ring), frame.range);
+        ForEachInnerPixel<decltype(layout)>(frame, [range = frame.range](int p, const Ring& ring) {
+            return Blend(p, KirschResponse(ring), range);
         });
     });
 }
@@ -179,8 +187,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplySobel() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, [&](int, const Ring& ring) {
-            return ClampTruncate(magnitude.Clamped(SobelGradient(ring)), frame.range);
+        ForEachInnerPixel<L>(frame, [range = frame.range, magnitude](int, const Ring& ring) {
+            return ClampTruncate(magnitude.Clamped(SobelGradient(ring)), range);
         });
     });
 }
@@ -190,8 +198,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyPrewitt() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, [&](int, const Ring& ring) {
-            return ClampTruncate(magnitude.Clamped(PrewittGradient(ring)), frame.range);
+        ForEachInnerPixel<L>(frame, [range = frame.range, magnitude](int, const Ring& ring) {
+            return ClampTruncate(magnitude.Clamped(PrewittGradient(ring)), range);
         });
     });
 }
@@ -201,13 +209,13 @@ std::unique_ptr<MCImage> ImageFilter::ApplySobelEnhance() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
+        ForEachInnerPixel<L>(frame, [range = frame.range, magnitude](int p, const Ring& ring) {
             const Gradient g = SobelGradient(ring);
             double response = magnitude.Response(g);
             // On 8-bit grey images the table entry enters as a whole number.
             if (!L::kIsWide && !L::kIsColour && Magnitude<L>::InTable(g))
                 response = std::trunc(response);
-            return Blend(p, response, frame.range);
+            return Blend(p, response, range);
         });
     });
 }
@@ -217,8 +225,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyPrewittEnhance() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
-            return Blend(p, magnitude.Response(PrewittGradient(ring)), frame.range);
+        ForEachInnerPixel<L>(frame, [range = frame.range, magnitude](int p, const Ring& ring) {
+            return Blend(p, magnitude.Response(PrewittGradient(ring)), range);
         });
     });
 }
@@ -229,8 +237,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyEdgeEnhance(int amountPercent) const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, [&](int p, const Ring& ring) {
-            return ClampTruncate(magnitude.Response(PrewittGradient(ring)) * h + p * (1.0 - h), frame.range);
+        ForEachInnerPixel<L>(frame, [range = frame.range, magnitude, h](int p, const Ring& ring) {
+            return ClampTruncate(magnitude.Response(PrewittGradient(ring)) * h + p * (1.0 - h), range);
         });
     });
 }

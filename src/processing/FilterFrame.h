@@ -88,6 +88,12 @@ inline int ClampInteger(int64_t value, const ValueRange& range)
     const int64_t low = value > range.lo ? value : range.lo;
     return int(low < range.hi ? low : range.hi);
 }
+// The same for values known to fit an int (the 32-bit selections vectorise better).
+inline int ClampInteger(int value, const ValueRange& range)
+{
+    const int low = value > range.lo ? value : range.lo;
+    return low < range.hi ? low : range.hi;
+}
 
 // Whether an output pixel is processed: no region means every pixel; a region whose mask
 // matches the image is read directly (bytes 255 and 128 are selected), anything else asks

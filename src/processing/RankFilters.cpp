@@ -47,23 +47,26 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
 {
     using Sample = typename L::Sample;
     constexpr int S = L::kStride;
-    const Bins<L> bins(frame);
-    const size_t elements = size_t(frame.width) * S;
     auto pick = [](Sample a, Sample b) { return kMaximum ? std::max(a, b) : std::min(a, b); };
     ForEachRowBlock(frame.height, [&](int y0, int y1) {
+        // Sizes and bounds are locals of the block (not captured by reference), so 8-bit stores
+        // cannot be taken to change them and the element loops vectorise.
+        const size_t elements = size_t(frame.width) * S;
         std::unique_ptr<Sample[]> columns(new (std::nothrow) Sample[elements]);
         std::unique_ptr<Sample[]> extremes(new (std::nothrow) Sample[elements]);
         if (!columns || !extremes)
             return;
+        Sample* __restrict column = columns.get();
+        Sample* __restrict extreme = extremes.get();
         for (int y = y0; y < y1; ++y) {
             const int top = std::max(0, y - radius);
             const int bottom = std::min(frame.height - 1, y + radius);
             const Sample* topRow = frame.SourceRow<Sample>(top);
-            std::copy(topRow, topRow + elements, columns.get());
+            std::copy(topRow, topRow + elements, column);
             for (int row = top + 1; row <= bottom; ++row) {
                 const Sample* in = frame.SourceRow<Sample>(row);
                 for (size_t e = 0; e < elements; ++e)
-                    columns[e] = pick(columns[e], in[e]);
+                    column[e] = pick(column[e], in[e]);
             }
             // Along the row: the inner columns take the extreme of the 2r + 1 shifted column
             // rows (element loops, which vectorise); the columns near the ends their clipped span.
@@ -73,34 +76,35 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             const size_t first = size_t(innerFirst) * S;
             const size_t end = size_t(innerEnd) * S;
             for (size_t e = first; e < end; ++e)
-                extremes[e] = columns[e - size_t(r) * S];
+                extreme[e] = column[e - size_t(r) * S];
             for (int k = -r + 1; k <= r; ++k) {
-                const Sample* shifted = columns.get() + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+                const Sample* shifted = column + (ptrdiff_t(first) + ptrdiff_t(k) * S);
                 for (size_t e = first; e < end; ++e)
-                    extremes[e] = pick(extremes[e], shifted[e - first]);
+                    extreme[e] = pick(extreme[e], shifted[e - first]);
             }
             auto edge = [&](int x) {
                 const int left = std::max(0, x - r);
                 const int right = std::min(frame.width - 1, x + r);
                 for (int c = 0; c < S; ++c) {
-                    Sample extreme = columns[size_t(left) * S + c];
-                    for (int column = left + 1; column <= right; ++column)
-                        extreme = pick(extreme, columns[size_t(column) * S + c]);
-                    extremes[size_t(x) * S + c] = extreme;
+                    Sample spanExtreme = column[size_t(left) * S + c];
+                    for (int at = left + 1; at <= right; ++at)
+                        spanExtreme = pick(spanExtreme, column[size_t(at) * S + c]);
+                    extreme[size_t(x) * S + c] = spanExtreme;
                 }
             };
             for (int x = 0; x < innerFirst; ++x)
                 edge(x);
             for (int x = innerEnd; x < frame.width; ++x)
                 edge(x);
-            Sample* out = frame.ResultRow<Sample>(y);
+            Sample* __restrict out = frame.ResultRow<Sample>(y);
+            const Bins<L> bins(frame);
             if constexpr (S == L::kChannels) {
                 for (size_t e = 0; e < elements; ++e)
-                    out[e] = Sample(bins.ValueOf(bins.Of(extremes[e])));
+                    out[e] = Sample(bins.ValueOf(bins.Of(extreme[e])));
             } else {
                 for (int x = 0; x < frame.width; ++x)
                     for (int c = 0; c < L::kChannels; ++c)
-                        out[x * S + c] = extremes[size_t(x) * S + c];
+                        out[x * S + c] = extreme[size_t(x) * S + c];
             }
             frame.RestoreUnselected(y);
         }
@@ -121,7 +125,8 @@ public:
 
     bool Allocate()
     {
-        m_columnBins.reset(new (std::nothrow) int[size_t(2 * m_nRadius + 1)]);
+        const size_t windowRows = size_t(std::min(2 * m_nRadius + 1, m_frame.height));
+        m_columnBins.reset(new (std::nothrow) uint16_t[size_t(m_frame.width) * C * windowRows]);
         if (!m_columnBins)
             return false;
         for (auto& histogram : m_histograms)
@@ -139,6 +144,7 @@ public:
         m_nTop = std::max(0, y - r);
         m_nBottom = std::min(m_frame.height - 1, y + r);
         const int rows = m_nBottom - m_nTop + 1;
+        BinWindowRows(rows);
         for (int x = 0; x <= std::min(width - 1, r); ++x)
             Column(x, true);
         int medians[C];
@@ -158,19 +164,33 @@ public:
     }
 
 private:
+    // The bins of the window's rows, laid out column by column so that a column's bins are one
+    // run: channel c of column x in window row i at ((c * width) + x) * rows + i. Each value is
+    // binned once per row instead of once per window it enters and leaves.
+    void BinWindowRows(int rows)
+    {
+        const int width = m_frame.width;
+        m_nRows = rows;
+        uint16_t* bins = m_columnBins.get();
+        for (int i = 0; i < rows; ++i) {
+            const Sample* row = m_frame.SourceRow<Sample>(m_nTop + i);
+            for (int c = 0; c < C; ++c)
+                for (int x = 0; x < width; ++x)
+                    bins[(size_t(c) * size_t(width) + size_t(x)) * size_t(rows) + size_t(i)] =
+                        uint16_t(m_bins.Of(row[size_t(x) * L::kStride + c]));
+        }
+    }
+
     // Adds or removes column x of the window's rows, channel by channel.
     void Column(int x, bool add)
     {
-        const int rows = m_nBottom - m_nTop + 1;
+        const size_t rows = size_t(m_nRows);
         for (int c = 0; c < C; ++c) {
-            const Sample* at = m_frame.SourceRow<Sample>(m_nTop) + size_t(x) * L::kStride + c;
-            const size_t step = size_t(m_frame.rowBytes / int64_t(sizeof(Sample)));
-            for (int i = 0; i < rows; ++i)
-                m_columnBins[i] = m_bins.Of(at[size_t(i) * step]);
+            const uint16_t* bins = m_columnBins.get() + (size_t(c) * size_t(m_frame.width) + size_t(x)) * rows;
             if (add)
-                m_histograms[c].Add(m_columnBins.get(), rows);
+                m_histograms[c].Add(bins, m_nRows);
             else
-                m_histograms[c].Remove(m_columnBins.get(), rows);
+                m_histograms[c].Remove(bins, m_nRows);
         }
     }
 
@@ -178,7 +198,8 @@ private:
     const Bins<L> m_bins;
     const int m_nRadius;
     RankHistogram<L::kIsWide> m_histograms[C];
-    std::unique_ptr<int[]> m_columnBins;  // the bins of one column of the window
+    std::unique_ptr<uint16_t[]> m_columnBins;  // the bins of the window's rows (BinWindowRows)
+    int m_nRows = 0;
     int m_nTop = 0;
     int m_nBottom = 0;
 };

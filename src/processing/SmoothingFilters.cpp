@@ -15,8 +15,9 @@ std::unique_ptr<MCImage> ImageFilter::ApplyMean(int radius) const
                                              const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
-            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, frame.range));
+            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, range));
         });
     });
 }
@@ -52,10 +53,11 @@ std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPer
                                               const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
+        const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
             const int p = in[sample];
             const double sharpened = p * (1.0 + amount) - (double(sums[e]) / double(counts[e])) * amount;
-            const int q = ClampTruncate(sharpened, frame.range);
+            const int q = ClampTruncate(sharpened, range);
             out[sample] = Sample(std::abs(q - p) > threshold ? q : p);
         });
     });
@@ -93,6 +95,26 @@ ValueRange GaussianRange(const FilterFrame& frame)
         return ValueRange{0, 255};
 }
 
+// Stores the processed channels of pixels [x0, x1) of a row as sums / divisor + 0.5, clamped and
+// truncated (sums holds one value per sample). Bounds and pointers are plain locals, so the
+// loop vectorises; where every sample is a processed channel it is one run of elements.
+template <typename L>
+void StoreScaled(typename L::Sample* __restrict out, const double* __restrict sums, int x0, int x1, double divisor,
+                 ValueRange range)
+{
+    using Sample = typename L::Sample;
+    constexpr int S = L::kStride;
+    if constexpr (S == L::kChannels) {
+        const size_t end = size_t(x1) * S;
+        for (size_t e = size_t(x0) * S; e < end; ++e)
+            out[e] = Sample(ClampTruncate(sums[e] / divisor + 0.5, range));
+    } else {
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < L::kChannels; ++c)
+                out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / divisor + 0.5, range));
+    }
+}
+
 // One horizontal row: each element the weighted sum of the taps inside the row, in tap order,
 // normalised by their weights. Columns whose taps all lie in the row are summed tap by tap over
 // the run (element loops, which vectorise; each element still adds its taps in order).
@@ -114,9 +136,7 @@ void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int widt
         for (size_t e = first; e < end; ++e)
             sums[e] += tap * double(shifted[e - first]);
     }
-    for (int x = innerFirst; x < innerEnd; ++x)
-        for (int c = 0; c < L::kChannels; ++c)
-            out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / fullWeight + 0.5, range));
+    StoreScaled<L>(out, sums, innerFirst, innerEnd, fullWeight, range);
 
     auto edge = [&](int x) {
         for (int c = 0; c < L::kChannels; ++c) {
@@ -192,10 +212,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
                 }
                 if (!(weight > 0))
                     continue;
-                Sample* out = frame.ResultRow<Sample>(y);
-                for (int x = 0; x < frame.width; ++x)
-                    for (int c = 0; c < L::kChannels; ++c)
-                        out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / weight + 0.5, range));
+                StoreScaled<L>(frame.ResultRow<Sample>(y), sums.get(), 0, frame.width, weight, range);
                 frame.RestoreUnselected(y);
             }
         });

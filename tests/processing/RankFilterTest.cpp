@@ -76,6 +76,34 @@ TEST(RankFilters, SlidingHistogramEqualsASortOfEachWindow)
     }
 }
 
+// The 16-bit search walks from the last median block by block: ramps that rise and fall along
+// and across the rows, with noise and far outliers, move the median up and down across many
+// blocks and land it at block edges.
+TEST(RankFilters, SixteenBitBlockWalkFollowsRampsAndOutliers)
+{
+    const int width = 61;
+    const int height = 37;
+    for (bool isSigned : {false, true}) {
+        const int lo = isSigned ? -1024 : 0;
+        const int hi = isSigned ? 3071 : 4095;
+        std::vector<int> values;
+        uint32_t seed = 99;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int ramp = (x < width / 2 ? x : width - x) * 110 + y * 16;  // steps of whole blocks
+                int v = lo + ramp + int(seed >> 27);                               // noise inside a block
+                if ((seed >> 8) % 13 == 0)
+                    v = (seed >> 9) % 2 ? hi : lo;                                 // far outliers
+                values.push_back(std::clamp(v, lo, hi));
+            }
+        }
+        MCImage image = Grey16(width, height, values, isSigned, lo, hi);
+        for (int r : {1, 2, 3})
+            ExpectPlainRanks(image, r, lo, hi, 1);
+    }
+}
+
 // The 16-bit bins cover lo .. hi however wide the range is (up to all 65,536 values), and a
 // pixel above the header maximum counts as the maximum instead of landing past the bins.
 TEST(RankFilters, SixteenBitBinsCoverWideRangesAndPadding)
