@@ -3,6 +3,8 @@
 // the level-window drag, digits applying presets, and the coordinate rules.
 #include "AppFixture.h"
 #include "FakeSeries.h"
+#include "dicom/DicomHeader.h"
+#include "render/CornerTexts.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -238,4 +240,38 @@ TEST_F(ImageViewTest, ClosesDuringAPumpedLoopWaitForItsEnd)
     }
     EXPECT_EQ(Doc().FindSeriesById(firstId), nullptr);
     EXPECT_FALSE(Frame().isVisible());
+}
+
+TEST_F(ImageViewTest, CornerTextsShowFrameAndWindowLine)
+{
+    Start();
+    CDicomHeader header;
+    header.SetImageSize(512, 512);
+    FakeSeries& series = AddSeries(3, 512, 512);
+    series.header = &header;
+    View().Redraw();
+    const TileState* tile = View().GetTile(0);
+    const double labelZoom = std::min(View().FitZoom(0), tile->Zoom());
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(int(GetCornerTextFontSize(&header, 0) * labelZoom + 0.5));
+    const QFontMetrics metrics(font);
+    auto yellowIn = [](const QImage& image, const QRect& band) {
+        int count = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (const QRgb p = image.pixel(x, y); qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60)
+                    ++count;
+        return count;
+    };
+    // No patient or series line: the frame line is the third row of the top-left block.
+    const QString line = QStringLiteral("Fr: 0, WL: 40, WW: 400");
+    const QRect band(tile->m_rcDest.left, tile->m_rcDest.top + 2 * metrics.height(), metrics.horizontalAdvance(line),
+                     metrics.height());
+    QImage shot = Grab();
+    EXPECT_GT(yellowIn(shot, band), 20);
+    EXPECT_EQ(yellowIn(shot, band.translated(0, -band.height())), 0);  // the empty series line
+    App().m_bShowAnnotations = false;
+    View().Redraw();
+    shot = Grab();
+    EXPECT_EQ(yellowIn(shot, band), 0);
 }

@@ -42,7 +42,7 @@ public:
     bool HasSameOrientation(const CViewSeries&) const override { return true; }
     bool FrameHasImage(int frame) override { return frame >= 0 && frame < m_nFrames; }
     QSize GetFrameImageSize(int frame) override { return FrameHasImage(frame) ? m_Size : QSize(); }
-    const CDicomHeader* GetFrameHeader(int) const override { return nullptr; }
+    const CDicomHeader* GetFrameHeader(int) const override { return header; }
     const QImage* GetDisplayBitmap(int frame, bool, uint32_t) override
     {
         if (!FrameHasImage(frame))
@@ -85,6 +85,7 @@ public:
         m_Bitmaps.clear();
     }
 
+    const CDicomHeader* header = nullptr;  // the data set of every frame, when a test gives one
     int bitmapsBuilt = 0;
     int windowApplications = 0;
 
