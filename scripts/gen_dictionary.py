@@ -394,6 +394,9 @@ def check(probe):
     registry = load_registry()
     if registry is None:
         print("pydicom is not installed: the dictionary is not checked against the registry")
+        if os.environ.get("CI", "").strip().lower() in ("true", "1"):
+            print("with CI=true every outside tool the tests use must be present (scripts/setup.sh installs them)")
+            return 1
         return SKIPPED
     actual = probe_rows(probe)
     expected = build_rows(registry)

@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins
     libgdcm-dev libopenjp2-7-dev libtiff-dev libtbb-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the speed anchor of the filter benchmark (linked into bench_filter only)
+    libopencv-imgproc-dev
     xvfb xauth fonts-dejavu-core locales imagemagick
     # independent oracles and fixture makers for the tests (never linked into the program)
     python3 python3-pydicom dcmtk libgdcm-tools dicom3tools libopenjp2-tools libtiff-tools

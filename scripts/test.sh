@@ -19,20 +19,37 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
-# The fuzz targets with libFuzzer, the reader's seeded with the reader fixtures and the frame
-# decoders' with the codec fixtures: short fixed runs that must end without a finding. Needs
-# clang; skipped with a message when it is absent.
-if command -v clang++ >/dev/null 2>&1; then
-    cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
-    fuzz_work=$(mktemp -d)
-    mkdir -p "$fuzz_work/reader" "$fuzz_work/decode"
-    bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
-    build/fuzz/fuzz_reader -runs=20000 -seed=1 -rss_limit_mb=4096 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
-    bash tests/data/make_codec_fixtures.sh "$fuzz_work/decode-seeds"
-    find "$fuzz_work/decode-seeds" -type f ! -name '*.dcm' -delete
-    build/fuzz/fuzz_decode -runs=3000 -seed=1 -rss_limit_mb=4096 -timeout=60 "$fuzz_work/decode" "$fuzz_work/decode-seeds"
-    rm -rf "$fuzz_work"
-else
-    echo "clang++ is not installed: the fuzz runs are skipped"
+# The four fuzz targets with libFuzzer: short fixed runs (a fixed seed, so a run can be
+# repeated) that must end without a finding. The reader is seeded with the reader fixtures, the
+# frame decoders with the codec fixtures, the picture loaders with small TIFF and JPEG 2000
+# files, and the writer's round trip with both kinds of DICOM fixture. Needs clang: without it
+# the runs are skipped with a message, and with CI=true that is a failure.
+ci=${CI:-}
+if ! command -v clang++ >/dev/null 2>&1; then
+    if [[ ${ci,,} == true || $ci == 1 ]]; then
+        echo "clang++ is not installed: the fuzz runs cannot be built (scripts/setup.sh installs clang); with CI=true this is a failure" >&2
+        exit 1
+    fi
+    echo "clang++ is not installed: the fuzz runs are skipped (install clang to run them)"
+    exit 0
 fi
+cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+mkdir -p "$fuzz_work/reader" "$fuzz_work/decode" "$fuzz_work/picture" "$fuzz_work/round-trip"
+bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
+bash tests/data/make_codec_fixtures.sh "$fuzz_work/decode-seeds"
+find "$fuzz_work/decode-seeds" -type f ! -name '*.dcm' -delete
+bash tests/fuzz/make_picture_seeds.sh "$fuzz_work/picture-seeds"
+fuzz() {
+    local target=$1
+    shift
+    echo "fuzzing $target"
+    "build/fuzz/$target" -seed=1 -rss_limit_mb=4096 -timeout=60 "$@"
+}
+fuzz fuzz_reader -runs=20000 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
+fuzz fuzz_decode -runs=3000 "$fuzz_work/decode" "$fuzz_work/decode-seeds"
+fuzz fuzz_picture -runs=20000 "$fuzz_work/picture" "$fuzz_work/picture-seeds"
+fuzz fuzz_round_trip -runs=10000 "$fuzz_work/round-trip" "$fuzz_work/reader-seeds" "$fuzz_work/decode-seeds"
+echo "every fuzz run ended without a finding"

@@ -99,6 +99,7 @@ void CDicomHeader::Reset()
     m_dSliceThickness = 0;
     m_nJpeg2000Format = 0;
     m_nNestingDepth = 0;
+    m_bKeepWholeRecords = false;
 }
 
 void CDicomHeader::CopyFrom(const CDicomHeader& source)
@@ -244,6 +245,7 @@ bool CDicomHeader::ReadWithMode(std::FILE* file, ReadMode mode, StreamHolding ho
         // Only a head start: appending grows the list as far as memory allows.
     }
     m_bStopAtPixelData = mode == ReadMode::Header || mode == ReadMode::DicomDir;
+    m_bKeepWholeRecords = mode == ReadMode::DicomDir;
     m_bFirstFrameOnly = mode == ReadMode::FirstFrame;
     if (!AttachStream(file, holding) || !ParseStream() || m_Tags.size() < kMinimumElementCount) {
         Reset();

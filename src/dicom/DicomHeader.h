@@ -350,6 +350,7 @@ protected:
     bool ReadMetaGroup();
     bool ReadDataSet();
     bool ReadSequence(CDicomTag* sequence);
+    bool ReadSequenceItems(CDicomTag* sequence);
     bool ReadItem(CDicomTag* item);
     bool ReadEncapsulatedPixelData(CDicomTag* pixelData);
     bool ReadFragmentItem(CDicomTag* pixelData);
@@ -408,4 +409,5 @@ private:
     void InsertTextValue(uint16_t group, uint16_t element, const QByteArray& text);
 
     uint32_t m_nNestingDepth = 0;  // sequences being read, against hostile nesting
+    bool m_bKeepWholeRecords = false; // DICOMDIR loads: a record sequence cut short keeps its whole items
 };

@@ -431,6 +431,20 @@ bool CDicomHeader::ReadSequence(CDicomTag* sequence)
     NestingGuard nesting(m_nNestingDepth);
     if (nesting.TooDeep())
         return false;
+    if (ReadSequenceItems(sequence))
+        return true;
+    // A DICOMDIR whose last record runs past the end of the file (a disc written short) still
+    // opens with the records that are whole; the record being read was dropped with its item.
+    const bool isRecordSequence = m_nNestingDepth == 1 && sequence->m_nGroup == 0x0004
+                                  && sequence->m_nElement == 0x1220;
+    if (!m_bKeepWholeRecords || !isRecordSequence)
+        return false;
+    m_nReadOffset = m_nFileSize;
+    return true;
+}
+
+bool CDicomHeader::ReadSequenceItems(CDicomTag* sequence)
+{
     const uint64_t start = m_nReadOffset;
     sequence->m_nValueOffset = static_cast<uint32_t>(start);
     const bool readItemsImplicit =

@@ -8,6 +8,13 @@
 
 namespace {
 
+int g_UserInputHolds = 0; // UI thread only
+
+QEventLoop::ProcessEventsFlags PumpFlags()
+{
+    return g_UserInputHolds > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 // Notices quit requests addressed to the application. Every path to quitting reaches the
 // application object as a QEvent::Quit: QCoreApplication::quit() sends one, closing the last
 // window posts one, the session manager sends one. While a pump runs the event is held back
@@ -29,7 +36,7 @@ public:
     bool Pump()
     {
         ++m_pumpDepth;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(PumpFlags());
         --m_pumpDepth;
         if (m_quitPending && m_pumpDepth == 0 && !m_quitRequeued) {
             m_quitRequeued = true;
@@ -85,4 +92,19 @@ bool PumpMessages()
     if (watcher->IsQuitPending())
         return true;
     return watcher->Pump();
+}
+
+ScopedUserInputHold::ScopedUserInputHold()
+{
+    ++g_UserInputHolds;
+}
+
+ScopedUserInputHold::~ScopedUserInputHold()
+{
+    --g_UserInputHolds;
+}
+
+bool ScopedUserInputHold::IsHeld()
+{
+    return g_UserInputHolds > 0;
 }

@@ -6,3 +6,18 @@
 // for the application's main loop, so a caller can end its own loop first (cine playback
 // stops on true; other callers ignore it). Returns false when no quit is pending.
 bool PumpMessages();
+
+// While one of these lives on the UI thread, PumpMessages dispatches no user input (mouse,
+// keyboard, touch): a folder scan pumps messages through its progress report to keep the
+// window painted, but a command started by a click in the middle of the scan would run on the
+// half-built state. The input waits in the queue until the last hold ends. Holds nest.
+class ScopedUserInputHold {
+public:
+    ScopedUserInputHold();
+    ~ScopedUserInputHold();
+    ScopedUserInputHold(const ScopedUserInputHold&) = delete;
+    ScopedUserInputHold& operator=(const ScopedUserInputHold&) = delete;
+
+    // Whether a hold is in force.
+    static bool IsHeld();
+};

@@ -2,6 +2,10 @@
 // Small helpers shared by the test executables.
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -18,4 +22,79 @@ int RunProbe(const QStringList& args, QByteArray* out, QByteArray* err = nullptr
 // Whether the C library accepts the given locale name (used to skip locale runs where absent).
 bool LocaleAvailable(const char* name);
 
+// --- Outside tools (the DICOM toolkits used as oracles and fixture makers, and dicom-probe).
+// A developer's machine may lack them, and then the tests that need them are skipped. On the
+// continuous-integration machine (environment variable CI=true) a missing tool fails the test:
+// a green run there means every check ran.
+
+// Whether a missing tool fails the test instead of skipping it (CI=true).
+bool MissingToolFails();
+
+// The message a test fails with under CI=true when a tool is missing.
+std::string MissingToolFailure(const std::string& what);
+
+// Whether the program is on the PATH.
+bool ToolInstalled(const char* name);
+
+// The tools of the list that are not installed, e.g. "dcmdump, dciodvfy"; empty when all are.
+std::string MissingTools(std::initializer_list<const char*> names);
+
+// Whether the probe executable exists (CTest names it; by hand the build tree's is used).
+bool ProbeBuilt();
+
+// For a check inside a test that can go without the tool: whether it is installed. When it is
+// not, the test fails under CI=true; otherwise a note says the check is skipped.
+bool OptionalToolInstalled(const char* name, const char* check);
+
+// Fixtures made by one of tests/data's scripts (which exit 77 when a tool they run is missing).
+struct MadeFixtures {
+    std::unique_ptr<QTemporaryDir> folder; // null when they could not be made
+    QString error;
+    bool toolsMissing = false; // the script exited 77: a tool it runs is not installed
+
+    // The folder, empty when the script failed (the reason in *why).
+    QString Folder(QString* why = nullptr) const;
+    QString Path(const QString& name) const;
+};
+
+// Runs the script (`bash SCRIPT FOLDER`) into a fresh temporary folder named after the prefix.
+MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs = 120000);
+
 } // namespace testsupport
+
+// Skips the calling test for the reason, or fails it under CI=true. Use only for a missing
+// outside tool (or fixtures that only such a tool can make).
+#define SKIP_OR_FAIL_WITHOUT_TOOL(reason)                                                          \
+    do {                                                                                           \
+        const std::string why_ = (reason);                                                         \
+        if (testsupport::MissingToolFails())                                                       \
+            FAIL() << testsupport::MissingToolFailure(why_);                                       \
+        GTEST_SKIP() << why_;                                                                      \
+    } while (0)
+
+// Skips (or under CI=true fails) the calling test unless every named program is installed.
+#define REQUIRE_TOOLS(...)                                                                         \
+    do {                                                                                           \
+        const std::string missing_ = testsupport::MissingTools({__VA_ARGS__});                     \
+        if (!missing_.empty())                                                                     \
+            SKIP_OR_FAIL_WITHOUT_TOOL(missing_ + " not installed");                                \
+    } while (0)
+
+// Skips (or under CI=true fails) the calling test when the fixtures' tools are missing; fails
+// it when the tools are there and the fixtures could not be made.
+#define REQUIRE_MADE_FIXTURES(made)                                                                \
+    do {                                                                                           \
+        const testsupport::MadeFixtures& made_ = (made);                                           \
+        if (!made_.folder) {                                                                       \
+            if (made_.toolsMissing)                                                                \
+                SKIP_OR_FAIL_WITHOUT_TOOL(made_.error.toStdString());                              \
+            FAIL() << made_.error.toStdString();                                                   \
+        }                                                                                          \
+    } while (0)
+
+// Skips (or under CI=true fails) the calling test unless dicom-probe is built.
+#define REQUIRE_PROBE()                                                                            \
+    do {                                                                                           \
+        if (!testsupport::ProbeBuilt())                                                            \
+            SKIP_OR_FAIL_WITHOUT_TOOL("dicom-probe is not built (" + testsupport::ProbePath().toStdString() + ")"); \
+    } while (0)

@@ -4,36 +4,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace hexfixtures {
 
 namespace {
 
-struct Made {
-    std::unique_ptr<QTemporaryDir> folder;
-    QString error;
-    bool toolsMissing = false;
-};
-
-const Made& Fixtures()
+const testsupport::MadeFixtures& Fixtures()
 {
-    static const Made made = [] {
-        Made result;
-        result.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvek-hex-XXXXXX"));
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), {testsupport::DataPath(QStringLiteral("make_hex_fixtures.sh")),
-                                              result.folder->filePath(QStringLiteral("fixtures"))});
-        const bool finished = script.waitForFinished(60000);
-        if (!finished || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            result.toolsMissing = finished && script.exitCode() == 77;
-            result.error = QStringLiteral("make_hex_fixtures.sh: ") + QString::fromLocal8Bit(script.readAll());
-        }
-        return result;
-    }();
+    static const testsupport::MadeFixtures made =
+        testsupport::MakeFixtures(QStringLiteral("make_hex_fixtures.sh"), QStringLiteral("orvek-hex"), 60000);
     return made;
 }
 
@@ -41,22 +21,17 @@ const Made& Fixtures()
 
 QString Path(const QString& name, QString* why)
 {
-    const Made& made = Fixtures();
+    const testsupport::MadeFixtures& made = Fixtures();
     if (why)
         *why = made.error;
-    if (!made.error.isEmpty())
+    if (!made.folder)
         return {};
-    return made.folder->filePath(QStringLiteral("fixtures/") + name);
+    return made.folder->filePath(name);
 }
 
 bool ToolsMissing()
 {
     return Fixtures().toolsMissing;
-}
-
-bool InCi()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
 QByteArray FileBytes(const QString& path)
@@ -67,8 +42,8 @@ QByteArray FileBytes(const QString& path)
 
 QString ScratchFolder()
 {
-    const Made& made = Fixtures();
-    const QString folder = made.folder->filePath(QStringLiteral("scratch"));
+    static QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/orvek-hex-scratch-XXXXXX"));
+    const QString folder = scratch.path();
     QDir().mkpath(folder);
     return folder;
 }

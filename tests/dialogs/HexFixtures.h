@@ -3,6 +3,8 @@
 // a temporary folder.
 #include <QByteArray>
 #include <QString>
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace hexfixtures {
@@ -14,8 +16,6 @@ bool ToolsMissing();
 QByteArray FileBytes(const QString& path);
 // A temporary folder of this process for files the tests write.
 QString ScratchFolder();
-// Whether the tests run under CI=true, where a missing tool fails instead of skipping.
-bool InCi();
 
 } // namespace hexfixtures
 
@@ -25,11 +25,7 @@ bool InCi();
     QString variable##Why;                                                                  \
     const QString variable = hexfixtures::Path(QString::fromLatin1(name), &variable##Why);  \
     if (variable.isEmpty()) {                                                               \
-        if (hexfixtures::ToolsMissing() && !hexfixtures::InCi())                            \
-            GTEST_SKIP() << variable##Why.toStdString();                                    \
+        if (hexfixtures::ToolsMissing())                                                    \
+            SKIP_OR_FAIL_WITHOUT_TOOL(variable##Why.toStdString());                         \
         FAIL() << variable##Why.toStdString();                                              \
     }
-
-namespace hexfixtures {
-
-} // namespace hexfixtures

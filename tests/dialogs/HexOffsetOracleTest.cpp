@@ -99,8 +99,8 @@ TEST_P(HexOffsetOracle, TagOffsetsAreThoseDcdumpPrints)
     QString error;
     const std::vector<TagAt> expected = DcdumpOffsets(path, &error);
     if (expected.empty()) {
-        if (!hexfixtures::InCi() && error.contains(QLatin1String("not installed")))
-            GTEST_SKIP() << error.toStdString();
+        if (error.contains(QLatin1String("not installed")))
+            SKIP_OR_FAIL_WITHOUT_TOOL(error.toStdString());
         FAIL() << error.toStdString();
     }
     EXPECT_EQ(ProbeOffsets(Probe({QStringLiteral("offsets"), path})), expected);

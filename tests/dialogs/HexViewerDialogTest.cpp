@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -204,6 +205,26 @@ TEST_F(HexViewerTest, FailuresSayWhyAndLeaveTheDialogEmpty)
     viewer.OpenFile(folder + QStringLiteral("/missing.dcm"));
     EXPECT_EQ(prompter.messages.value(1), QStringLiteral("The file was not found    "));
     EXPECT_EQ(viewer.SizeText(), QStringLiteral("Size : 0"));
+}
+
+TEST_F(HexViewerTest, TheFileViewerShowsTheBytesAsStored)
+{
+    HEX_FIXTURE(path, "implicit.dcm");
+    // Line ends and an end-of-file byte in a value come through untranslated.
+    const QString copy = hexfixtures::ScratchFolder() + QStringLiteral("/control-bytes.dcm");
+    QByteArray bytes = hexfixtures::FileBytes(path);
+    ASSERT_EQ(bytes.count("ID001"), 1);
+    bytes.replace("ID001", QByteArray("\r\n\x1a\n\r", 5));
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    MCDlgHexViewer viewer;
+    viewer.OpenFile(copy);
+    ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(viewer.SizeText(), QStringLiteral("Size : %1").arg(QFileInfo(copy).size()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(viewer.Bytes()), int(viewer.ByteCount())), bytes);
 }
 
 TEST_F(HexViewerTest, TemplatePlacesAndNames)

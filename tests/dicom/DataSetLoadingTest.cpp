@@ -70,42 +70,58 @@ TEST(DataSetLoadingTest, MoreThanFiveElementsInEveryModeButRaw)
     }
 }
 
-TEST(DataSetLoadingTest, ModesGiveTheSameElements)
+TEST(DataSetLoadingTest, WindowAndWholeFileReadingGiveTheSameElements)
 {
-    // A header longer than the read-ahead window, a value large enough to be read straight
-    // from the file, and frames beyond the window.
-    QByteArray frames(3 * 100 * 100, '\0');
-    for (qsizetype i = 0; i < frames.size(); ++i)
-        frames[i] = static_cast<char>(i * 7);
-    Stream big;
-    big.Preamble().Meta("1.2.840.10008.1.2.1");
-    big.Text(0x0008, 0x0060, "CS", "OT").Text(0x0010, 0x0010, "PN", "DOE^JOHN");
-    big.Element(0x0009, 0x1010, "OB", QByteArray(300000, '\x5A'));
-    for (int i = 0; i < 200; ++i)
-        big.Text(0x0019, static_cast<uint16_t>(0x1000 + i), "LO", "PRIVATE VALUE");
-    big.Text(0x0028, 0x0008, "IS", "3 ").Short(0x0028, 0x0010, 100).Short(0x0028, 0x0011, 100);
-    big.Short(0x0028, 0x0100, 8).Element(0x7FE0, 0x0010, "OB", frames);
-    big.Element(0xFFFC, 0xFFFC, "OB", QByteArray(4, '\0')).Raw("TAIL");
+    // The two ways of holding the bytes must agree: a window that starts small and grows as the
+    // parse goes (header, file and first-frame loads) against the whole file read at once
+    // (DICOMDIR loads, and full loads of files up to 64 KiB) or large values read straight from
+    // the file into their buffers (full loads of larger files). A header longer than the
+    // window, a value larger than a window, and frames beyond the window.
+    for (const int valueBytes : {20000, 300000}) {
+        SCOPED_TRACE(valueBytes);
+        QByteArray frames(3 * 100 * 100, '\0');
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<char>(i * 7);
+        const int frameCount = valueBytes > 100000 ? 3 : 1;
+        frames.truncate(frameCount * 10000);
+        Stream file;
+        file.Preamble().Meta("1.2.840.10008.1.2.1");
+        file.Text(0x0008, 0x0060, "CS", "OT").Text(0x0010, 0x0010, "PN", "DOE^JOHN");
+        file.Element(0x0009, 0x1010, "OB", QByteArray(valueBytes, '\x5A'));
+        for (int i = 0; i < 200; ++i)
+            file.Text(0x0019, static_cast<uint16_t>(0x1000 + i), "LO", "PRIVATE VALUE");
+        file.Text(0x0028, 0x0008, "IS", frameCount == 3 ? "3 " : "1 ").Short(0x0028, 0x0010, 100).Short(0x0028, 0x0011, 100);
+        file.Short(0x0028, 0x0100, 8).Element(0x7FE0, 0x0010, "OB", frames);
+        file.Element(0xFFFC, 0xFFFC, "OB", QByteArray(4, '\0')).Raw("TAIL");
 
-    Files files;
-    const QString path = files.Write(big.Bytes());
-    const auto describe = [&](Load load) {
-        CDicomHeader header;
-        EXPECT_TRUE(LoadPath(header, path, load)) << readertest::LoadName(load);
-        return Describe(header) + std::to_string(header.m_nTrailingLength);
-    };
-    const std::string whole = describe(Load::FileWhole);
-    EXPECT_EQ(describe(Load::File), whole);
-    EXPECT_EQ(describe(Load::Header), describe(Load::HeaderReadAhead));
-    EXPECT_EQ(describe(Load::FirstFrame), describe(Load::FirstFrameReadAhead));
-    EXPECT_NE(whole.find("frame:"), std::string::npos);
+        Files files;
+        const QString path = files.Write(file.Bytes());
+        const auto describe = [&](Load load) {
+            CDicomHeader header;
+            EXPECT_TRUE(LoadPath(header, path, load)) << readertest::LoadName(load);
+            return Describe(header) + std::to_string(header.m_nTrailingLength);
+        };
+        const std::string whole = describe(Load::FileWhole);
+        EXPECT_EQ(describe(Load::File), whole);
+        EXPECT_NE(whole.find("frame:"), std::string::npos);
+        const std::string header = describe(Load::Header);
+        EXPECT_EQ(header, describe(Load::DicomDir));
+        EXPECT_EQ(header.find("(7FE0,0010)"), std::string::npos) << "a header load stops before the pixel data";
 
-    CDicomHeader header;
-    ASSERT_TRUE(LoadPath(header, path, Load::File));
-    const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(header.FindTag(0x7FE0, 0x0010));
-    ASSERT_TRUE(pixelData && pixelData->GetFrameCount() == 3);
-    EXPECT_EQ(std::memcmp(pixelData->GetFrameData(2), frames.constData() + 20000, 10000), 0);
-    EXPECT_EQ(header.m_nTrailingLength, 4u);
+        CDicomHeader loaded;
+        ASSERT_TRUE(LoadPath(loaded, path, Load::File));
+        const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(loaded.FindTag(0x7FE0, 0x0010));
+        ASSERT_TRUE(pixelData && pixelData->GetFrameCount() == uint32_t(frameCount));
+        for (int f = 0; f < frameCount; ++f)
+            EXPECT_EQ(std::memcmp(pixelData->GetFrameData(uint32_t(f)), frames.constData() + f * 10000, 10000), 0) << f;
+        EXPECT_EQ(loaded.m_nTrailingLength, 4u);
+
+        CDicomHeader first;
+        ASSERT_TRUE(LoadPath(first, path, Load::FirstFrame));
+        const auto* firstPixels = dynamic_cast<const CDicomTag7FE0*>(first.FindTag(0x7FE0, 0x0010));
+        ASSERT_TRUE(firstPixels && firstPixels->GetFrameCount() >= 1);
+        EXPECT_EQ(std::memcmp(firstPixels->GetFrameData(0), frames.constData(), 10000), 0);
+    }
 }
 
 TEST(DataSetLoadingTest, FollowUpsOfTheModes)

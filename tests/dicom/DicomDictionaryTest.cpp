@@ -253,8 +253,7 @@ TEST(DicomDictionary, ConcurrentLookupsAgree)
 
 TEST(DicomDictionary, ProbePrintsEveryRowInStoredOrder)
 {
-    if (testsupport::ProbePath().isEmpty())
-        GTEST_SKIP() << "DICOM_PROBE is not set";
+    REQUIRE_PROBE();
     QByteArray out;
     ASSERT_EQ(testsupport::RunProbe({QStringLiteral("dict")}, &out), 0);
     ASSERT_TRUE(out.endsWith('\n'));

@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -172,11 +171,6 @@ ToolRun RunTool(const QString& program, const QStringList& args)
     return run;
 }
 
-bool HasTool(const char* name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
-
 // dcmdump's lines with what two writers may choose differently taken out: the meta group's
 // own elements (implementation, group length), group lengths, sequence and item lengths and
 // delimiters (defined or undefined length), and everything of a private element but its tag:
@@ -241,9 +235,7 @@ class ConversionTest : public ::testing::TestWithParam<Conversion> {};
 TEST_P(ConversionTest, ToolsReadWhatTheyReadFromTheirOwnConversion)
 {
     REQUIRE_FIXTURES();
-    for (const char* tool : {"dcmconv", "dcmdump", "gdcmdump"})
-        if (!HasTool(tool))
-            GTEST_SKIP() << tool << " is not installed";
+    REQUIRE_TOOLS("dcmconv", "dcmdump", "gdcmdump");
     const Conversion& conversion = GetParam();
     const QString input = fixtures::Path(QString::fromLatin1(conversion.input));
     QTemporaryDir folder;
@@ -270,10 +262,8 @@ TEST_P(ConversionTest, ToolsReadWhatTheyReadFromTheirOwnConversion)
     };
     EXPECT_EQ(pixelLine(gdcm.out).toStdString(), pixelLine(gdcmTheirs.out).toStdString());
 
-    if (!HasTool("dciodvfy")) {
-        std::printf("dciodvfy is not installed: the validator check is skipped\n");
+    if (!testsupport::OptionalToolInstalled("dciodvfy", "the validator check"))
         return;
-    }
     const std::set<QString> theirErrors = ValidatorErrors(theirs);
     for (const QString& error : ValidatorErrors(ours))
         EXPECT_TRUE(theirErrors.count(error)) << "new validator error: " << error.toStdString();

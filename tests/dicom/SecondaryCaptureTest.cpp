@@ -1,5 +1,6 @@
 // A Secondary Capture made from a picture, saved through the program's save paths, read back by
 // us, by dcmdump and by the IOD checker dciodvfy (Debian's toolkits, used as oracles only).
+#include "TestSupport.h"
 #include "dicom/DicomFile.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,10 +129,7 @@ TEST_P(SecondaryCaptureSaveTest, BothSavePathsWriteThePictureAndWeReadItBack)
 TEST_P(SecondaryCaptureSaveTest, ToolkitsReadTheFileAndFindOnlyWhatIsLeftEmpty)
 {
     const PictureCase& c = GetParam();
-    const QString dcmdump = QStandardPaths::findExecutable(QStringLiteral("dcmdump"));
-    const QString dciodvfy = QStandardPaths::findExecutable(QStringLiteral("dciodvfy"));
-    if (dcmdump.isEmpty() || dciodvfy.isEmpty())
-        GTEST_SKIP() << "dcmdump or dciodvfy is not installed";
+    REQUIRE_TOOLS("dcmdump", "dciodvfy");
     std::unique_ptr<CDicomFile> file = MakeSecondaryCapture(c, PicturePixels(c));
     ASSERT_TRUE(file);
     uint8_t* block = nullptr;
@@ -146,7 +143,7 @@ TEST_P(SecondaryCaptureSaveTest, ToolkitsReadTheFileAndFindOnlyWhatIsLeftEmpty)
     }
     std::free(block);
 
-    const ToolRun dump = RunTool(dcmdump, {path});
+    const ToolRun dump = RunTool(QStringLiteral("dcmdump"), {path});
     ASSERT_EQ(dump.exitCode, 0) << dump.output.toStdString();
     for (const QString& line : {QStringLiteral("=SecondaryCaptureImageStorage"), QStringLiteral("[KANDRELIX]"),
                                 QStringLiteral("(0028,0004) CS [%1]").arg(QString::fromLatin1(c.photometric)),
@@ -159,7 +156,7 @@ TEST_P(SecondaryCaptureSaveTest, ToolkitsReadTheFileAndFindOnlyWhatIsLeftEmpty)
     // Every other element the IOD asks for must be there and right.
     const QStringList expected = {QStringLiteral("<ConversionType>"), QStringLiteral("<InstanceNumber>"),
                                   QStringLiteral("<Laterality>")};
-    const ToolRun check = RunTool(dciodvfy, {path});
+    const ToolRun check = RunTool(QStringLiteral("dciodvfy"), {path});
     int errors = 0;
     for (const QString& line : check.output.split('\n')) {
         if (!line.startsWith(QStringLiteral("Error")))

@@ -1,6 +1,8 @@
 #include "dicom/UidGenerator.h"
 #include "platform/HostIdentity.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -275,11 +277,8 @@ TEST(UidGenerator, HostIdIsTheCrcOfAddressVolumeAndProcessorBytes)
 TEST(UidGenerator, HostIdMatchesTheFactsTheSystemToolsReport)
 {
     const ToolFacts facts = ReadFactsWithTools();
-    if (!facts.missing.isEmpty()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << facts.missing.toStdString() << " gave no answer";
-        GTEST_SKIP() << facts.missing.toStdString() << " gave no answer";
-    }
+    if (!facts.missing.isEmpty())
+        SKIP_OR_FAIL_WITHOUT_TOOL(facts.missing.toStdString() + " gave no answer");
     const uint32_t expected = ReferenceCrc(facts.bytes, 16);
     EXPECT_EQ(ComputeHostId(), expected);
     const QList<QByteArray> parts = GenerateUid(QStringLiteral("1.2.3")).split('.');

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,10 +93,7 @@ TEST_P(UnknownItemsReadTest, ReadAsTheSequenceDcmdumpShowsAndSavedByteForByte)
     EXPECT_EQ(sequence->GetTagVR(), QStringLiteral("SQ"));
     ASSERT_EQ(sequence->m_Children.size(), 1u);
 
-    if (QStandardPaths::findExecutable(QStringLiteral("dcmdump")).isEmpty()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "dcmdump is missing";
-    } else {
+    if (testsupport::OptionalToolInstalled("dcmdump", "the comparison with dcmdump's tree")) {
         const QString oracle = files.Write(ImplicitPrivateItems(ItemLengths::Undefined), QStringLiteral("oracle.dcm"));
         EXPECT_EQ(OurTree(header), OracleTree(oracle));
     }

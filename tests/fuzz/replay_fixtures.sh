@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes fixtures and replays each of them (whole and cut short) through a fuzz target. Exits
-# 77 (skipped) when the fixture tools are missing.
+# 77 (skipped) when the fixture tools are missing, or 1 under CI=true, where every tool must be
+# present.
 #
 #   replay_fixtures.sh REPLAY-EXECUTABLE [FIXTURE-SCRIPT [NAME-PATTERN]]
 #
@@ -15,6 +16,11 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 status=0
 bash "$here/../data/$script" "$folder" || status=$?
+ci=${CI:-}
+if ((status == 77)) && [[ ${ci,,} == true || $ci == 1 ]]; then
+    echo "replay_fixtures.sh: with CI=true every outside tool the tests use must be present (scripts/setup.sh installs them)" >&2
+    exit 1
+fi
 if ((status != 0)); then
     exit "$status"
 fi

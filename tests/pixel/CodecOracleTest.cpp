@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -27,46 +26,14 @@ namespace {
 
 // --- The fixtures, made once per test process.
 
-struct Fixtures {
-    std::unique_ptr<QTemporaryDir> folder;
-    QString error;
-    bool toolsMissing = false;
-};
-
-const Fixtures& MadeFixtures()
+const testsupport::MadeFixtures& MadeFixtures()
 {
-    static const Fixtures made = [] {
-        Fixtures f;
-        f.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvek-codecs-XXXXXX"));
-        if (!f.folder->isValid()) {
-            f.error = QStringLiteral("no temporary folder for the fixtures");
-            return f;
-        }
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"),
-                     {testsupport::DataPath(QStringLiteral("make_codec_fixtures.sh")), f.folder->path()});
-        const bool finished = script.waitForFinished(300000);
-        const QString output = QString::fromLocal8Bit(script.readAll()).trimmed();
-        if (!finished || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            f.toolsMissing = finished && script.exitCode() == 77;
-            f.error = QStringLiteral("make_codec_fixtures.sh: ") + output;
-            f.folder.reset();
-        }
-        return f;
-    }();
+    static const testsupport::MadeFixtures made =
+        testsupport::MakeFixtures(QStringLiteral("make_codec_fixtures.sh"), QStringLiteral("orvek-codecs"), 300000);
     return made;
 }
 
-#define REQUIRE_CODEC_FIXTURES()                                                                   \
-    do {                                                                                           \
-        const Fixtures& made_ = MadeFixtures();                                                    \
-        if (!made_.folder) {                                                                       \
-            if (made_.toolsMissing)                                                                \
-                GTEST_SKIP() << made_.error.toStdString();                                         \
-            FAIL() << made_.error.toStdString();                                                   \
-        }                                                                                          \
-    } while (0)
+#define REQUIRE_CODEC_FIXTURES() REQUIRE_MADE_FIXTURES(MadeFixtures())
 
 QString FixturePath(const QString& name)
 {

@@ -337,55 +337,65 @@ struct RoundCase {
 
 class RoundShapeTest : public testing::TestWithParam<RoundCase> {};
 
-// The rule of the shapes: strictly inside is selected, well outside is not, and what the scans
-// take on the rim is boundary. Cut by the image edge, the shape has boundary cells on that edge.
+// The rule of the shapes, cell by cell: strictly inside is selected (boundary where the image
+// edge cuts the shape), well outside is not, and a rim cell is boundary exactly when it is the
+// first rim cell that a scan from the centre along its column or its row meets; the other rim
+// cells stay unselected.
 TEST_P(RoundShapeTest, SelectsTheInsideAndMarksTheRim)
 {
     const RoundCase& c = GetParam();
     const int w = 40, h = 30;
     MCRegion region(w, h);
     const bool disc = c.ry < 0;
+    const int ry = disc ? c.rx : c.ry;
     if (disc)
         region.NewCircle(c.cx, c.cy, c.rx);
     else
         region.NewEllipse(c.cx, c.cy, c.rx, c.ry);
     ASSERT_TRUE(region.HasMask());
     ASSERT_TRUE(IsFinished(region));
-    bool edgeTouched = false, edgeMarked = true;
+    const int x0 = std::max(c.cx - c.rx, 0), x1 = std::min(c.cx + c.rx, w - 1);
+    const int y0 = std::max(c.cy - ry, 0), y1 = std::min(c.cy + ry, h - 1);
+    enum Place { Inside, Rim, Outside };
+    auto place = [&](int x, int y) {
+        const double dx = x - c.cx, dy = y - c.cy;
+        if (disc) {
+            const double t = std::trunc(std::sqrt(dy * dy + dx * dx) + 0.5);
+            return t < c.rx - 1 ? Inside : t == c.rx - 1 ? Rim : Outside;
+        }
+        const double v = dy * dy / double(c.ry * c.ry) + dx * dx / double(c.rx * c.rx);
+        return v < 1 ? Inside : v < 1.02 ? Rim : Outside;
+    };
+    // Whether a rim cell of the box lies between (x, y) and the centre's row (alongColumn) or
+    // column, the centre's row (column) included and the cell itself not.
+    auto rimTowardsCentre = [&](int x, int y, bool alongColumn) {
+        int& moving = alongColumn ? y : x;
+        const int target = alongColumn ? c.cy : c.cx;
+        while (moving != target) {
+            moving += moving < target ? 1 : -1;
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1 && place(x, y) == Rim)
+                return true;
+        }
+        return false;
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const double dx = x - c.cx, dy = y - c.cy;
-            bool inside, outside, rim;
-            if (disc) {
-                const double t = std::trunc(std::sqrt(dy * dy + dx * dx) + 0.5);
-                inside = t < c.rx - 1;
-                outside = t > c.rx - 1;
-            } else {
-                const double v = dy * dy / double(c.ry * c.ry) + dx * dx / double(c.rx * c.rx);
-                inside = v < 1;
-                outside = v >= 1.02;
-            }
-            rim = !inside && !outside;
-            const uint8_t cell = region.GetMask()[y * w + x];
-            if (inside) {
-                EXPECT_NE(cell, 0) << x << "," << y;
-            }
-            if (outside) {
-                EXPECT_EQ(cell, 0) << x << "," << y;
-            }
-            if (rim && cell != 0) {
-                EXPECT_EQ(cell, 128) << x << "," << y;
-            }
-            const bool onEdge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            if (onEdge && cell != 0) {
-                edgeTouched = true;
-                edgeMarked = edgeMarked && cell == 128;
-            }
+            const bool inBox = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            int want = 0;
+            if (inBox && place(x, y) == Inside)
+                want = x > x0 && x < x1 && y > y0 && y < y1 ? 255 : 128;
+            if (inBox && place(x, y) == Rim && (!rimTowardsCentre(x, y, true) || !rimTowardsCentre(x, y, false)))
+                want = 128;
+            EXPECT_EQ(region.GetMask()[y * w + x], want) << x << "," << y;
         }
-    const int ry = disc ? c.rx : c.ry;
+    // Cut by the image edge, the shape has boundary cells on that edge.
+    bool edgeTouched = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && region.GetMask()[y * w + x] != 0)
+                edgeTouched = true;
     const bool cut = c.cx - c.rx < 0 || c.cy - ry < 0 || c.cx + c.rx >= w || c.cy + ry >= h;
     EXPECT_EQ(edgeTouched, cut);
-    EXPECT_TRUE(edgeMarked);
 }
 
 INSTANTIATE_TEST_SUITE_P(MCRegion, RoundShapeTest,

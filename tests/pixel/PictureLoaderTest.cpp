@@ -761,8 +761,7 @@ QByteArray DigestLine(int width, int height, int samplesPerPixel, const std::vec
 
 TEST_F(PictureFiles, ProbePicturePrintsTheDigestOfTheLoadedImage)
 {
-    if (testsupport::ProbePath().isEmpty())
-        GTEST_SKIP() << "DICOM_PROBE is not set";
+    REQUIRE_PROBE();
 
     // A 16-bit TIFF goes through our loader.
     LibTiffPicture tiff;

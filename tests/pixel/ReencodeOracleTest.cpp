@@ -8,7 +8,6 @@
 #include "TestSupport.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace writeback;
@@ -109,11 +108,6 @@ const OracleCase kCases[] = {
     {"j2k_lossy_rgb", Content::Rgb, kJpeg2000Lossy, 90, {"YBR_ICT", 3, 8, 8, 0}, nullptr, 30},
 };
 
-bool ToolInstalled(const char* tool)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
-}
-
 // Runs a toolkit's decompressor; the native file it wrote, or empty (with the reason).
 QString Decompress(const QStringList& command, const QString& output, std::string* why)
 {
@@ -200,10 +194,8 @@ TEST_P(ReencodeOracleTest, SavedFileDecodesToTheSourceWithEveryDecoder)
     for (const auto& oracle : oracles) {
         if (!oracle.tool)
             continue;
-        if (!ToolInstalled(oracle.tool)) {
-            ADD_FAILURE() << oracle.tool << " is not installed (scripts/setup.sh installs it)";
+        if (!testsupport::OptionalToolInstalled(oracle.tool, "its decoding of the saved file"))
             continue;
-        }
         std::string why;
         const QString native = Decompress(oracle.command, TempPath(name + "_" + oracle.tool + ".dcm"), &why);
         ASSERT_FALSE(native.isEmpty()) << why;

@@ -172,12 +172,11 @@ TEST(ResampleTest, EightBitGreyIsInterpolatedAndStaysGrey)
         EXPECT_EQ(h->windowCentre, 40);
         EXPECT_EQ(h->windowWidth, 80);
         EXPECT_EQ(TableEntry(h, 99), (std::vector<uint8_t>{99, 99, 99, 0}));
-        if (method == 1) {
-            EXPECT_EQ(Byte(h, 1, 0), 100);  // halfway between 0 and 200
-        } else {
-            EXPECT_GT(Byte(h, 1, 0), 0);
-            EXPECT_LT(Byte(h, 1, 0), 200);
-        }
+        // Source columns 0, 0.5, 1, 1.5. Bilinear: halfway is 100, the last column repeats the
+        // edge. Bicubic: the taps beyond the two columns are missing, so 0.5 takes
+        // 200 x R(0.5) x R(0) = 63.9 and column 1 takes 200 x R(0) x R(0) = 88.9.
+        const std::vector<int> want = method == 1 ? std::vector<int>{0, 100, 200, 200} : std::vector<int>{22, 63, 88, 63};
+        EXPECT_EQ((std::vector<int>{Byte(h, 0, 0), Byte(h, 1, 0), Byte(h, 2, 0), Byte(h, 3, 0)}), want);
     }
 }
 
@@ -272,9 +271,10 @@ TEST(ResampleTest, BicubicSmoothsRatherThanInterpolates)
     BufferPtr result(MCImage::ResizeBicubicBuffer(image.m_pBuffer, 5, 5));
     ASSERT_TRUE(result);
     // Centre: 1000 + 1000 x (4/6)^2; direct neighbours: 1000 + 1000 x (4/6) x (1/6).
-    EXPECT_NEAR(Sample16(result.get(), 2, 2), 1444, 1);
-    EXPECT_NEAR(Sample16(result.get(), 1, 2), 1111, 1);
-    EXPECT_NEAR(Sample16(result.get(), 1, 1), 1027, 1);
+    // Diagonal neighbours: 1000 + 1000 x (1/6)^2. Each sum is truncated toward zero.
+    EXPECT_EQ(Sample16(result.get(), 2, 2), 1444);
+    EXPECT_EQ(Sample16(result.get(), 1, 2), 1111);
+    EXPECT_EQ(Sample16(result.get(), 1, 1), 1027);
 }
 
 // ---------------------------------------------------------------------------------------------

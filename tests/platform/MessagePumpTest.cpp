@@ -120,3 +120,25 @@ TEST(PumpMessages, AQuitOutsideAnyPumpIsNotRemembered)
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(PumpMessages());
 }
+
+namespace {
+
+TEST(UserInputHold, NestsAndStillDispatchesOtherEvents)
+{
+    EXPECT_FALSE(ScopedUserInputHold::IsHeld());
+    EventCounter counter;
+    {
+        const ScopedUserInputHold outer;
+        {
+            const ScopedUserInputHold inner;
+            EXPECT_TRUE(ScopedUserInputHold::IsHeld());
+        }
+        EXPECT_TRUE(ScopedUserInputHold::IsHeld());
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        PumpMessages();
+        EXPECT_EQ(counter.delivered, 1);
+    }
+    EXPECT_FALSE(ScopedUserInputHold::IsHeld());
+}
+
+} // namespace

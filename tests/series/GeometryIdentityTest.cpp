@@ -2,6 +2,7 @@
 // and ultrasound regions rewritten together, as the whole-series operations do, and checked
 // against identities and an outside reader.
 #include "SeriesTestData.h"
+#include "TestSupport.h"
 #include "series/HeaderGeometryRewrite.h"
 #include "series/OverlayPlanes.h"
 
@@ -203,13 +204,7 @@ TEST(GeometryIdentities, CropsOutsideRegionsAndPlanes)
 // The rewritten header saved and read back by an outside reader.
 TEST(GeometryIdentities, OutsideReaderSeesTheRewrittenHeader)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("dcmdump"), {QStringLiteral("--version")});
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "dcmdump is missing";
-        GTEST_SKIP() << "dcmdump is missing";
-    }
+    REQUIRE_TOOLS("dcmdump");
     CDicomHeader header;
     BuildImage(header);
     CDicomTag* orientation = nullptr;

@@ -1,0 +1,167 @@
+// The DICOMDIR work on a folder of 2,000 small images in nested folders (4 patients, 20
+// studies, 200 series; made by make_dicomdir_folder.py into $ORVEK_BENCH_DICOMDIR or the
+// temporary folder, on first use):
+//   collecting the folder and building its tree, files per second, against the header-only
+//   loads of the same files in the same run: target collect <= 1.5 x loads (counters ratio and
+//   target_met);
+//   writing the folder's DICOMDIR (2,000 IMAGE records) and reading it back, records per second.
+#include "dicom/DicomFile.h"
+#include "series/DicomDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr double kTargetRatio = 1.5;
+
+struct Folder {
+    std::string path;
+    std::vector<std::string> files;
+    std::string error;
+};
+
+std::vector<std::string> ListFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().filename() != "DICOMDIR")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+const Folder& TheFolder()
+{
+    static const Folder folder = [] {
+        Folder made;
+        const char* given = std::getenv("ORVEK_BENCH_DICOMDIR");
+        made.path = given ? given : (std::filesystem::temp_directory_path() / "orvek-bench-dicomdir").string();
+        made.files = ListFiles(made.path);
+        if (int(made.files.size()) != kFiles) {
+            std::error_code ec;
+            std::filesystem::remove_all(made.path, ec);
+            const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_dicomdir_folder.py").string();
+            const std::string command = "python3 '" + script + "' '" + made.path + "' " + std::to_string(kFiles);
+            if (std::system(command.c_str()) != 0 || int((made.files = ListFiles(made.path)).size()) != kFiles)
+                made.error = "could not make the folder: " + command;
+        }
+        return made;
+    }();
+    return folder;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <typename Work>
+double Seconds(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void HeaderLoadPass(const Folder& folder)
+{
+    CDicomFile file;
+    for (const std::string& path : folder.files)
+        benchmark::DoNotOptimize(file.LoadHeader(QString::fromStdString(path), false));
+}
+
+// Each iteration collects the folder (timed) and, with the timer paused, loads every file's
+// header once; the ratio is of their medians, so both meet the same machine.
+void BM_CollectFolder(benchmark::State& state)
+{
+    const Folder& folder = TheFolder();
+    if (!folder.error.empty()) {
+        state.SkipWithError(folder.error.c_str());
+        return;
+    }
+    HeaderLoadPass(folder); // into the page cache
+    const QString path = QString::fromStdString(folder.path);
+    std::vector<double> collects, loads;
+    size_t images = 0;
+    for (auto _ : state) {
+        CDicomDir tree;
+        collects.push_back(Seconds([&] { tree.CreateFromFolder(path, true, QString(), false); }));
+        state.PauseTiming();
+        images = 0;
+        for (const auto& patient : tree.m_Patients)
+            for (const auto& study : patient->m_Studies)
+                for (const auto& series : study->m_Series)
+                    images += series->m_Images.size();
+        loads.push_back(Seconds([&] { HeaderLoadPass(folder); }));
+        state.ResumeTiming();
+    }
+    if (images != folder.files.size())
+        state.SkipWithError("the tree does not hold every file");
+    const double ratio = Median(collects) / Median(loads);
+    state.counters["files_per_s"] = benchmark::Counter(double(state.iterations() * folder.files.size()), benchmark::Counter::kIsRate);
+    state.counters["header_loads_files_per_s"] = double(folder.files.size()) / Median(loads);
+    state.counters["ratio"] = ratio;
+    state.counters["target_met"] = ratio <= kTargetRatio ? 1 : 0;
+}
+
+void BM_WriteDicomDir(benchmark::State& state)
+{
+    const Folder& folder = TheFolder();
+    if (!folder.error.empty()) {
+        state.SkipWithError(folder.error.c_str());
+        return;
+    }
+    CDicomDir tree;
+    tree.CreateFromFolder(QString::fromStdString(folder.path), true, QString(), false);
+    for (auto _ : state)
+        if (!tree.WriteDicomDir())
+            state.SkipWithError("the DICOMDIR was not written");
+    state.counters["image_records_per_s"] = benchmark::Counter(double(state.iterations() * folder.files.size()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadDicomDir(benchmark::State& state)
+{
+    const Folder& folder = TheFolder();
+    if (!folder.error.empty()) {
+        state.SkipWithError(folder.error.c_str());
+        return;
+    }
+    const QString path = QString::fromStdString(folder.path);
+    {
+        CDicomDir tree;
+        tree.CreateFromFolder(path, true, QString(), false);
+        if (!tree.WriteDicomDir()) {
+            state.SkipWithError("the DICOMDIR was not written");
+            return;
+        }
+    }
+    size_t images = 0;
+    for (auto _ : state) {
+        CDicomDir tree;
+        tree.ReadDicomDir(path, QStringLiteral("DICOMDIR"));
+        images = tree.m_DirectoryRecords.size();
+    }
+    if (images != folder.files.size() + 4 + 20 + 200)
+        state.SkipWithError("the DICOMDIR read back does not hold every record");
+    state.counters["image_records_per_s"] = benchmark::Counter(double(state.iterations() * folder.files.size()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_CollectFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteDicomDir)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadDicomDir)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+// Box mean, local averaging, unsharp mask and the separable Gaussian.
+#include "processing/FilterFrame.h"
+#include "processing/ImageFilter.h"
+#include "processing/WindowSums.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace filtering;
+
+std::unique_ptr<MCImage> ImageFilter::ApplyMean(int radius) const
+{
+    return RunWindowFilter(*this, radius, [](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                             const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
+            out[sample] = Sample(ClampTruncate(double(sums[e]) / double(counts[e]) + 0.5, frame.range));
+        });
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyLocalAveraging(int radius, int threshold) const
+{
+    return RunWindowFilter(*this, radius, [&](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                              const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        for (int x = 0; x < frame.width; ++x) {
+            // A window of the pixel alone has no neighbours to average: the pixel stays.
+            if (counts[x * L::kChannels] <= 1)
+                continue;
+            const double neighbours = counts[x * L::kChannels] - 1;
+            int averaged[L::kChannels];
+            bool close = true;
+            for (int c = 0; c < L::kChannels; ++c) {
+                const int p = in[x * L::kStride + c];
+                averaged[c] = ClampTruncate(double(sums[x * L::kChannels + c] - p) / neighbours + 0.5, frame.range);
+                close &= std::abs(averaged[c] - p) < threshold;
+            }
+            for (int c = 0; c < L::kChannels; ++c)
+                out[x * L::kStride + c] = Sample(close ? averaged[c] : in[x * L::kStride + c]);
+        }
+    });
+}
+
+std::unique_ptr<MCImage> ImageFilter::ApplyUnsharpMask(int radius, int amountPercent, int threshold) const
+{
+    const double amount = amountPercent / 100.0;
+    return RunWindowFilter(*this, radius, [&](const FilterFrame& frame, auto layout, const auto* in, auto* out,
+                                              const auto* sums, const int* counts) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
+            const int p = in[sample];
+            const double sharpened = p * (1.0 + amount) - (double(sums[e]) / double(counts[e])) * amount;
+            const int q = ClampTruncate(sharpened, frame.range);
+            out[sample] = Sample(std::abs(q - p) > threshold ? q : p);
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gaussian
+
+namespace {
+
+// Taps for offsets -u .. u with u = trunc(2 sigma); a tap never reaches further than the image's
+// larger side, since taps outside the image are skipped anyway.
+std::vector<double> GaussianTaps(double sigma, int largerSide)
+{
+    const double reach = std::trunc(2.0 * sigma);
+    const int u = reach >= largerSide ? std::max(largerSide - 1, 0) : int(reach);
+    std::vector<double> taps;
+    taps.reserve(size_t(2 * u + 1));
+    const double scale = std::sqrt(6.28318) * sigma;
+    for (int k = -u; k <= u; ++k) {
+        const int64_t square = int64_t(k) * k;
+        taps.push_back(std::pow(2.718, -double(square) / (2.0 * sigma * sigma)) / scale);
+    }
+    return taps;
+}
+
+// The Gaussian's own clamp: 8-bit and colour values to 0..255 whatever the header says, 16-bit
+// values to the header's range.
+template <typename L>
+ValueRange GaussianRange(const FilterFrame& frame)
+{
+    if constexpr (L::kIsWide)
+        return frame.range;
+    else
+        return ValueRange{0, 255};
+}
+
+// One horizontal row: each element the weighted sum of the taps inside the row, in tap order,
+// normalised by their weights. Columns whose taps all lie in the row are summed tap by tap over
+// the run (element loops, which vectorise; each element still adds its taps in order).
+template <typename L>
+void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int width, const std::vector<double>& taps,
+                 double fullWeight, const ValueRange& range, double* sums)
+{
+    using Sample = typename L::Sample;
+    constexpr int S = L::kStride;
+    const int u = int(taps.size() / 2);
+    const int innerFirst = std::min(u, width);
+    const int innerEnd = std::max(width - u, innerFirst);
+    const size_t first = size_t(innerFirst) * S;
+    const size_t end = size_t(innerEnd) * S;
+    std::fill(sums + first, sums + end, 0.0);
+    for (int k = -u; k <= u; ++k) {
+        const double tap = taps[size_t(k + u)];
+        const Sample* shifted = in + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+        for (size_t e = first; e < end; ++e)
+            sums[e] += tap * double(shifted[e - first]);
+    }
+    for (int x = innerFirst; x < innerEnd; ++x)
+        for (int c = 0; c < L::kChannels; ++c)
+            out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / fullWeight + 0.5, range));
+
+    auto edge = [&](int x) {
+        for (int c = 0; c < L::kChannels; ++c) {
+            double sum = 0.0;
+            double weight = 0.0;
+            for (int k = -u; k <= u; ++k) {
+                if (x + k < 0 || x + k >= width)
+                    continue;
+                sum += taps[size_t(k + u)] * double(in[(x + k) * S + c]);
+                weight += taps[size_t(k + u)];
+            }
+            if (weight > 0)
+                out[x * S + c] = Sample(ClampTruncate(sum / weight + 0.5, range));
+        }
+    };
+    for (int x = 0; x < innerFirst; ++x)
+        edge(x);
+    for (int x = innerEnd; x < width; ++x)
+        edge(x);
+}
+
+} // namespace
+
+std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
+{
+    return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
+        using L = decltype(layout);
+        using Sample = typename L::Sample;
+        constexpr int S = L::kStride;
+        if (!(sigma > 0) || !std::isfinite(sigma))
+            return;
+        const std::vector<double> taps = GaussianTaps(sigma, std::max(frame.width, frame.height));
+        double fullWeight = 0.0;
+        for (double tap : taps)
+            fullWeight += tap;
+        const int u = int(taps.size() / 2);
+        const size_t pixelBytes = size_t(frame.rowBytes) * size_t(frame.height);
+        std::unique_ptr<uint8_t[]> smoothedRows(new (std::nothrow) uint8_t[pixelBytes]);
+        if (!smoothedRows)
+            return;
+        const ValueRange range = GaussianRange<L>(frame);
+
+        const size_t elements = size_t(frame.width) * S;
+        ForEachRowBlock(frame.height, [&](int y0, int y1) {
+            std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
+            if (!sums)
+                return;
+            for (int y = y0; y < y1; ++y) {
+                GaussianRow<L>(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), frame.width, taps, fullWeight,
+                               range, sums.get());
+                frame.RestoreUnselected(y);
+                std::memcpy(smoothedRows.get() + int64_t(y) * frame.rowBytes, frame.ResultRow<uint8_t>(y), size_t(frame.rowBytes));
+            }
+        });
+
+        // Vertical pass over the horizontally smoothed copy; a row's taps and weights are the
+        // same for every column.
+        ForEachRowBlock(frame.height, [&](int y0, int y1) {
+            std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
+            if (!sums)
+                return;
+            for (int y = y0; y < y1; ++y) {
+                std::fill(sums.get(), sums.get() + elements, 0.0);
+                double weight = 0.0;
+                for (int k = -u; k <= u; ++k) {
+                    if (y + k < 0 || y + k >= frame.height)
+                        continue;
+                    const double tap = taps[size_t(k + u)];
+                    const Sample* row = reinterpret_cast<const Sample*>(smoothedRows.get() + int64_t(y + k) * frame.rowBytes);
+                    for (size_t e = 0; e < elements; ++e)
+                        sums[e] += tap * double(row[e]);
+                    weight += tap;
+                }
+                if (!(weight > 0))
+                    continue;
+                Sample* out = frame.ResultRow<Sample>(y);
+                for (int x = 0; x < frame.width; ++x)
+                    for (int c = 0; c < L::kChannels; ++c)
+                        out[x * S + c] = Sample(ClampTruncate(sums[size_t(x) * S + c] / weight + 0.5, range));
+                frame.RestoreUnselected(y);
+            }
+        });
+    });
+}

@@ -1,0 +1,97 @@
+#include "series/DicomDir.h"
+
+#include "dicom/DicomHeader.h"
+#include "dicom/DicomTag.h"
+
+CDicomDir::CDicomDir() = default;
+
+CDicomDir::~CDicomDir()
+{
+    Clear();
+}
+
+void CDicomDir::Clear()
+{
+    // Patients first: their studies and series point into the directory records.
+    m_Patients.clear();
+    m_DirectoryRecords.clear();
+    m_RecordStarts.clear();
+    m_nFirstRootRecord = 0;
+    m_nCurrentPatient = m_nCurrentStudy = m_nCurrentSeries = 0;
+}
+
+void CDicomDir::SetBaseFolder(const QString& folder)
+{
+    m_strBaseFolder = folder;
+    if (!m_strBaseFolder.isEmpty() && !m_strBaseFolder.endsWith(QLatin1Char('/')))
+        m_strBaseFolder += QLatin1Char('/');
+}
+
+void CDicomDir::Assign(const CDicomDir& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    m_strBaseFolder = other.m_strBaseFolder;
+    for (const auto& patient : other.m_Patients) {
+        if (!patient)
+            continue;
+        auto copy = std::make_unique<CDicomDirPatient>(this, nullptr);
+        copy->Assign(*patient);
+        m_Patients.push_back(std::move(copy));
+    }
+    for (const auto& record : other.m_DirectoryRecords) {
+        auto copy = std::make_unique<CDicomHeader>();
+        for (const CDicomTag* element : record->m_Tags)
+            copy->AppendTag(new CDicomTag(*element));
+        m_DirectoryRecords.push_back(std::move(copy));
+    }
+}
+
+CDicomDirStudy* CDicomDir::GetStudyByIndex(uint32_t n) const
+{
+    uint32_t count = 0;
+    for (const auto& patient : m_Patients)
+        for (const auto& study : patient->m_Studies)
+            if (count++ == n)
+                return study.get();
+    return nullptr;
+}
+
+CDicomDirSeries* CDicomDir::GetSeriesByIndex(uint32_t n) const
+{
+    uint32_t count = 0;
+    for (const auto& patient : m_Patients)
+        for (const auto& study : patient->m_Studies)
+            for (const auto& series : study->m_Series)
+                if (count++ == n)
+                    return series.get();
+    return nullptr;
+}
+
+CDicomDirSeries* CDicomDir::GetSeries(uint32_t patient, uint32_t study, uint32_t series) const
+{
+    if (patient >= m_Patients.size() || !m_Patients[patient])
+        return nullptr;
+    const CDicomDirPatient& p = *m_Patients[patient];
+    if (study >= p.m_Studies.size() || !p.m_Studies[study])
+        return nullptr;
+    return p.m_Studies[study]->GetSeries(series);
+}
+
+bool CDicomDir::SelectSeries(uint32_t patient, uint32_t study, uint32_t series)
+{
+    const CDicomDirSeries* chosen = GetSeries(patient, study, series);
+    if (!chosen || chosen->m_Images.empty())
+        return false;
+    m_nCurrentPatient = patient;
+    m_nCurrentStudy = study;
+    m_nCurrentSeries = series;
+    return true;
+}
+
+CDicomDirSeries* CDicomDir::GetCurrentSeries() const
+{
+    CDicomDirSeries* series = GetSeries(m_nCurrentPatient, m_nCurrentStudy, m_nCurrentSeries);
+    return series && !series->m_Images.empty() ? series : nullptr;
+}

@@ -1,0 +1,286 @@
+// Reading a DICOMDIR into the tree. The records are nested by their offsets when those form a
+// sound tree: every offset points at the start of a record, no chain loops and every record in
+// use is reached. Otherwise (offsets all 0, wrong, or pointing into the middle of records) they
+// are nested by their order, depth first. Either way a record needs a parent of the level
+// above it; a new patient ends the current study and series, a new study the current series,
+// so a record never lands under a record of another branch. Records not in use, records of
+// other types and IMAGE records whose file ID could lead outside the base folder are dropped.
+#include "series/DicomDir.h"
+
+#include "dicom/DicomFile.h"
+#include "dicom/DicomTag.h"
+#include "platform/CodePage.h"
+#include "platform/FileIdResolver.h"
+
+#include <QByteArray>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+enum class RecordType { Other, Patient, Study, Series, Image };
+
+// The value bytes of the element as a NUL-terminated byte string.
+QByteArray ValueText(const CDicomTag* element)
+{
+    const uint32_t length = element->m_Data.GetHeldLength();
+    const char* bytes = reinterpret_cast<const char*>(element->m_Data.m_pValue);
+    const QByteArray value(bytes, length);
+    const qsizetype nul = value.indexOf('\0');
+    return nul < 0 ? value : value.left(nul);
+}
+
+RecordType TypeOf(const CDicomHeader& record)
+{
+    const CDicomTag* type = record.FindTag(0x0004, 0x1430);
+    if (!type)
+        return RecordType::Other;
+    const QByteArray text = ValueText(type);
+    const auto is = [&text](const char* word) {
+        const QByteArray padded = QByteArray(word) + ' ';
+        return text.compare(word, Qt::CaseInsensitive) == 0
+               || text.compare(padded, Qt::CaseInsensitive) == 0;
+    };
+    if (is("PATIENT"))
+        return RecordType::Patient;
+    if (is("STUDY"))
+        return RecordType::Study;
+    if (is("SERIES"))
+        return RecordType::Series;
+    if (is("IMAGE"))
+        return RecordType::Image;
+    return RecordType::Other;
+}
+
+// A UL or US value of the record; 0 when absent or too short.
+uint32_t NumberOf(const CDicomHeader& record, uint16_t element)
+{
+    const CDicomTag* tag = record.FindTag(0x0004, element);
+    if (!tag)
+        return 0;
+    const uint32_t length = tag->m_Data.GetHeldLength();
+    if (length >= 4) {
+        uint32_t value = 0;
+        std::memcpy(&value, tag->m_Data.m_pValue, 4);
+        return value;
+    }
+    if (length >= 2) {
+        uint16_t value = 0;
+        std::memcpy(&value, tag->m_Data.m_pValue, 2);
+        return value;
+    }
+    return 0;
+}
+
+// Record In-use Flag (0004,1410) 0 marks a record no longer in use; without the flag a record
+// is in use.
+bool IsInUse(const CDicomHeader& record)
+{
+    return !record.FindTag(0x0004, 0x1410) || NumberOf(record, 0x1410) != 0;
+}
+
+// The Referenced File ID as a relative path ('\' between its values); empty when absent,
+// empty or refused by the file-ID rules.
+QString FileIdOf(const CDicomHeader& record)
+{
+    const CDicomTag* fileId = record.FindTag(0x0004, 0x1500);
+    if (!fileId)
+        return QString();
+    QByteArray bytes = ValueText(fileId);
+    if (bytes.endsWith(' '))
+        bytes.chop(1);
+    const QString path = platform::CodePageToUnicode(platform::kAnsiCodePage, bytes);
+    return platform::IsSafeFileId(path) ? path : QString();
+}
+
+constexpr size_t kRoot = static_cast<size_t>(-1);
+
+// A record and the record it lies under (kRoot for the root level), in the order they are
+// filed into the tree.
+struct Placement {
+    size_t record;
+    size_t parent;
+};
+
+// The placements by the offsets, or nothing when the offsets do not form a sound tree.
+bool PlaceByOffsets(const std::vector<std::unique_ptr<CDicomHeader>>& records,
+                    const std::vector<uint32_t>& starts, uint32_t firstRoot,
+                    std::vector<Placement>& placements)
+{
+    if (records.empty() || starts.size() != records.size() || firstRoot == 0)
+        return false;
+    std::map<uint32_t, size_t> recordAt;
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (starts[i] == 0 || !recordAt.emplace(starts[i], i).second)
+            return false;
+    const auto pointsAtRecord = [&recordAt](uint32_t offset) {
+        return offset == 0 || recordAt.count(offset) != 0;
+    };
+    for (const auto& record : records)
+        if (!pointsAtRecord(NumberOf(*record, 0x1400)) || !pointsAtRecord(NumberOf(*record, 0x1420)))
+            return false;
+    if (!recordAt.count(firstRoot))
+        return false;
+
+    // Depth first, with an explicit stack of (next offset of a chain, its parent): a chain
+    // that comes back to a record already seen is a loop.
+    std::set<size_t> visited;
+    std::vector<std::pair<uint32_t, size_t>> chains{{firstRoot, kRoot}};
+    while (!chains.empty()) {
+        auto& [offset, parent] = chains.back();
+        if (offset == 0) {
+            chains.pop_back();
+            continue;
+        }
+        const size_t index = recordAt[offset];
+        if (!visited.insert(index).second)
+            return false;
+        const size_t chainParent = parent;
+        const CDicomHeader& record = *records[index];
+        offset = NumberOf(record, 0x1400); // the chain goes on with the next record
+        if (!IsInUse(record))
+            continue; // neither it nor anything below it
+        placements.push_back({index, chainParent});
+        if (const uint32_t lower = NumberOf(record, 0x1420))
+            chains.emplace_back(lower, index);
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (IsInUse(*records[i]) && !visited.count(i))
+            return false;
+    return true;
+}
+
+// The placements by record order: each record under the most recent record of the level
+// above it, as long as no record of a higher level came between them.
+std::vector<Placement> PlaceByOrder(const std::vector<std::unique_ptr<CDicomHeader>>& records)
+{
+    std::vector<Placement> placements;
+    size_t patient = kRoot, study = kRoot, series = kRoot;
+    bool havePatient = false, haveStudy = false, haveSeries = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const RecordType type = TypeOf(*records[i]);
+        const bool inUse = IsInUse(*records[i]);
+        switch (type) {
+        case RecordType::Patient:
+            havePatient = inUse;
+            patient = i;
+            haveStudy = haveSeries = false;
+            if (inUse)
+                placements.push_back({i, kRoot});
+            break;
+        case RecordType::Study:
+            haveStudy = inUse && havePatient;
+            study = i;
+            haveSeries = false;
+            if (haveStudy)
+                placements.push_back({i, patient});
+            break;
+        case RecordType::Series:
+            haveSeries = inUse && haveStudy;
+            series = i;
+            if (haveSeries)
+                placements.push_back({i, study});
+            break;
+        case RecordType::Image:
+            if (inUse && haveSeries)
+                placements.push_back({i, series});
+            break;
+        case RecordType::Other:
+            break;
+        }
+    }
+    return placements;
+}
+
+} // namespace
+
+void CDicomDir::ReadDicomDir(const QString& folder, const QString& fileName)
+{
+    Clear();
+    SetBaseFolder(folder);
+    CDicomFile file;
+    if (file.LoadDicomDir(m_strBaseFolder + fileName))
+        ReadDicomDirFile(folder, file);
+}
+
+void CDicomDir::ReadDicomDirFile(const QString& folder, const CDicomFile& file)
+{
+    Clear();
+    SetBaseFolder(folder);
+    const CDicomTag* sequence = file.FindTag(0x0004, 0x1220);
+    if (!sequence)
+        return;
+    for (const CDicomTag* item : sequence->m_Children) {
+        if (item->m_Children.empty())
+            continue;
+        auto record = std::make_unique<CDicomHeader>();
+        for (const CDicomTag* element : item->m_Children)
+            record->InsertPlainTag(element);
+        m_DirectoryRecords.push_back(std::move(record));
+        // The item tag and its length come before the first value byte of the item.
+        m_RecordStarts.push_back(item->m_nValueOffset >= 8 ? item->m_nValueOffset - 8 : 0);
+    }
+    if (const CDicomTag* first = file.FindTag(0x0004, 0x1200); first && first->m_Data.GetHeldLength() >= 4)
+        std::memcpy(&m_nFirstRootRecord, first->m_Data.m_pValue, 4);
+    BuildDicomDirTree();
+}
+
+void CDicomDir::BuildDicomDirTree()
+{
+    m_Patients.clear();
+    std::vector<Placement> placements;
+    if (!PlaceByOffsets(m_DirectoryRecords, m_RecordStarts, m_nFirstRootRecord, placements))
+        placements = PlaceByOrder(m_DirectoryRecords);
+
+    // What each placed record became; a record placed under one that became nothing (or
+    // something other than the level above it) is dropped with everything below it.
+    std::vector<CDicomDirContent*> made(m_DirectoryRecords.size(), nullptr);
+    for (const Placement& placement : placements) {
+        CDicomHeader* record = m_DirectoryRecords[placement.record].get();
+        CDicomDirContent* parent = placement.parent == kRoot ? nullptr : made[placement.parent];
+        switch (TypeOf(*record)) {
+        case RecordType::Patient:
+            if (placement.parent == kRoot) {
+                auto patient = std::make_unique<CDicomDirPatient>(this, record);
+                patient->SetPatientName(record->GetPatientName());
+                patient->SetPatientId(record->GetPatientId());
+                made[placement.record] = patient.get();
+                m_Patients.push_back(std::move(patient));
+            }
+            break;
+        case RecordType::Study:
+            if (auto* patient = dynamic_cast<CDicomDirPatient*>(parent)) {
+                auto study = std::make_unique<CDicomDirStudy>(patient, record);
+                study->SetStudyDate(record->GetStudyDate());
+                study->SetStudyId(record->GetStudyId());
+                study->SetStudyInstanceUid(record->GetStudyInstanceUid());
+                study->SetStudyDescription(record->GetStudyDescription());
+                made[placement.record] = study.get();
+                patient->m_Studies.push_back(std::move(study));
+            }
+            break;
+        case RecordType::Series:
+            if (auto* study = dynamic_cast<CDicomDirStudy*>(parent)) {
+                auto series = std::make_unique<CDicomDirSeries>(study, record);
+                series->SetSeriesInstanceUid(record->GetSeriesInstanceUid());
+                series->SetSeriesNumber(record->GetSeriesNumber());
+                series->SetFrameOfReferenceUid(record->GetFrameOfReferenceUid());
+                series->SetSeriesDescription(record->GetSeriesDescription());
+                series->SetModality(record->GetModality());
+                made[placement.record] = series.get();
+                study->AddSeriesSorted(std::move(series));
+            }
+            break;
+        case RecordType::Image:
+            if (auto* series = dynamic_cast<CDicomDirSeries*>(parent)) {
+                const QString path = FileIdOf(*record);
+                if (!path.isEmpty())
+                    series->AddImageRecord(path, 0, record);
+            }
+            break;
+        case RecordType::Other:
+            break;
+        }
+    }
+}
