@@ -2,15 +2,19 @@
 // file reads they are measured by, in the same run:
 //   full load (whole file in memory) >= half the throughput of open + read + close;
 //   header-only load <= 3 x the time of open + read of the first 4 KiB + close;
+//   CDicomFile::Load with every frame decoded, on one core, <= 2 x the time of open + read +
+//   close of the whole file;
 //   peak heap of a full load <= file size + 16 MiB; a header-only load keeps no pixel data.
 // Each target is reported as counters: the measured ratio and target_met (1 or 0).
 //
 // The series lives in $ORVEK_BENCH_SERIES, or in the temporary folder, made on first use.
 #include "CtSeries.h"
 
+#include "dicom/DicomFile.h"
 #include "dicom/DicomHeader.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <QByteArray>
 #include <QString>
@@ -216,6 +220,18 @@ void RunPairedPasses(benchmark::State& state, const Series& series, size_t plain
     plainSeconds = Median(plains);
 }
 
+// Paired passes whose load pass loads every file of the series with loadOne (true when the
+// file loaded); failures counts the files that did not.
+template <typename LoadOne>
+void RunLoadPasses(benchmark::State& state, const Series& series, size_t plainLimit,
+                   LoadOne loadOne, int& failures, double& loadSeconds, double& plainSeconds)
+{
+    RunPairedPasses(state, series, plainLimit, [&] {
+        for (const std::string& file : series.files)
+            failures += loadOne(QString::fromStdString(file)) ? 0 : 1;
+    }, loadSeconds, plainSeconds);
+}
+
 bool Prepare(benchmark::State& state, const Series& series)
 {
     if (!series.error.empty()) {
@@ -274,13 +290,12 @@ void BM_FullLoad(benchmark::State& state)
     int failures = 0;
     double loadSeconds = 0;
     double plainSeconds = 0;
-    RunPairedPasses(state, series, SIZE_MAX, [&] {
-        for (const std::string& file : series.files) {
-            CDicomHeader header;
-            failures += header.LoadFile(PathOf(file), wholeFile) ? 0 : 1;
-            benchmark::DoNotOptimize(header.m_Tags.size());
-        }
-    }, loadSeconds, plainSeconds);
+    RunLoadPasses(state, series, SIZE_MAX, [&](const QString& path) {
+        CDicomHeader header;
+        const bool loaded = header.LoadFile(path, wholeFile);
+        benchmark::DoNotOptimize(header.m_Tags.size());
+        return loaded;
+    }, failures, loadSeconds, plainSeconds);
     // The memory pass: one load first, so that what the reader keeps for the next file is
     // counted from its allocation on.
     int64_t worstPeakOverFile = INT64_MIN;
@@ -308,6 +323,28 @@ void BM_FullLoad(benchmark::State& state)
     state.counters["failed_loads"] = failures;
 }
 
+// The whole load a viewer makes of a file: parsed, every frame decoded into its image, the
+// pixel data dropped; on one core, against open + read + close of the whole file.
+void BM_DecodedLoad(benchmark::State& state)
+{
+    const Series& series = TheSeries();
+    if (!Prepare(state, series))
+        return;
+    const tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
+    int failures = 0;
+    double loadSeconds = 0;
+    double plainSeconds = 0;
+    RunLoadPasses(state, series, SIZE_MAX, [](const QString& path) {
+        CDicomFile dicom;
+        return dicom.Load(path, true) && dicom.PeekFrameImage(0) != nullptr;
+    }, failures, loadSeconds, plainSeconds);
+    ReportRates(state, series);
+    const double ratio = loadSeconds / plainSeconds;
+    state.counters["time_vs_plain_read"] = ratio;
+    state.counters["time_target_met"] = ratio <= 2 ? 1 : 0;
+    state.counters["failed_loads"] = failures;
+}
+
 void BM_HeaderLoad(benchmark::State& state)
 {
     const Series& series = TheSeries();
@@ -316,13 +353,12 @@ void BM_HeaderLoad(benchmark::State& state)
     int failures = 0;
     double loadSeconds = 0;
     double openReadSeconds = 0;
-    RunPairedPasses(state, series, 4096, [&] {
-        for (const std::string& file : series.files) {
-            CDicomHeader header;
-            failures += header.LoadHeader(PathOf(file), true) ? 0 : 1;
-            benchmark::DoNotOptimize(header.m_Tags.size());
-        }
-    }, loadSeconds, openReadSeconds);
+    RunLoadPasses(state, series, 4096, [](const QString& path) {
+        CDicomHeader header;
+        const bool loaded = header.LoadHeader(path, true);
+        benchmark::DoNotOptimize(header.m_Tags.size());
+        return loaded;
+    }, failures, loadSeconds, openReadSeconds);
     // The memory pass, after one load as in BM_FullLoad.
     int64_t worstRetained = 0;
     int pixelDataKept = 0;
@@ -354,6 +390,7 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRead4KiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullLoad)->Arg(1)->ArgName("whole_file")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullLoad)->Arg(0)->ArgName("whole_file")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodedLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaderLoad)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -132,12 +132,17 @@ def slice_pixels(index, count):
     return b"".join(rows)
 
 
-def main():
+def arguments(usage, default_count):
+    """OUT [COUNT] of a fixture script's command line; OUT is made when missing."""
     if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
+        sys.exit(usage)
     out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) == 3 else 300
     os.makedirs(out, exist_ok=True)
+    return out, int(sys.argv[2]) if len(sys.argv) == 3 else default_count
+
+
+def main():
+    out, count = arguments(__doc__, 300)
     for index in range(count):
         instance_uid = "%s.3.%d" % (ROOT, index + 1)
         pixels = slice_pixels(index, count)

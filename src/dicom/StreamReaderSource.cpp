@@ -1,5 +1,7 @@
 #include "dicom/StreamReaderSource.h"
 
+#include "platform/SpareBlock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +14,8 @@ namespace {
 // The window grows geometrically up to this size; beyond it, it slides instead of growing, so a
 // header load of a long file never holds more than this much.
 constexpr uint64_t kLargestWindow = 4u << 20;
+// The window starts at least this large, and starts again at this size after bulk data.
+constexpr uint64_t kSmallestWindow = 4096;
 // Reads at least this large bypass the window and go straight into the destination.
 constexpr uint64_t kDirectReadSize = 64u << 10;
 // A window up to this size is kept for the thread's next file instead of being freed: a scan of
@@ -19,44 +23,7 @@ constexpr uint64_t kDirectReadSize = 64u << 10;
 // makes the allocator sweep its caches of small blocks.
 constexpr uint64_t kLargestSpareWindow = 64u << 10;
 
-// The window buffer the thread's last file read left behind (malloc'd, or null).
-class SpareWindow {
-public:
-    SpareWindow() = default;
-    SpareWindow(const SpareWindow&) = delete;
-    SpareWindow& operator=(const SpareWindow&) = delete;
-    ~SpareWindow() { std::free(m_pBuffer); }
-
-    // Hands the buffer over (null when there is none).
-    uint8_t* Take(uint64_t& capacity)
-    {
-        uint8_t* buffer = m_pBuffer;
-        capacity = buffer ? m_nCapacity : 0;
-        m_pBuffer = nullptr;
-        m_nCapacity = 0;
-        return buffer;
-    }
-    // Keeps a small buffer, frees anything else.
-    void Give(uint8_t* buffer, uint64_t capacity)
-    {
-        if (!buffer || capacity > kLargestSpareWindow || m_pBuffer) {
-            std::free(buffer);
-            return;
-        }
-        m_pBuffer = buffer;
-        m_nCapacity = capacity;
-    }
-
-private:
-    uint8_t* m_pBuffer = nullptr;
-    uint64_t m_nCapacity = 0;
-};
-
-SpareWindow& ThreadSpareWindow()
-{
-    thread_local SpareWindow spare;
-    return spare;
-}
+struct ReadWindowTag;
 
 } // namespace
 
@@ -78,20 +45,24 @@ void CStreamSource::AttachMemory(uint8_t* bytes, uint64_t size)
 void CStreamSource::AttachFile(std::FILE* file, uint64_t size, uint32_t initialWindow)
 {
     Release();
-    m_pBuffer = ThreadSpareWindow().Take(m_nCapacity);
+    size_t capacity = 0;
+    platform::SpareBlock* spare = platform::ThreadSpareBlock<ReadWindowTag>();
+    m_pBuffer = spare ? static_cast<uint8_t*>(spare->Take(0, false, capacity)) : nullptr;
+    m_nCapacity = capacity;
     m_bWindowBuffer = true;
     m_pFile = file;
     // A stream with a descriptor is read at offsets through it (streams in memory have none).
     m_nDescriptor = file && std::fflush(file) == 0 ? fileno(file) : -1;
     m_nSize = size;
     m_nFilePosition = UINT64_MAX;  // unknown: the first read seeks
-    m_nNextGrowth = std::max<uint64_t>(initialWindow, 4096);
+    m_nNextGrowth = std::max<uint64_t>(initialWindow, kSmallestWindow);
 }
 
 void CStreamSource::Release()
 {
-    if (m_pBuffer && m_bWindowBuffer)
-        ThreadSpareWindow().Give(m_pBuffer, m_nCapacity);
+    platform::SpareBlock* spare = m_bWindowBuffer ? platform::ThreadSpareBlock<ReadWindowTag>() : nullptr;
+    if (m_pBuffer && spare)
+        spare->Give(m_pBuffer, m_nCapacity, 0, kLargestSpareWindow);
     else
         std::free(m_pBuffer);
     m_bWindowBuffer = false;
@@ -102,7 +73,7 @@ void CStreamSource::Release()
     m_pFile = nullptr;
     m_nDescriptor = -1;
     m_nSize = 0;
-    m_nNextGrowth = 4096;
+    m_nNextGrowth = kSmallestWindow;
 }
 
 const uint8_t* CStreamSource::ViewAfterFill(uint64_t offset, uint32_t count)
@@ -131,8 +102,13 @@ bool CStreamSource::Copy(uint64_t offset, void* dst, uint64_t count)
     }
     if (!m_pFile)
         return false;
-    if (count >= kDirectReadSize)
+    if (count >= kDirectReadSize) {
+        // Bulk data (pixel data, fragments) goes straight to its buffer. The window that
+        // slides past it afterwards starts small again: a large one would read ahead into the
+        // next fragment and have it copied twice, once into the window and once out of it.
+        m_nNextGrowth = kSmallestWindow;
         return ReadFileAt(offset, out, count);
+    }
     if (!Fill(offset, count))
         return false;
     std::memcpy(out, m_pBuffer + (offset - m_nBase), count);

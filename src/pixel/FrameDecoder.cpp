@@ -152,34 +152,137 @@ PixelRange ScanRange8(const uint8_t*, uint64_t, const RangeSettings&)
     return PixelRange{0, 255, false};
 }
 
+namespace {
+
+// The range scan of 16-bit samples works on keys: signed 16-bit numbers that order as the
+// samples do (unsigned samples with their top bit flipped), so that one kind of signed
+// minimum and maximum serves both sample forms.
+inline int32_t SampleOfKey(int16_t key, uint16_t flip)
+{
+    const uint16_t word = uint16_t(key) ^ flip;
+    return flip ? int32_t(word) : int32_t(int16_t(word));
+}
+
+// Sixteen keys at a time: a vector of the compiler's, which it maps to the widest registers
+// the processor offers (two SSE2 registers, or one AVX2 register).
+using KeyVector = int16_t __attribute__((vector_size(32)));
+constexpr int kKeysPerVector = 16;
+
+// The smallest and largest key of the samples, leaving out those whose 16-bit pattern is the
+// padding when there is one (a left-out sample counts as the largest key for the minimum and
+// the smallest for the maximum). Two vectors of minimums and maximums run side by side, so
+// that neither waits on the one before. With kCopy the samples are also copied to copyTo on
+// the way: a frame whose extraction is a plain copy is copied and scanned in one pass.
+template <bool kPadded, bool kCopy>
+[[gnu::always_inline]] inline void KeyRange(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                                            uint16_t flip, uint16_t padding, int16_t& lowest,
+                                            int16_t& highest)
+{
+    constexpr int16_t kMost = std::numeric_limits<int16_t>::max();
+    constexpr int16_t kLeast = std::numeric_limits<int16_t>::min();
+    const KeyVector most = KeyVector{} + kMost;
+    const KeyVector least = KeyVector{} + kLeast;
+    const KeyVector flips = KeyVector{} + int16_t(flip);
+    const KeyVector paddings = KeyVector{} + int16_t(padding);
+    KeyVector low[2] = {most, most};
+    KeyVector high[2] = {least, least};
+    uint64_t i = 0;
+    for (; i + 2 * kKeysPerVector <= count; i += 2 * kKeysPerVector) {
+        for (int half = 0; half < 2; ++half) {
+            KeyVector words;
+            std::memcpy(&words, values + i + half * kKeysPerVector, sizeof words);
+            const KeyVector keys = words ^ flips;
+            KeyVector forLow = keys;
+            KeyVector forHigh = keys;
+            if constexpr (kPadded) {
+                const auto counted = words != paddings;
+                forLow = counted ? keys : most;
+                forHigh = counted ? keys : least;
+            }
+            low[half] = forLow < low[half] ? forLow : low[half];
+            high[half] = forHigh > high[half] ? forHigh : high[half];
+        }
+        if constexpr (kCopy)
+            std::memcpy(copyTo + i, values + i, 2 * sizeof(KeyVector));
+    }
+    int16_t lowKey = kMost;
+    int16_t highKey = kLeast;
+    for (int half = 0; half < 2; ++half)
+        for (int lane = 0; lane < kKeysPerVector; ++lane) {
+            lowKey = std::min(lowKey, low[half][lane]);
+            highKey = std::max(highKey, high[half][lane]);
+        }
+    for (; i < count; ++i) {
+        if constexpr (kCopy)
+            copyTo[i] = values[i];
+        if (kPadded && values[i] == padding)
+            continue;
+        const auto key = int16_t(values[i] ^ flip);
+        lowKey = std::min(lowKey, key);
+        highKey = std::max(highKey, key);
+    }
+    lowest = lowKey;
+    highest = highKey;
+}
+
+// The smallest and largest sample, or lowest > highest when no sample counts; the samples
+// are copied to copyTo too when it is not null. Built twice, for processors with AVX2 and for
+// any other, the choice made once at start-up.
+[[gnu::target_clones("avx2", "default")]] void SampleRange(const uint16_t* values, uint16_t* copyTo, uint64_t count, bool isSigned,
+                 std::optional<uint16_t> padding, int32_t& lowest, int32_t& highest)
+{
+    const uint16_t flip = isSigned ? 0 : 0x8000;
+    int16_t low = 0;
+    int16_t high = 0;
+    const uint16_t skip = padding.value_or(0);
+    if (copyTo && padding)
+        KeyRange<true, true>(values, copyTo, count, flip, skip, low, high);
+    else if (copyTo)
+        KeyRange<false, true>(values, copyTo, count, flip, skip, low, high);
+    else if (padding)
+        KeyRange<true, false>(values, nullptr, count, flip, skip, low, high);
+    else
+        KeyRange<false, false>(values, nullptr, count, flip, skip, low, high);
+    // The left-out samples count as the ends of the key range: only when a result is such an
+    // end can it be that no sample counted at all.
+    bool any = count > 0;
+    if (padding && any && (low == std::numeric_limits<int16_t>::max() || high == std::numeric_limits<int16_t>::min())) {
+        any = false;
+        for (uint64_t i = 0; i < count && !any; ++i)
+            any = values[i] != *padding;
+    }
+    if (!any) {
+        lowest = kScanMinStart;
+        highest = kScanMaxStart;
+        return;
+    }
+    lowest = SampleOfKey(low, flip);
+    highest = SampleOfKey(high, flip);
+}
+
+} // namespace
+
 PixelRange ScanRange16(const uint16_t* values, uint64_t count, const RangeSettings& settings)
+{
+    return CopyAndScanRange16(values, nullptr, count, settings);
+}
+
+PixelRange CopyAndScanRange16(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                              const RangeSettings& settings)
 {
     PixelRange range;
     range.isSigned = settings.isSigned;
     int32_t minimum = kScanMinStart;
     int32_t maximum = kScanMaxStart;
     const bool isSigned = settings.isSigned;
-    auto sample = [isSigned](uint16_t word) {
-        return isSigned ? int32_t(int16_t(word)) : int32_t(word);
-    };
-    if (values && settings.padding) {
-        const auto padding = uint16_t(*settings.padding);
-        for (uint64_t i = 0; i < count; ++i) {
-            if (values[i] == padding)
-                continue;
-            const int32_t v = sample(values[i]);
-            minimum = std::min(minimum, v);
-            maximum = std::max(maximum, v);
-        }
-    } else if (values) {
-        for (uint64_t i = 0; i < count; ++i) {
-            const int32_t v = sample(values[i]);
-            minimum = std::min(minimum, v);
-            maximum = std::max(maximum, v);
-        }
+    if (values) {
+        std::optional<uint16_t> padding;
+        if (settings.padding)
+            padding = uint16_t(*settings.padding);
+        SampleRange(values, copyTo, count, isSigned, padding, minimum, maximum);
         // Smallest and Largest Pixel Value are often stale: they narrow the range (and so the
         // window), but the samples stay as stored.
-        if (count > 0 && settings.smallest && settings.largest
+        if (!padding && count > 0 && settings.smallest && settings.largest
             && (*settings.smallest != 0 || *settings.largest != 0)) {
             int32_t low = *settings.smallest;
             int32_t high = *settings.largest;
@@ -283,6 +386,7 @@ CFrameDecoder::CFrameDecoder(const CDicomFile& file) : m_File(file)
     s.shape = file.GetFrameShape();
     s.range = ReadRangeSettings(file);
     s.window = ReadWindowSettings(file);
+    s.layout = NativeFrameLayout::FromDataSet(file);
     s.monochrome1 = file.IsMonochrome1();
     s.paletteColor = file.IsPaletteColor();
     if (s.paletteColor && (s.depth == 8 || s.depth == 16))
@@ -301,31 +405,30 @@ FrameImageResult CFrameDecoder::Decode(uint32_t frame) const
     if (m_Settings.shape.pixelCount > uint64_t(kMaxImagePixelBytes) / imageBytesPerPixel
         || m_Settings.shape.frameBytes > 2 * uint64_t(kMaxImagePixelBytes))
         return {};
-    uint64_t size = 0;
-    uint8_t* samples = nullptr;
-    int32_t jpeg2000Format = -1;
+    FrameImageResult result;
     switch (m_Settings.codec) {
-    case FrameCodec::Native:
-        samples = bytePath ? m_File.GetNativeFrame8(frame, &size) : m_File.GetNativeFrame16(frame, &size);
+    case FrameCodec::Native: {
+        uint64_t length = 0;
+        const uint8_t* bytes = NativeFrameBytes(m_File, frame, &length);
+        if (!bytes)
+            return {};
+        result = bytePath ? Make8BitImage(bytes, length, false) : Make16BitImage(bytes, length);
         break;
+    }
     case FrameCodec::Rle:
     case FrameCodec::Jpeg:
     case FrameCodec::Jpeg2000: {
         CodecFrame decoded;
         if (!DecodeCompressed(frame, decoded) || !decoded.m_pData)
             return {};
-        jpeg2000Format = decoded.m_nJpeg2000Format;
-        samples = bytePath ? m_File.ExtractFrame8(decoded.m_pData, decoded.m_nSize, &size,
-                                                  decoded.m_bColourConverted)
-                           : m_File.ExtractFrame16(decoded.m_pData, decoded.m_nSize, &size);
+        result = bytePath ? Make8BitImage(decoded.m_pData, decoded.m_nSize, decoded.m_bColourConverted)
+                          : Make16BitImage(decoded.m_pData, decoded.m_nSize);
+        if (result.image)
+            result.jpeg2000Format = decoded.m_nJpeg2000Format;
         break;
     }
     case FrameCodec::Unsupported: return {};
     }
-    if (!samples)
-        return {};
-    FrameImageResult result = bytePath ? Make8BitImage(samples, size) : Make16BitImage(samples, size);
-    result.jpeg2000Format = jpeg2000Format;
     return result;
 }
 
@@ -355,28 +458,58 @@ bool MatchesShape(uint64_t size, const FrameShape& shape, uint64_t bytesPerPixel
     return size == shape.pixelCount * bytesPerPixel && shape.columns <= INT32_MAX && shape.rows <= INT32_MAX;
 }
 
-// An image of the samples that carries the result's range and window; null when it cannot be built.
-MCImage* NewRangedImage(const uint8_t* samples, const FrameShape& shape, int depth, const FrameImageResult& result)
+// A malloc'd image block that is freed unless it is handed on.
+struct ImageBlock {
+    ImageBuffer* buffer = nullptr;
+    ~ImageBlock() { std::free(buffer); }
+    ImageBuffer* Release()
+    {
+        ImageBuffer* released = buffer;
+        buffer = nullptr;
+        return released;
+    }
+};
+
+// The image that adopts a filled block, carrying the result's range and window; null when it
+// cannot be built.
+MCImage* AdoptRangedBlock(ImageBlock& block, const FrameImageResult& result)
 {
-    return KeepIfBuilt(new (std::nothrow) MCImage(samples, int(shape.columns), int(shape.rows), uint8_t(depth),
-                                                  result.range.isSigned, result.range.minimum,
-                                                  result.range.maximum, result.window.m_nCenter,
-                                                  result.window.m_nWidth));
+    MCImage::SetRawRange(block.buffer, result.range.isSigned, result.range.minimum,
+                         result.range.maximum, result.window.m_nCenter, result.window.m_nWidth);
+    auto* image = new (std::nothrow) MCImage(block.buffer);
+    if (image)
+        block.Release();
+    return image;
 }
 
 } // namespace
 
-FrameImageResult CFrameDecoder::Make8BitImage(uint8_t* samples, uint64_t size) const
+NativeFrameExtractor CFrameDecoder::Extractor(bool colourConverted) const
 {
-    SampleBlock block{samples};
+    NativeFrameLayout layout = m_Settings.layout;
+    layout.colourConverted = colourConverted;
+    return NativeFrameExtractor(layout);
+}
+
+// The frame's samples are extracted straight into the pixel area of its image: one copy of the
+// frame on its way from the pixel data (or the codec) into the image.
+FrameImageResult CFrameDecoder::Make8BitImage(const uint8_t* bytes, uint64_t length,
+                                              bool colourConverted) const
+{
     const FrameShape& shape = m_Settings.shape;
     const int depth = m_Settings.depth;
-    // The extraction must have produced exactly the frame the image describes.
-    if (!MatchesShape(size, shape, uint64_t(depth / 8)))
+    const NativeFrameExtractor extractor = Extractor(colourConverted);
+    // The extraction must produce exactly the frame the image describes.
+    if (!MatchesShape(extractor.OutputBytes8(), shape, uint64_t(depth / 8)))
+        return {};
+    ImageBlock block{MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), uint8_t(depth))};
+    if (!block.buffer || !extractor.Extract8Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
         return {};
     FrameImageResult result;
-    TakeRange(result, ScanRange8(samples, size, m_Settings.range), m_Settings.window);
-    MCImage* image = NewRangedImage(samples, shape, depth, result);
+    TakeRange(result, ScanRange8(MCImage::GetBufferPixels(block.buffer), block.buffer->pixelBytes,
+                                 m_Settings.range),
+              m_Settings.window);
+    MCImage* image = AdoptRangedBlock(block, result);
     if (!image)
         return {};
     image->m_pBuffer->inverted = m_Settings.monochrome1 ? 1 : 0;
@@ -391,23 +524,39 @@ FrameImageResult CFrameDecoder::Make8BitImage(uint8_t* samples, uint64_t size) c
     return result;
 }
 
-FrameImageResult CFrameDecoder::Make16BitImage(uint8_t* samples, uint64_t size) const
+FrameImageResult CFrameDecoder::Make16BitImage(const uint8_t* bytes, uint64_t length) const
 {
-    SampleBlock block{samples};
     const FrameShape& shape = m_Settings.shape;
-    if (!MatchesShape(size, shape, 2))
+    const NativeFrameExtractor extractor = Extractor(false);
+    if (!MatchesShape(extractor.OutputBytes16(), shape, 2))
         return {};
-    const auto* values = reinterpret_cast<const uint16_t*>(samples);
     FrameImageResult result;
     MCImage* image = nullptr;
     if (m_Settings.paletteColor) {
+        SampleBlock samples{extractor.Extract16(bytes, length, nullptr)};
+        if (!samples.data)
+            return {};
         result.window = WindowFromRange(255, 0, m_Settings.window);
-        image = KeepIfBuilt(new (std::nothrow) MCImage(values, int(shape.columns), int(shape.rows),
+        image = KeepIfBuilt(new (std::nothrow) MCImage(reinterpret_cast<const uint16_t*>(samples.data),
+                                                       int(shape.columns), int(shape.rows),
                                                        int(m_Settings.red16.size()), m_Settings.red16.data(),
                                                        m_Settings.green16.data(), m_Settings.blue16.data()));
     } else {
-        TakeRange(result, ScanRange16(values, size / 2, m_Settings.range), m_Settings.window);
-        image = NewRangedImage(samples, shape, 16, result);
+        ImageBlock block{MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), 16)};
+        if (!block.buffer)
+            return {};
+        auto* values = reinterpret_cast<uint16_t*>(MCImage::GetBufferPixels(block.buffer));
+        if (extractor.CopiesWords16() && bytes && length >= extractor.InputBytes16()) {
+            // 16-bit samples: copied into the image by the range scan itself.
+            const auto* words = reinterpret_cast<const uint16_t*>(bytes);
+            TakeRange(result, CopyAndScanRange16(words, values, shape.pixelCount, m_Settings.range),
+                      m_Settings.window);
+        } else {
+            if (!extractor.Extract16Into(bytes, length, MCImage::GetBufferPixels(block.buffer)))
+                return {};
+            TakeRange(result, ScanRange16(values, shape.pixelCount, m_Settings.range), m_Settings.window);
+        }
+        image = AdoptRangedBlock(block, result);
     }
     if (!image)
         return {};

@@ -9,6 +9,7 @@
 // DecodeJpegFrame, DecodeJpeg2000Frame and the native extraction) follow the same rule: they
 // are const and report everything they learn through their CodecFrame.
 #include "dicom/PixelModule.h"
+#include "pixel/NativeFrameExtractor.h"
 
 #include <array>
 #include <cstdint>
@@ -95,6 +96,10 @@ PixelRange ScanRange8(const uint8_t* bytes, uint64_t count, const RangeSettings&
 // Largest Pixel Value narrow the range (never the samples); unsigned ranges below 255 widen
 // to 0 to 255.
 PixelRange ScanRange16(const uint16_t* values, uint64_t count, const RangeSettings& settings);
+// The same scan that also copies the samples to copyTo (count values; null: no copy), for a
+// frame whose samples go into its image unchanged.
+PixelRange CopyAndScanRange16(const uint16_t* values, uint16_t* copyTo, uint64_t count,
+                              const RangeSettings& settings);
 
 // What the window set-up reads of the data set.
 struct WindowSettings {
@@ -125,6 +130,7 @@ struct FrameDecodeSettings {
     FrameShape shape;
     RangeSettings range;
     WindowSettings window;
+    NativeFrameLayout layout;  // how the extraction reads the frame's bytes
     bool monochrome1 = false;
     bool paletteColor = false;
     // 8-bit palette colour: the image's own colour table (R, G, B, 0 per entry).
@@ -160,8 +166,9 @@ public:
 
 private:
     bool DecodeCompressed(uint32_t frame, CodecFrame& decoded) const;
-    FrameImageResult Make8BitImage(uint8_t* samples, uint64_t size) const;
-    FrameImageResult Make16BitImage(uint8_t* samples, uint64_t size) const;
+    NativeFrameExtractor Extractor(bool colourConverted) const;
+    FrameImageResult Make8BitImage(const uint8_t* bytes, uint64_t length, bool colourConverted) const;
+    FrameImageResult Make16BitImage(const uint8_t* bytes, uint64_t length) const;
 
     const CDicomFile& m_File;
     FrameDecodeSettings m_Settings;
@@ -173,4 +180,7 @@ private:
 // input bytes beyond packedBytes read as 0. A new malloc'd block (the caller frees it), or
 // null when it cannot be allocated.
 uint16_t* UnpackPacked12(const uint8_t* packed, uint64_t packedBytes, uint64_t sampleCount);
+// The same into the caller's block of sampleCount values.
+void UnpackPacked12Into(const uint8_t* packed, uint64_t packedBytes, uint64_t sampleCount,
+                        uint16_t* values);
 // ==== end H11 ====

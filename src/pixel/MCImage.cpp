@@ -1,13 +1,17 @@
 #include "pixel/MCImage.h"
 #include "pixel/MCImageInternal.h"
+#include "platform/SpareBlock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 #include <new>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 uint8_t g_RgbToGreyTable[16777216];
 std::atomic<bool> g_RgbToGreyTableBuilt{false};
@@ -16,21 +20,59 @@ namespace {
 
 std::once_flag g_greyTableOnce;
 
-void FillRgbToGreyTable()
+// One plane of the grey table: every green and blue for one red. The sum is formed in the
+// order of the definition, trunc(((r x 0.299 + g x 0.587) + b x 0.114) + 0.5) in double
+// precision; the sum lies in [0.5, 255.5], so the conversion to an integer truncates as trunc
+// does and only the upper clamp can matter. Written so that the compiler vectorises the row.
+void FillRgbToGreyPlane(int red)
 {
-    // Serial on purpose: a parallel loop here could let this thread pick up an outer task that
-    // constructs an image and re-enters the one-time initialisation.
-    for (int r = 0; r < 256; ++r) {
-        for (int g = 0; g < 256; ++g) {
-            const double redGreen = r * 0.299 + g * 0.587;
-            uint8_t* row = g_RgbToGreyTable + ((r << 16) | (g << 8));
-            for (int b = 0; b < 256; ++b) {
-                const double grey = std::trunc((redGreen + b * 0.114) + 0.5);
-                row[b] = uint8_t(std::clamp(grey, 0.0, 255.0));
-            }
+    for (int g = 0; g < 256; ++g) {
+        const double redGreen = red * 0.299 + g * 0.587;
+        uint8_t* row = g_RgbToGreyTable + ((red << 16) | (g << 8));
+        for (int b = 0; b < 256; ++b) {
+            const int grey = int((redGreen + b * 0.114) + 0.5);
+            row[b] = uint8_t(grey < 255 ? grey : 255);
         }
     }
+}
+
+void FillRgbToGreyTable()
+{
+    // The planes in parallel. The loop is isolated: while this thread waits for its planes it
+    // must not pick up an outer task, which could convert a colour image and so come back into
+    // the one-time initialisation that is running here.
+    tbb::this_task_arena::isolate([] {
+        tbb::parallel_for(0, 256, [](int red) { FillRgbToGreyPlane(red); });
+    });
     g_RgbToGreyTableBuilt.store(true, std::memory_order_release);
+}
+
+// The block of the image this thread freed last is kept for its next raw buffer: an image is
+// often freed just before one of the same size is made (a file of a series closed before the
+// next opens, a thumbnail's frame image freed after each thumbnail). Blocks outside the size
+// range are freed at once; the upper bound keeps what every thread of a parallel loop may
+// hold small.
+constexpr size_t kSmallestSpareBlock = 64u << 10;
+constexpr size_t kLargestSpareBlock = 4u << 20;
+struct ImageBlockTag;
+
+void* AllocateRawBlock(size_t bytes)
+{
+    size_t capacity = 0;
+    if (platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>())
+        if (void* block = spare->Take(bytes, true, capacity))
+            return block;
+    return std::malloc(bytes);
+}
+
+void FreeImageBlock(void* block)
+{
+    platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>();
+    if (!spare || !block) {
+        std::free(block);
+        return;
+    }
+    spare->Give(block, malloc_usable_size(block), kSmallestSpareBlock, kLargestSpareBlock);
 }
 
 // Saturating conversion of a 64-bit intermediate back to a 32-bit header field.
@@ -143,14 +185,12 @@ void FillGreyRamp(uint8_t* table)
 
 MCImage::MCImage(ImageBuffer* buffer)
 {
-    BuildRgbToGreyTable();
     m_pBuffer = buffer;
     m_nBufferSize = GetBufferSize(buffer);
 }
 
 MCImage::MCImage(const MCImage& other)
 {
-    BuildRgbToGreyTable();
     m_nPalette = other.m_nPalette;
     m_pBuffer = DuplicateBuffer(other.m_pBuffer, &m_nBufferSize);
 }
@@ -168,29 +208,24 @@ MCImage& MCImage::operator=(const MCImage& other)
     return *this;
 }
 
-MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool isSigned,
-                 int minimum, int maximum, int windowCentre, int windowWidth)
+ImageBuffer* MCImage::CreateRawBuffer(int width, int height, uint8_t bits)
 {
-    BuildRgbToGreyTable();
     // Depths the operations do not support still get a block (1 byte per bits / 8), as the
     // header describes it; every operation then refuses it.
     const int64_t pixelBytes = imagebuffer::PixelAreaBytes(width, height, bits / 8);
     const int64_t tableBytes = bits == 8 ? kPaletteTableBytes : 0;
     if (pixelBytes < 0)
-        return;
+        return nullptr;
     const int64_t total = int64_t(sizeof(ImageBuffer)) + tableBytes + pixelBytes;
-    auto* header = static_cast<ImageBuffer*>(std::calloc(1, size_t(total)));
+    // Only the header and the table are cleared: the pixels are the caller's to write, and
+    // clearing a block that is about to be overwritten is a pass over the frame for nothing.
+    auto* header = static_cast<ImageBuffer*>(AllocateRawBlock(size_t(total)));
     if (!header)
-        return;
-
+        return nullptr;
+    std::memset(static_cast<void*>(header), 0, sizeof(ImageBuffer));
     header->width = width;
     header->height = height;
     header->bits = bits;
-    header->isSigned = isSigned ? 1 : 0;
-    header->minimum = minimum;
-    header->maximum = maximum;
-    header->windowCentre = windowCentre;
-    header->windowWidth = windowWidth;
     header->pixelBytes = uint32_t(pixelBytes);
     switch (bits) {
     case 8: header->kind = kImageKindGrey8; break;
@@ -199,11 +234,24 @@ MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool i
     case 32: header->kind = kImageKindRgb32; break;
     default: header->kind = 0; break;
     }
-
-    const bool noWindow = windowCentre == 0 && windowWidth == 0;
     if (bits == 8) {
         header->paletteEntries = 256;
         imagebuffer::FillGreyRamp(reinterpret_cast<uint8_t*>(header + 1));
+    }
+    return header;
+}
+
+void MCImage::SetRawRange(ImageBuffer* header, bool isSigned, int minimum, int maximum,
+                          int windowCentre, int windowWidth)
+{
+    const int bits = header->bits;
+    header->isSigned = isSigned ? 1 : 0;
+    header->minimum = minimum;
+    header->maximum = maximum;
+    header->windowCentre = windowCentre;
+    header->windowWidth = windowWidth;
+    const bool noWindow = windowCentre == 0 && windowWidth == 0;
+    if (bits == 8) {
         header->minimum = 0;
         header->maximum = 255;
         if (noWindow) {
@@ -231,17 +279,26 @@ MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool i
             header->windowWidth = 256;
         }
     }
+}
 
-    if (pixels && pixelBytes > 0)
-        std::memcpy(GetBufferPixels(header), pixels, size_t(pixelBytes));
+MCImage::MCImage(const void* pixels, int width, int height, uint8_t bits, bool isSigned,
+                 int minimum, int maximum, int windowCentre, int windowWidth)
+{
+    ImageBuffer* header = CreateRawBuffer(width, height, bits);
+    if (!header)
+        return;
+    SetRawRange(header, isSigned, minimum, maximum, windowCentre, windowWidth);
+    if (pixels)
+        std::memcpy(GetBufferPixels(header), pixels, header->pixelBytes);
+    else
+        std::memset(GetBufferPixels(header), 0, header->pixelBytes);
     m_pBuffer = header;
-    m_nBufferSize = total;
+    m_nBufferSize = GetBufferSize(header);
 }
 
 MCImage::MCImage(const uint16_t* values, int width, int height, int paletteEntries,
                  const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    BuildRgbToGreyTable();
     const int entries = std::max(paletteEntries, 0);
     ImageBuffer* header = imagebuffer::Allocate(width, height, 16, entries);
     if (!header)
@@ -291,33 +348,9 @@ MCImage::MCImage(const uint16_t* values, int width, int height, int paletteEntri
     m_nBufferSize = GetBufferSize(header);
 }
 
-MCImage::MCImage(const QImage& bitmap)
-{
-    BuildRgbToGreyTable();
-    if (bitmap.isNull())
-        return;
-    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return;
-    ImageBuffer* header = CreateRgb24Buffer(argb.width(), argb.height());
-    if (!header)
-        return;
-    uint8_t* out = GetBufferPixels(header);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            *out++ = uint8_t(qRed(in[x]));
-            *out++ = uint8_t(qGreen(in[x]));
-            *out++ = uint8_t(qBlue(in[x]));
-        }
-    }
-    m_pBuffer = header;
-    m_nBufferSize = GetBufferSize(header);
-}
-
 MCImage::~MCImage()
 {
-    std::free(m_pBuffer);
+    FreeImageBlock(m_pBuffer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,11 +55,13 @@ constexpr uint32_t kMaxPaletteEntries = 65536;
 // Number of bytes of an 8-bit colour table (256 entries of 4 bytes).
 constexpr int kPaletteTableBytes = 1024;
 
-// Grey level of every colour, indexed by (red << 16) | (green << 8) | blue; built once, on first
-// use, and read-only afterwards.
+// Grey level of every colour, indexed by (red << 16) | (green << 8) | blue; read-only once
+// built. Only colour-to-grey conversions need it, so it is built by the first of them (grey
+// images never pay for its 16 MiB): every user calls BuildRgbToGreyTable before reading it.
 extern uint8_t g_RgbToGreyTable[16777216];
 extern std::atomic<bool> g_RgbToGreyTableBuilt;
-// Fills g_RgbToGreyTable exactly once; safe when called from several threads at once.
+// Fills g_RgbToGreyTable exactly once (in parallel); safe when called from several threads at
+// once, also from inside a parallel loop.
 void BuildRgbToGreyTable();
 
 // Exchange sort of the 256 picked histogram bins of the colour quantiser (signed comparison).
@@ -108,6 +110,14 @@ public:
     static ImageBuffer* ApplyPaletteTableBuffer(const ImageBuffer* buffer,
                                                 const uint8_t table[kPaletteTableBytes]);
 
+    // The block of the raw-pixels constructor with its pixel area left for the caller to fill
+    // (a decoder writes a frame straight into it): header sizes and kind by depth, the grey
+    // ramp for 8 bits, every other header field 0. Null for negative or oversized dimensions.
+    static ImageBuffer* CreateRawBuffer(int width, int height, uint8_t bits);
+    // The raw-pixels constructor's rules for the signed flag, range and window of such a block.
+    static void SetRawRange(ImageBuffer* header, bool isSigned, int minimum, int maximum,
+                            int windowCentre, int windowWidth);
+
     // Blank buffers (null for negative or oversized dimensions, or when allocation fails).
     static ImageBuffer* CreateGrey8Buffer(int width, int height);
     static ImageBuffer* CreateGrey16Buffer(int width, int height);
@@ -119,7 +129,8 @@ public:
     // for 16 bits, its signed and inverted flags. Null for an unsupported depth.
     static ImageBuffer* CreateBufferLike(const ImageBuffer* source, int width, int height);
 
-    // Colour helpers: the grey table entry, and the single-precision luminance.
+    // Colour helpers: the grey table entry (the table must be built), and the single-precision
+    // luminance.
     static uint8_t TableGrey(uint8_t red, uint8_t green, uint8_t blue)
     {
         return g_RgbToGreyTable[(uint32_t(red) << 16) | (uint32_t(green) << 8) | blue];

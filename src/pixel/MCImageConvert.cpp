@@ -363,7 +363,6 @@ ImageBuffer* MCImage::WindowToGrey8Buffer(const ImageBuffer* buffer)
 {
     if (!HasDepth(buffer, 16))
         return nullptr;
-    BuildRgbToGreyTable();
     ImageBuffer* result = CreateGrey8Buffer(buffer->width, buffer->height);
     if (!result)
         return nullptr;
@@ -371,6 +370,7 @@ ImageBuffer* MCImage::WindowToGrey8Buffer(const ImageBuffer* buffer)
     const uint8_t* in = GetBufferPixels(buffer);
     uint8_t* out = GetBufferPixels(result);
     if (IsIndexedKind(buffer)) {
+        BuildRgbToGreyTable();
         for (int64_t i = 0; i < count; ++i) {
             const uint8_t* entry = IndexedEntry(buffer, in + i * 2);
             out[i] = TableGrey(entry[0], entry[1], entry[2]);

@@ -13,17 +13,16 @@ NativeFrameExtractor ExtractorFor(const CDicomFile& file, bool colourConverted)
     return NativeFrameExtractor(layout);
 }
 
-// The native frame buffer of the top-level pixel-data element, with its size.
-const uint8_t* NativeFrame(const CDicomFile& file, uint32_t frame, uint64_t* length)
+} // namespace
+
+const uint8_t* NativeFrameBytes(const CDicomHeader& dataSet, uint32_t frame, uint64_t* length)
 {
-    const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(file.FindTag(0x7FE0, 0x0010));
+    const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(dataSet.FindTag(0x7FE0, 0x0010));
     if (!pixelData)
         return nullptr;
     *length = pixelData->GetFrameSize(frame);
     return pixelData->GetFrameData(frame);
 }
-
-} // namespace
 
 uint8_t* CDicomFile::GetNativeFrame8(uint32_t frame, uint64_t* sizeOut) const
 {
@@ -32,7 +31,7 @@ uint8_t* CDicomFile::GetNativeFrame8(uint32_t frame, uint64_t* sizeOut) const
     if (m_nBitsAllocated != 8)
         return nullptr;
     uint64_t length = 0;
-    const uint8_t* bytes = NativeFrame(*this, frame, &length);
+    const uint8_t* bytes = NativeFrameBytes(*this, frame, &length);
     return bytes ? ExtractFrame8(bytes, length, sizeOut) : nullptr;
 }
 
@@ -41,7 +40,7 @@ uint8_t* CDicomFile::GetNativeFrame16(uint32_t frame, uint64_t* sizeOut) const
     if (sizeOut)
         *sizeOut = 0;
     uint64_t length = 0;
-    const uint8_t* bytes = NativeFrame(*this, frame, &length);
+    const uint8_t* bytes = NativeFrameBytes(*this, frame, &length);
     return bytes ? ExtractFrame16(bytes, length, sizeOut) : nullptr;
 }
 

@@ -124,8 +124,14 @@ void ConvertYbrFullToRgb(uint8_t* triplets, uint64_t pixelCount)
 uint16_t* UnpackPacked12(const uint8_t* packed, uint64_t packedBytes, uint64_t sampleCount)
 {
     auto* values = static_cast<uint16_t*>(std::malloc(sampleCount ? sampleCount * 2 : 2));
-    if (!values)
-        return nullptr;
+    if (values)
+        UnpackPacked12Into(packed, packedBytes, sampleCount, values);
+    return values;
+}
+
+void UnpackPacked12Into(const uint8_t* packed, uint64_t packedBytes, uint64_t sampleCount,
+                        uint16_t* values)
+{
     const uint64_t held = packed ? packedBytes : 0;
     const auto byteAt = [packed, held](uint64_t index) -> int { return index < held ? packed[index] : 0; };
     // Whole pairs while all three bytes are held; the tail byte by byte, reading 0 past the end.
@@ -143,7 +149,6 @@ uint16_t* UnpackPacked12(const uint8_t* packed, uint64_t packedBytes, uint64_t s
         else
             values[k] = uint16_t(16 * byteAt(at + 2) + (byteAt(at + 1) >> 4));
     }
-    return values;
 }
 
 NativeFrameExtractor::NativeFrameExtractor(const NativeFrameLayout& layout)
@@ -292,20 +297,27 @@ uint8_t* NativeFrameExtractor::Extract16(const uint8_t* bytes, uint64_t length,
         *outputSize = size;
     if (!bytes || !HasRule16() || length < InputBytes16())
         return nullptr;
-    const uint64_t p = m_Layout.PixelCount();
-    if (m_Layout.bitsAllocated == 12)
-        return reinterpret_cast<uint8_t*>(UnpackPacked12(bytes, length, p));
     uint8_t* out = Allocate(size);
-    if (!out)
-        return nullptr;
-    if (m_Layout.bitsAllocated == 16) {
-        std::memcpy(out, bytes, size);
+    if (out)
+        Extract16Into(bytes, length, out);
+    return out;
+}
+
+bool NativeFrameExtractor::Extract16Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const
+{
+    if (!bytes || !out || !HasRule16() || length < InputBytes16())
+        return false;
+    const uint64_t p = m_Layout.PixelCount();
+    auto* values = reinterpret_cast<uint16_t*>(out);
+    if (m_Layout.bitsAllocated == 12) {
+        UnpackPacked12Into(bytes, length, p, values);
+    } else if (m_Layout.bitsAllocated == 16) {
+        std::memcpy(out, bytes, OutputBytes16());
     } else {
-        auto* values = reinterpret_cast<uint16_t*>(out);
         for (uint64_t k = 0; k < p; ++k)
             values[k] = bytes[k];
     }
-    return out;
+    return true;
 }
 
 uint8_t* NativeFrameExtractor::Extract8(const uint8_t* bytes, uint64_t length,
@@ -317,9 +329,16 @@ uint8_t* NativeFrameExtractor::Extract8(const uint8_t* bytes, uint64_t length,
     if (!bytes || m_Rule8 == Rule8::None || length < InputBytes8())
         return nullptr;
     uint8_t* out = Allocate(size);
-    if (!out)
-        return nullptr;
+    if (out)
+        Extract8Into(bytes, length, out);
+    return out;
+}
 
+bool NativeFrameExtractor::Extract8Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const
+{
+    if (!bytes || !out || m_Rule8 == Rule8::None || length < InputBytes8())
+        return false;
+    const uint64_t size = OutputBytes8();
     const uint64_t p = m_Layout.PixelCount();
     const uint8_t* plane1 = bytes + p;
     const uint8_t* plane2 = bytes + 2 * p;
@@ -414,5 +433,5 @@ uint8_t* NativeFrameExtractor::Extract8(const uint8_t* bytes, uint64_t length,
         }
         break;
     }
-    return out;
+    return true;
 }

@@ -14,6 +14,10 @@
 
 class CDicomHeader;
 
+// The bytes of native frame `frame` as the pixel-data element of the data set holds them, and
+// their count; null when there is no pixel-data element or no such frame.
+const uint8_t* NativeFrameBytes(const CDicomHeader& dataSet, uint32_t frame, uint64_t* length);
+
 // Which decoder produced the bytes: native and RLE frames hold colour as stored (RLE segments
 // are always colour planes), JPEG and JPEG 2000 decoders hand over interleaved samples.
 enum class FrameBytesOrigin { Native, Rle, Jpeg, Jpeg2000 };
@@ -65,6 +69,14 @@ public:
     // copied. Colour data has no 16-bit route and gives null, like Bits Allocated other than
     // 8, 12 and 16 and a short input.
     uint8_t* Extract16(const uint8_t* bytes, uint64_t length, uint64_t* outputSize) const;
+    // The same layouts written into the caller's block of OutputBytes8 / OutputBytes16 bytes
+    // (an image's pixel area), so that a frame is copied once on its way into its image. False,
+    // writing nothing, where the allocating forms give null for the input.
+    bool Extract8Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const;
+    bool Extract16Into(const uint8_t* bytes, uint64_t length, uint8_t* out) const;
+
+    // Whether the 16-bit layout is the input's own words unchanged (16-bit grey samples).
+    bool CopiesWords16() const { return HasRule16() && m_Layout.bitsAllocated == 16; }
 
     // The input bytes a rule reads (0 when there is no rule): a frame of fewer bytes is refused.
     uint64_t InputBytes8() const;

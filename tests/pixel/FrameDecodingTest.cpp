@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -141,6 +143,11 @@ TEST(FrameWindow, Range16)
         {"negative limits of unsigned data", {0, 500, 3000}, negativeUnsigned, 2000, 2000},
         {"signed all padding", {-2000, -2000}, signedPadding, 0, 0},
         {"unsigned all padding", {0, 0}, zeroPadding, 0, 255},
+        {"no samples", {}, unsignedPlain, 0, 255},
+        {"signed extremes", {-32768, 32767, 0}, signedPlain, -32768, 32767},
+        {"unsigned top value", {65535, 300}, unsignedPlain, 300, 65535},
+        {"only the top value besides padding", {0, 65535, 0}, zeroPadding, 65535, 65535},
+        {"signed padding beside the extremes", {-2000, 32767, -32768}, signedPadding, -32768, 32767},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +160,47 @@ TEST(FrameWindow, Range16)
         EXPECT_EQ(range.maximum, c.max);
         EXPECT_EQ(range.isSigned, c.settings.isSigned);
         EXPECT_EQ(words, before);
+    }
+}
+
+// Frame-sized scans (whole vector blocks and a tail) against a plain one, both sample forms,
+// with and without padding.
+TEST(FrameWindow, Range16OfLongFramesMatchesAPlainScan)
+{
+    std::vector<uint16_t> words(512 * 512 + 7);
+    uint32_t state = 12345;
+    for (uint16_t& word : words) {
+        state = state * 1103515245u + 12345u;
+        word = uint16_t(1000 + (state >> 16) % 3000);
+    }
+    words[100] = 40;      // the smallest, inside the vector blocks
+    words.back() = 4999;  // the largest, in the tail
+    words[7] = 0xF830;    // padding (-2000) where it is the padding
+    for (const bool isSigned : {false, true}) {
+        for (const bool padded : {false, true}) {
+            RangeSettings settings;
+            settings.isSigned = isSigned;
+            if (padded)
+                settings.padding = -2000;
+            int32_t low = INT32_MAX;
+            int32_t high = INT32_MIN;
+            for (const uint16_t word : words) {
+                if (padded && word == 0xF830)
+                    continue;
+                const int32_t v = isSigned ? int32_t(int16_t(word)) : int32_t(word);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            const PixelRange range = ScanRange16(words.data(), words.size(), settings);
+            EXPECT_EQ(range.minimum, low) << isSigned << padded;
+            EXPECT_EQ(range.maximum, high) << isSigned << padded;
+            // The scan that copies on the way: the same range and the samples unchanged.
+            std::vector<uint16_t> copy(words.size(), 0xABCD);
+            const PixelRange copied = CopyAndScanRange16(words.data(), copy.data(), words.size(), settings);
+            EXPECT_EQ(copied.minimum, low);
+            EXPECT_EQ(copied.maximum, high);
+            EXPECT_TRUE(copy == words);
+        }
     }
 }
 

@@ -3,7 +3,15 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <tbb/parallel_for.h>
 #include <thread>
+#include <vector>
 
 using namespace imagefixtures;
 
@@ -64,6 +72,33 @@ TEST(MCImageTest, NullPixelsGiveAZeroPictureOfTheRequestedSize)
     // The 8-bit constructor carries the grey ramp.
     MCImage grey(nullptr, 2, 2, 8, false, 0, 0, 0, 0);
     EXPECT_EQ(TableEntry(grey.m_pBuffer, 200), (std::vector<uint8_t>{200, 200, 200, 0}));
+}
+
+// A freed image's block is kept for the next one of its size: whatever the old image held,
+// the new one is what its constructor says, header and table included.
+TEST(MCImageTest, AnImageMadeAfterOneIsFreedStartsClean)
+{
+    for (const uint8_t bits : {uint8_t(8), uint8_t(16)}) {
+        const int side = 256;
+        {
+            auto* old = new MCImage(nullptr, side, side, bits, true, -5, 5, 7, 9);
+            std::memset(static_cast<void*>(old->m_pBuffer), 0xFF, size_t(old->m_nBufferSize));
+            delete old;
+        }
+        MCImage image(nullptr, side, side, bits, false, 0, 0, 0, 0);
+        const ImageBuffer* h = image.m_pBuffer;
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->inverted, 0);
+        EXPECT_EQ(h->isSigned, 0);
+        EXPECT_EQ(h->planar, 0);
+        EXPECT_EQ(h->pixelAspectRatio, 0.0);
+        EXPECT_EQ(h->maximum, 255);
+        const uint8_t* p = image.GetPixels();
+        EXPECT_TRUE(std::all_of(p, p + h->pixelBytes, [](uint8_t v) { return v == 0; })) << int(bits);
+        if (bits == 8) {
+            EXPECT_EQ(TableEntry(h, 17), (std::vector<uint8_t>{17, 17, 17, 0}));
+        }
+    }
 }
 
 TEST(MCImageTest, RawConstructorCopiesPixelsAndKeepsUnsupportedDepthsAsKindZero)
@@ -155,32 +190,77 @@ TEST(MCImageTest, PlatformPictureBecomesRgb24)
     EXPECT_EQ(empty.GetPixels(), nullptr);
 }
 
+// The grey level of one colour through a grey conversion of a one-pixel picture (which builds
+// the table when it is the first to need it).
+int ConvertedGrey(uint8_t red, uint8_t green, uint8_t blue)
+{
+    const uint8_t pixel[3] = {red, green, blue};
+    MCImage image(pixel, 1, 1, 24, false, 0, 0, 0, 0);
+    std::unique_ptr<ImageBuffer, decltype(&std::free)> grey(MCImage::MonochromeBuffer(image.m_pBuffer), &std::free);
+    return grey ? MCImage::GetBufferPixels(grey.get())[0] : -1;
+}
+
 TEST(MCImageTest, GreyTableWeighsTheComponents)
 {
-    MCImage any;  // the first image builds the table
-    ASSERT_TRUE(g_RgbToGreyTableBuilt.load());
     struct { uint8_t r, g, b, grey; } cases[] = {
         {255, 255, 255, 255}, {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 29}, {0, 0, 0, 0},
-        {10, 20, 30, 18}};
+        {10, 20, 30, 18}, {0, 36, 12, 22}};  // the last: a tie (22.5 exactly) that double arithmetic rounds down
     for (const auto& c : cases)
-        EXPECT_EQ(MCImage::TableGrey(c.r, c.g, c.b), c.grey) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_EQ(ConvertedGrey(c.r, c.g, c.b), c.grey) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    ASSERT_TRUE(g_RgbToGreyTableBuilt.load());
+    // Every entry against the definition, computed here the plain way.
+    int64_t wrong = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const double grey = std::trunc(((r * 0.299 + g * 0.587) + b * 0.114) + 0.5);
+                const auto want = uint8_t(std::clamp(grey, 0.0, 255.0));
+                wrong += MCImage::TableGrey(uint8_t(r), uint8_t(g), uint8_t(b)) != want ? 1 : 0;
+            }
+    EXPECT_EQ(wrong, 0);
     for (int v = 0; v < 256; ++v)
         ASSERT_EQ(MCImage::TableGrey(uint8_t(v), uint8_t(v), uint8_t(v)), v);
 }
 
-TEST(MCImageTest, GreyTableIsBuiltOnceWhenImagesAreMadeOnSeveralThreads)
+// The checks below need a process whose table is not built yet: they run in a fresh one.
+class GreyTableStartTest : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(GreyTableStartTest, GreyImagesNeverBuildTheTable)
 {
-    std::vector<std::thread> threads;
-    std::vector<int> greys(8, -1);
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&greys, t] {
-            MCImage image(nullptr, 1, 1, 24, false, 0, 0, 0, 0);
-            greys[size_t(t)] = MCImage::TableGrey(255, 0, 0);
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    EXPECT_EQ(greys, std::vector<int>(8, 76));
+    EXPECT_EXIT(
+        {
+            MCImage grey16(nullptr, 4, 4, 16, false, 0, 4095, 0, 0);
+            MCImage grey8(nullptr, 4, 4, 8, false, 0, 0, 0, 0);
+            MCImage copy(grey16);
+            MCImage adopted(MCImage::CreateGrey16Buffer(4, 4));
+            MCImage colour(nullptr, 4, 4, 24, false, 0, 0, 0, 0);
+            std::free(MCImage::WindowToGrey8Buffer(grey16.m_pBuffer));
+            std::exit(g_RgbToGreyTableBuilt.load() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The first conversions run at once on several threads and inside a parallel loop (whose
+// waiting threads could otherwise come back into the initialisation that is filling the table
+// in parallel): every one sees the finished table.
+TEST_F(GreyTableStartTest, FirstBuildIsSafeFromThreadsAndParallelLoops)
+{
+    EXPECT_EXIT(
+        {
+            std::atomic<int> wrong{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&wrong] {
+                    tbb::parallel_for(0, 64, [&wrong](int) { wrong += ConvertedGrey(255, 0, 0) != 76; });
+                });
+            for (auto& thread : threads)
+                thread.join();
+            std::exit(wrong.load() == 0 && g_RgbToGreyTableBuilt.load() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(MCImageTest, LuminanceRoundsInSinglePrecisionAndCaps)
