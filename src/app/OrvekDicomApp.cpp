@@ -74,6 +74,10 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     }
     m_pMainFrame->BuildPresetsMenu();
 
+    // The active view takes the keyboard; without a window manager nobody else gives the
+    // window the input focus.
+    if (options.showWindow)
+        m_pMainFrame->activateWindow();
     if (CImageView* view = m_pMainFrame->ActiveView())
         view->setFocus(Qt::OtherFocusReason);
     return true;
