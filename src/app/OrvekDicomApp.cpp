@@ -158,7 +158,7 @@ void COrvekDicomApp::RegisterCommands()
     const struct {
         int id;
         int tool;
-    } tools[] = {{32802, ToolPan}, {32803, ToolLevelWindow}, {32804, ToolZoom}, {32806, ToolDynamicZoom}};
+    } tools[] = {{32802, ToolPan}, {32803, ToolLevelWindow}, {32804, ToolZoom}, {32805, ToolZoomWindow}, {32806, ToolDynamicZoom}};
     for (const auto& t : tools)
         table.SetHandler(t.id, [this, tool = t.tool] { SetMouseTool(tool); },
                          [this, tool = t.tool] { return CommandState{true, m_nMouseTool == tool}; }, true);

@@ -10,6 +10,8 @@
 #include "views/ViewSeries.h"
 
 #include <QKeyEvent>
+#include <QLocale>
+#include <QTimerEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -207,6 +209,10 @@ bool CImageView::UpdateToolCursor(CViewSeries* series)
         setCursor(Qt::SizeVerCursor);
         return true;
     }
+    if (m_bZoomWindowDrag) {
+        setCursor(Qt::CrossCursor);
+        return true;
+    }
     switch (CurrentTool()) {
     case ToolPan: setCursor(m_bLeftDown ? Qt::ClosedHandCursor : Qt::CrossCursor); return true;
     case ToolLevelWindow: setCursor(Qt::SizeAllCursor); return true;
@@ -221,7 +227,11 @@ bool CImageView::UpdateToolCursor(CViewSeries* series)
 void CImageView::ResetToolState()
 {
     m_bLeftDown = m_bMiddleDown = m_bRightDown = false;
-    m_bPanDrag = m_bLevelWindowDrag = m_bDynamicZoomDrag = false;
+    m_bPanDrag = m_bLevelWindowDrag = m_bDynamicZoomDrag = m_bZoomWindowDrag = false;
+    if (m_nRubberBandTimer)
+        killTimer(m_nRubberBandTimer);
+    m_nRubberBandTimer = 0;
+    m_nPhase = 0;
     Redraw(false);
 }
 
@@ -411,6 +421,27 @@ void CImageView::paintEvent(QPaintEvent*)
     // Qt's backing store double-buffers the paint: one picture, copied once.
     QPainter painter(this);
     DrawTiles(painter);
+    if (m_bZoomWindowDrag && !m_rcRubberBand.isNull()) {
+        // The dashed band, its dashes moving with the phase.
+        QPen pen(Qt::white, 1, Qt::CustomDashLine);
+        pen.setDashPattern({6, 6});
+        pen.setDashOffset(m_nPhase);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
+        pen.setColor(Qt::black);
+        pen.setDashOffset(m_nPhase + 6);
+        painter.setPen(pen);
+        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CImageView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_nRubberBandTimer)
+        return;
+    m_nPhase = m_nPhase >= 11 ? 0 : m_nPhase + 1;
+    update();
 }
 
 void CImageView::DrawTiles(QPainter& painter)
@@ -564,6 +595,7 @@ void CImageView::ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int 
     case ToolLevelWindow: AdjustLevelWindowByDrag(0, keys, x, y); break;
     case ToolZoom: ZoomByClick(0, keys, x, y); break;
     case ToolDynamicZoom: DynamicZoomByDrag(0, keys, x, y); break;
+    case ToolZoomWindow: ZoomWindowByDrag(0, keys, x, y); break;
     case ToolMovie:
         if (g_pApp)
             g_pApp->m_nMouseTool = ToolPan;  // a click stops the movie
@@ -580,6 +612,8 @@ void CImageView::ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y)
         PanByDrag(2, keys, x, y);
     else if (m_bLevelWindowDrag)
         AdjustLevelWindowByDrag(2, keys, x, y);
+    else if (m_bZoomWindowDrag)
+        ZoomWindowByDrag(2, keys, x, y);
     else if (m_bDynamicZoomDrag)
         DynamicZoomByDrag(2, keys, x, y);
 }
@@ -590,6 +624,8 @@ void CImageView::ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y)
         PanByDrag(1, keys, x, y);
     else if (m_bLevelWindowDrag)
         AdjustLevelWindowByDrag(1, keys, x, y);
+    else if (m_bZoomWindowDrag)
+        ZoomWindowByDrag(1, keys, x, y);
     else if (m_bDynamicZoomDrag)
         DynamicZoomByDrag(1, keys, x, y);
 }
@@ -749,6 +785,58 @@ void CImageView::ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y
     const double z = ClampZoom(GetTileZoom(tile) + ((keys & Qt::ControlModifier) ? -0.2 : 0.2));
     SetTileZoom(z, tile, false);
     CenterTileOn(tile, ix, iy);
+}
+
+void CImageView::ZoomWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
+{
+    const int tile = TileFromPoint(x, y);
+    if (phase == 0) {
+        if (!GetTileSeries(tile) || TileAtPoint(tile, x, y) == 0)
+            return;
+        m_nPhase = 0;
+        m_bZoomWindowDrag = true;
+        m_ptAnchor = QPoint(x, y);
+        m_rcRubberBand = QRect(QPoint(x, y), QPoint(x, y));
+        m_nRubberBandTimer = startTimer(50);
+    } else if (phase == 1 && m_bZoomWindowDrag) {
+        QRect band(QPoint(std::min(m_ptAnchor.x(), x), std::min(m_ptAnchor.y(), y)),
+                   QPoint(std::max(m_ptAnchor.x(), x), std::max(m_ptAnchor.y(), y)));
+        if (const TileState* t = GetTile(tile)) {
+            const QRect dest(QPoint(t->m_rcDest.left, t->m_rcDest.top), QPoint(t->m_rcDest.right, t->m_rcDest.bottom));
+            band = band.intersected(dest);
+        }
+        m_rcRubberBand = band;
+        update();
+    } else if (phase == 2 && m_bZoomWindowDrag) {
+        m_bZoomWindowDrag = false;
+        if (m_nRubberBandTimer)
+            killTimer(m_nRubberBandTimer);
+        m_nRubberBandTimer = 0;
+        m_nPhase = 0;
+        ZoomToRubberBand(m_rcRubberBand);
+    }
+}
+
+void CImageView::ZoomToRubberBand(const QRect& band)
+{
+    // The band runs from the anchor to the pointer: right and bottom are the larger coordinates.
+    const int l = band.left(), t = band.top(), r = band.right(), b = band.bottom();
+    const int active = GetActiveTile();
+    const TileState* tile = GetTile(active);
+    if (r == l || b == t || !tile) {
+        Redraw(false);
+        return;
+    }
+    int cx = static_cast<int>((r - l) * 0.5 + l), cy = static_cast<int>((b - t) * 0.5 + t);
+    const bool centred = ScreenToImageClamped(active, cx, cy);
+    double z = GetTileZoom(active) * std::min(double(tile->m_rcTile.Width()) / (r - l), double(tile->m_rcTile.Height()) / (b - t));
+    // Two decimals, truncated, as the text form gives them.
+    z = QLocale::c().toFloat(QString::asprintf("%.2f", z - 0.005));
+    SetTileZoom(ClampZoom(z), active, false);
+    if (centred)
+        CenterTileOn(active, cx, cy);
+    else
+        Redraw(false);
 }
 
 void CImageView::DynamicZoomByDrag(int phase, Qt::KeyboardModifiers, int x, int y)

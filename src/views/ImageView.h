@@ -75,6 +75,10 @@ public:
     virtual void AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
     virtual void ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y);
     virtual void DynamicZoomByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    virtual void ZoomWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    // Zooms the active tile so the band (client pixels) fills it, centred on the band's middle.
+    void ZoomToRubberBand(const QRect& band);
+    const QRect& RubberBand() const { return m_rcRubberBand; }
 
     // The level and width a level-window drag gives at a pointer point.
     void LevelWindowAt(CViewSeries& series, int x, int y, int& level, int& width) const;
@@ -91,6 +95,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
@@ -109,6 +114,10 @@ private:
     bool m_bPanDrag = false;
     bool m_bLevelWindowDrag = false;
     bool m_bDynamicZoomDrag = false;
+    bool m_bZoomWindowDrag = false;
+    QRect m_rcRubberBand;  // client pixels, left/top to right/bottom inclusive
+    int m_nPhase = 0;      // dash phase of the rubber band, 0..11
+    int m_nRubberBandTimer = 0;
     QPoint m_ptAnchor;
     QPoint m_ptFixed;
     QPoint m_ptLastMouse;

@@ -275,3 +275,26 @@ TEST_F(ImageViewTest, CornerTextsShowFrameAndWindowLine)
     shot = Grab();
     EXPECT_EQ(yellowIn(shot, band), 0);
 }
+
+TEST_F(ImageViewTest, ZoomWindowFillsTheTileWithTheBand)
+{
+    Start();
+    AddSeries(1, 512, 512);
+    View().resize(804, 604);
+    View().UpdateLayoutAndFit();
+    ASSERT_TRUE(Commands().Run(32838));  // zoom 1
+    ASSERT_TRUE(Commands().Run(32805));
+    const TileState* tile = View().GetTile(0);
+    const QPoint from(tile->m_rcDest.left + 40, tile->m_rcDest.top + 30);
+    QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&View(), from + QPoint(-30, 10));  // back past the anchor: the band flips
+    EXPECT_EQ(View().RubberBand(), QRect(from + QPoint(-30, 0), from + QPoint(0, 10)));
+    QTest::mouseMove(&View(), from + QPoint(199, 99));
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, from + QPoint(199, 99));
+    // 796 / 199 = 4.0, 596 / 99 = 6.02: zoom 4.0 (two decimals, truncated).
+    EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 4.0);
+    // A click without a drag only repaints.
+    QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 4.0);
+}
