@@ -5,6 +5,7 @@
 #include "FakeSeries.h"
 #include "dicom/DicomHeader.h"
 #include "render/CornerTexts.h"
+#include "app/UserOptions.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -297,4 +298,51 @@ TEST_F(ImageViewTest, ZoomWindowFillsTheTileWithTheBand)
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 4.0);
+}
+
+TEST_F(ImageViewTest, RightAndMiddleButtonsAndTheWheelFollowTheMouseOptions)
+{
+    Start();
+    FakeSeries& series = AddSeries(6, 512, 512);
+    View().resize(804, 604);
+    View().UpdateLayoutAndFit();
+    ASSERT_TRUE(Commands().Run(32838));
+    const TileState* tile = View().GetTile(0);
+    const QPoint point(tile->m_rcDest.left + 256, tile->m_rcDest.top + 256);
+    // Pan is current: the right button runs "RightTool1" (4, Dynamic Zoom): 50 pixels up add 1.
+    QTest::mousePress(&View(), Qt::RightButton, Qt::NoModifier, point);
+    QTest::mouseMove(&View(), point - QPoint(0, 50));
+    QTest::mouseRelease(&View(), Qt::RightButton, Qt::NoModifier, point - QPoint(0, 50));
+    EXPECT_NEAR(View().GetTileZoom(0), 2.0, 1e-9);
+    // The middle button runs "MiddleTool1" (1, Level-Window).
+    QTest::mousePress(&View(), Qt::MiddleButton, Qt::NoModifier, point);
+    QTest::mouseMove(&View(), point + QPoint(10, 0));
+    QTest::mouseRelease(&View(), Qt::MiddleButton, Qt::NoModifier, point + QPoint(10, 0));
+    EXPECT_EQ(series.GetWindowWidth(0), 420);
+    // Wheel code 1 zooms by 0.2 at the cursor.
+    g_pOptions->m_nMiddleScroll1 = 1;
+    QWheelEvent towardUser(QPointF(point), QPointF(View().mapToGlobal(point)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &towardUser);
+    EXPECT_NEAR(View().GetTileZoom(0), 2.2, 1e-9);
+    EXPECT_EQ(series.GetCurrentIndex(), 0);
+    // A negative tool code is no tool.
+    g_pOptions->m_nRightTool1 = -1;
+    QTest::mousePress(&View(), Qt::RightButton, Qt::NoModifier, point);
+    QTest::mouseMove(&View(), point - QPoint(0, 50));
+    QTest::mouseRelease(&View(), Qt::RightButton, Qt::NoModifier, point - QPoint(0, 50));
+    EXPECT_NEAR(View().GetTileZoom(0), 2.2, 1e-9);
+}
+
+TEST_F(ImageViewTest, MiddleClickOnAnotherTileOnlyMovesTheFrame)
+{
+    Start();
+    FakeSeries& series = AddSeries(4);
+    View().SetTileGrid(1, 2, 1);
+    const ViewRect& second = View().GetTile(1)->m_rcTile;
+    const QPoint inside((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    QTest::mousePress(&View(), Qt::MiddleButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(&View(), Qt::MiddleButton, Qt::NoModifier, inside);
+    EXPECT_EQ(series.GetCurrentIndex(), 1);
+    EXPECT_EQ(Frame().FrameSlider()->value(), 0);  // no refresh of the status
 }
