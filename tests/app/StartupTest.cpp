@@ -5,6 +5,10 @@
 #include "FakeSeries.h"
 #include "app/MainMenu.h"
 #include "platform/ProductVersion.h"
+#include "../dialogs/RecordingPrompter.h"
+
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <QAction>
 #include <QMenu>
@@ -170,4 +174,27 @@ TEST_F(StartupTest, SwitchesAreKeptAsTyped)
     Start({QStringLiteral("-f"), QStringLiteral("/A"), QStringLiteral("first.dcm"), QStringLiteral("second.dcm")});
     EXPECT_EQ(App().m_Switches, (QStringList{QStringLiteral("-f"), QStringLiteral("/A")}));
     EXPECT_EQ(App().m_strFileName, QStringLiteral("first.dcm"));
+}
+
+TEST_F(StartupTest, AboutBoxAndTheLevelWindowDropDown)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    QString caption, bits, text;
+    prompter.modal = [&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        bits = dialog.findChild<QLabel*>(QStringLiteral("id2012"))->text();
+        text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("id7030"))->toPlainText();
+        return IDOK;
+    };
+    ASSERT_TRUE(Commands().Run(57664));
+    EXPECT_EQ(caption, QStringLiteral("About Orvek DICOM Viewer Vyn"));
+    EXPECT_EQ(bits, sizeof(void*) == 8 ? QStringLiteral("(64 bit)") : QStringLiteral("(32 bit)"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Disclaimer. This program has no CE mark or FDA approval, and is not to be used "
+                                             "for clinical purposes,or in any way to affect patient management.")));
+    // The Level-Window tool button drops down the presets.
+    auto* button = qobject_cast<QToolButton*>(Frame().ToolsToolBar()->widgetForAction(App().findChild<QAction*>(QStringLiteral("cmd32803"))));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->menu(), Frame().LevelWindowMenu());
 }
