@@ -356,13 +356,14 @@ void CImageView::PanTile(int tile, int dx, int dy)
     const double zoom = t->Zoom();
     if (FitWidthZoom(tile) < zoom) {
         dx = std::min(dx, t->m_rcSource.left);
-        dx = std::max(dx, t->m_rcSource.right - t->m_nImageWidth);
+        // The last shown column stays inside the image (width - 1).
+        dx = std::max(dx, t->m_rcSource.right - (t->m_nImageWidth - 1));
         t->m_rcSource.left -= dx;
         t->m_rcSource.right -= dx;
     }
     if (FitHeightZoom(tile) < zoom) {
         dy = std::min(dy, t->m_rcSource.top);
-        dy = std::max(dy, t->m_rcSource.bottom - t->m_nImageHeight);
+        dy = std::max(dy, t->m_rcSource.bottom - (t->m_nImageHeight - 1));
         t->m_rcSource.top -= dy;
         t->m_rcSource.bottom -= dy;
     }

@@ -346,3 +346,28 @@ TEST_F(ImageViewTest, MiddleClickOnAnotherTileOnlyMovesTheFrame)
     EXPECT_EQ(series.GetCurrentIndex(), 1);
     EXPECT_EQ(Frame().FrameSlider()->value(), 0);  // no refresh of the status
 }
+
+TEST_F(ImageViewTest, PanFollowsThePointerInsideTheImage)
+{
+    Start();
+    AddSeries(1, 512, 512);
+    View().resize(804, 604);
+    View().UpdateLayoutAndFit();
+    ASSERT_TRUE(Commands().Run(32838));  // zoom 1: the whole image is visible
+    const TileState* tile = View().GetTile(0);
+    const ViewRect before = tile->m_rcSource;
+    const QPoint start(400, 300);
+    QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&View(), start + QPoint(30, 30));
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 30));
+    EXPECT_EQ(tile->m_rcSource, before);  // nothing to pan
+    View().SetTileZoom(2.0, 0, true);  // source (57, 107, 454, 404)
+    EXPECT_EQ(tile->m_rcSource, (ViewRect{57, 107, 454, 404}));
+    QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&View(), start + QPoint(20, -10));  // image follows: source moves left and down
+    EXPECT_EQ(tile->m_rcSource, (ViewRect{47, 112, 444, 409}));
+    QTest::mouseMove(&View(), start + QPoint(2000, -2000));  // kept inside the image
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(2000, -2000));
+    EXPECT_EQ(tile->m_rcSource.left, 0);
+    EXPECT_EQ(tile->m_rcSource.bottom, 511);  // the last row, not one beyond it
+}
