@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the speed anchor of the filter benchmark (linked into bench_filter only)
     libopencv-imgproc-dev
-    xvfb xauth fonts-dejavu-core locales
+    xvfb xauth fonts-dejavu-core locales imagemagick
     # independent oracles and fixture makers for the tests (never linked into the program)
     python3 python3-pydicom dcmtk libgdcm-tools dicom3tools libopenjp2-tools libtiff-tools
     clang libclang-rt-14-dev

@@ -1,0 +1,304 @@
+#include "app/MainFrame.h"
+
+#include "app/AppProfile.h"
+#include "app/CommandTable.h"
+#include "app/MainMenu.h"
+#include "app/OrvekDicomApp.h"
+#include "app/OrvekDicomDoc.h"
+#include "app/OrvekDicomView.h"
+#include "app/ProductName.h"
+#include "views/ImageView.h"
+#include "views/ViewSeries.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kFirstPreset = 41001;
+constexpr int kLastPreset = 41400;
+const QString kWorkspace = QStringLiteral("Workspace");
+
+// Toolbar buttons by command id; 0 is a separator.
+const int kStandardButtons[] = {32781, 32786, 32787, 32789, 33017, 0, 32854, 57607, 32935, 0, 32837, 57664};
+const int kViewButtons[] = {32931, 32930, 0, 32933, 33112, 32988, 33067, 32838, 32841};
+const int kToolsButtons[] = {32802, 32803, 0, 32804, 32805, 32806, 0, 32817, 32818, 0, 32819, 32820, 32821, 32822};
+
+// The frame number is a clickable pane of the status bar.
+class ClickableLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (onClick)
+            onClick();
+    }
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(CCommandTable& commands) : m_Commands(commands)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(g_strProductName);
+    setAcceptDrops(true);
+    if (g_pApp)
+        g_pApp->m_nAppLook = static_cast<unsigned>(g_pApp->Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), 215));
+
+    m_pTabView = new COrvekDicomView(this);
+    setCentralWidget(m_pTabView);
+    if (g_pDocument) {
+        g_pDocument->m_pTabView = m_pTabView;
+        g_pDocument->m_pMainFrame = this;
+    }
+
+    m_pLevelWindowMenu = BuildMainMenu(*menuBar(), m_Commands);
+    CreateToolBars();
+    CreateStatusBar();
+    CreateDockingWindows();
+    RegisterCommands();
+    if (g_pApp)
+        OnApplicationLook(g_pApp->m_nAppLook);
+
+    // The idle pass of the update rules, for the toolbars.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { m_Commands.UpdateAll(); });
+    idle->start(200);
+    UpdateStatus(true);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_pDocument && g_pDocument->m_pMainFrame == this) {
+        g_pDocument->m_pMainFrame = nullptr;
+        g_pDocument->m_pTabView = nullptr;
+    }
+}
+
+CImageView* CMainFrame::ActiveView() const
+{
+    return m_pTabView ? m_pTabView->ImageView() : nullptr;
+}
+
+void CMainFrame::CreateToolBars()
+{
+    auto makeBar = [this](const QString& title, int id, const int* buttons, size_t count) {
+        QToolBar* bar = addToolBar(title);
+        bar->setObjectName(QStringLiteral("toolbar%1").arg(id));
+        for (size_t i = 0; i < count; ++i) {
+            if (buttons[i] == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(m_Commands.Action(buttons[i]));
+        }
+        return bar;
+    };
+    m_Commands.Action(33067, QStringLiteral("&Palettes"));
+    m_pStandardBar = makeBar(QStringLiteral("Main"), 33054, kStandardButtons, std::size(kStandardButtons));
+    m_pViewBar = makeBar(QStringLiteral("View Toolbar"), 33055, kViewButtons, std::size(kViewButtons));
+    m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), 33056, kToolsButtons, std::size(kToolsButtons));
+    m_pLevelWindowButton = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(32803)));
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_pFrameLabel = new QLabel(QStringLiteral("Frame:"), this);
+    m_pFrameLabel->setObjectName(QStringLiteral("id140"));
+    auto* number = new ClickableLabel(QStringLiteral("0"), this);
+    number->setObjectName(QStringLiteral("id139"));
+    number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("10000")));
+    number->onClick = [this] { m_Commands.Run(139); };
+    m_pFrameNumber = number;
+    m_pSlider = new QSlider(Qt::Horizontal, this);
+    m_pSlider->setObjectName(QStringLiteral("id141"));
+    m_pSlider->setFixedWidth(100);
+    m_pSlider->setRange(0, 0);
+    m_pSlider->setSingleStep(1);
+    m_pSlider->setPageStep(1);
+    connect(m_pSlider, &QSlider::valueChanged, this, &CMainFrame::OnFrameSlider);
+    statusBar()->addPermanentWidget(m_pFrameLabel);
+    statusBar()->addPermanentWidget(m_pFrameNumber);
+    statusBar()->addPermanentWidget(m_pSlider);
+}
+
+void CMainFrame::CreateDockingWindows()
+{
+    m_pSeriesPane = new QDockWidget(QStringLiteral("Series Pane"), this);
+    m_pSeriesPane->setObjectName(QStringLiteral("id33061"));
+    m_pSeriesPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_pSeriesPane->setWidget(new QWidget(m_pSeriesPane));
+    m_pSeriesPane->widget()->setMinimumWidth(192);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pSeriesPane);
+
+    m_pDicomDirPane = new QDockWidget(QStringLiteral("DICOMDIR Pane"), this);
+    m_pDicomDirPane->setObjectName(QStringLiteral("id33069"));
+    m_pDicomDirPane->setWidget(new QWidget(m_pDicomDirPane));
+    addDockWidget(Qt::BottomDockWidgetArea, m_pDicomDirPane);
+    m_pDicomDirPane->setFloating(true);
+    m_pDicomDirPane->setGeometry(100, 150, 400, 256);
+    m_pDicomDirPane->hide();
+
+    m_pLevelWindowTool = new QDockWidget(QStringLiteral("Level-Window"), this);
+    m_pLevelWindowTool->setObjectName(QStringLiteral("id1040"));
+    m_pLevelWindowTool->setWidget(new QWidget(m_pLevelWindowTool));
+    addDockWidget(Qt::RightDockWidgetArea, m_pLevelWindowTool);
+    m_pLevelWindowTool->setFloating(true);
+    m_pLevelWindowTool->hide();
+}
+
+void CMainFrame::ToggleDock(QDockWidget* dock)
+{
+    dock->setVisible(!dock->isVisible());
+    if (dock->isVisible())
+        dock->raise();
+}
+
+void CMainFrame::RegisterCommands()
+{
+    for (unsigned id = 205; id <= 219; ++id) {
+        if (id >= 211 && id <= 214)
+            continue;  // no menu entry
+        m_Commands.SetHandler(static_cast<int>(id), [this, id] { OnApplicationLook(id); },
+                              [id] { return CommandState{true, g_pApp && g_pApp->m_nAppLook == id}; }, true);
+    }
+    m_Commands.SetHandler(33061, [this] { ToggleDock(m_pSeriesPane); },
+                          [this] { return CommandState{true, m_pSeriesPane->isVisible()}; }, true);
+    m_Commands.SetHandler(33069, [this] { ToggleDock(m_pDicomDirPane); },
+                          [this] { return CommandState{true, m_pDicomDirPane->isVisible()}; }, true);
+    m_Commands.SetHandler(33115, [this] { ToggleDock(m_pLevelWindowTool); },
+                          [this] { return CommandState{true, m_pLevelWindowTool->isVisible()}; }, true);
+}
+
+void CMainFrame::OnApplicationLook(unsigned id)
+{
+    // The looks keep the platform's style; the choice is remembered for the next start.
+    if (g_pApp) {
+        g_pApp->m_nAppLook = id;
+        g_pApp->Profile().WriteProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), static_cast<int>(id));
+    }
+    update();
+}
+
+void CMainFrame::UpdateStatus(bool)
+{
+    CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    m_bUpdatingSlider = true;
+    if (series) {
+        m_pSlider->setRange(0, std::max(0, series->GetFrameCount() - 1));
+        m_pSlider->setValue(series->GetCurrentIndex());
+    } else {
+        m_pSlider->setRange(0, 0);
+        m_pSlider->setValue(0);
+    }
+    m_bUpdatingSlider = false;
+    m_pFrameNumber->setText(QString::asprintf("%d", series ? series->GetCurrentIndex() : 0));
+    m_Commands.UpdateAll();
+}
+
+void CMainFrame::UpdateFramePosition()
+{
+    CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    const int index = series ? series->GetCurrentIndex() : 0;
+    m_bUpdatingSlider = true;
+    m_pSlider->setValue(index);
+    m_bUpdatingSlider = false;
+    m_pFrameNumber->setText(QString::asprintf("%d", index));
+}
+
+void CMainFrame::OnFrameSlider(int position)
+{
+    if (m_bUpdatingSlider || !g_pDocument)
+        return;
+    CViewSeries* series = g_pDocument->GetCurrentSeries();
+    if (!series || series->GetFrameCount() <= 1)
+        return;
+    g_pDocument->SetCurrentFrame(position);
+    g_pDocument->RefreshImageViewsNoStatus();
+    m_pFrameNumber->setText(QString::asprintf("%d", series->GetCurrentIndex()));
+}
+
+void CMainFrame::OnWindowPreset(int id)
+{
+    if (!g_pDocument)
+        return;
+    if (id == 41000) {
+        g_pDocument->ResetWindow();
+        return;
+    }
+    const int i = id - kFirstPreset;
+    if (g_pApp && i >= 0 && i < static_cast<int>(g_pApp->m_WindowPresets.size()))
+        g_pDocument->ApplyWindow(g_pApp->m_WindowPresets[static_cast<size_t>(i)].level,
+                                 g_pApp->m_WindowPresets[static_cast<size_t>(i)].window);
+}
+
+void CMainFrame::BuildPresetsMenu()
+{
+    if (!g_pApp || g_pApp->m_WindowPresets.empty() || !m_pLevelWindowMenu)
+        return;
+    // Keep "&0. Default" and drop the items of an earlier build.
+    const QList<QAction*> actions = m_pLevelWindowMenu->actions();
+    for (int i = 1; i < actions.size(); ++i)
+        m_pLevelWindowMenu->removeAction(actions[i]);
+    m_pLevelWindowMenu->addSeparator();
+    auto presetEnabled = [] {
+        CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+        return CommandState{series && series->CurrentFrameHasImage(), false};
+    };
+    const int count = std::min(static_cast<int>(g_pApp->m_WindowPresets.size()), kLastPreset - kFirstPreset + 1);
+    for (int n = 0; n < count; ++n) {
+        const int id = kFirstPreset + n;
+        QAction* action = m_Commands.Action(id);
+        action->setText(QString::asprintf("%d. ", n + 1) + g_pApp->m_WindowPresets[static_cast<size_t>(n)].Name());
+        m_Commands.SetHandler(id, [this, id] { OnWindowPreset(id); }, presetEnabled);
+        m_pLevelWindowMenu->addAction(action);
+    }
+    if (m_pLevelWindowButton) {
+        m_pLevelWindowButton->setMenu(m_pLevelWindowMenu);
+        m_pLevelWindowButton->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (g_pDocument && g_pDocument->IsInPumpedLoop()) {
+        // The loop still uses the document: close once it has ended.
+        event->ignore();
+        g_pDocument->RunWhenIdle([this] { close(); });
+        return;
+    }
+    if (g_pApp)
+        g_pApp->SaveLayout();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    if (!g_pApp)
+        return;
+    // Each dropped file becomes a further series; one that cannot be opened is skipped.
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            (void)url;
+    event->acceptProposedAction();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The main window: menu bar, the Standard, View and Tools toolbars, the status bar with the
+// frame navigator ("Frame:", the frame number and the frame slider), the series and DICOMDIR
+// panes and the level-window tool window as docks, and the tabbed view as its centre. It keeps
+// the status in step with the document and offers the level-window presets as commands
+// 41001 + i (41000: the frame's own window).
+#include <QMainWindow>
+
+class CCommandTable;
+class CImageView;
+class COrvekDicomView;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolBar;
+class QToolButton;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CCommandTable& commands);
+    ~CMainFrame() override;
+
+    CCommandTable& Commands() { return m_Commands; }
+    COrvekDicomView* TabView() const { return m_pTabView; }
+    // The view commands reach first: the image view of the Frames tab.
+    CImageView* ActiveView() const;
+
+    // Slider range and position, frame number, panes; after every change of series or frame.
+    void UpdateStatus(bool updateThumbnails);
+    // Slider position and frame number only.
+    void UpdateFramePosition();
+    void OnWindowPreset(int id);
+    // "&0. Default", a separator, then "%d. %s" for each preset of the application.
+    void BuildPresetsMenu();
+    void OnApplicationLook(unsigned id);
+
+    QSlider* FrameSlider() const { return m_pSlider; }
+    QLabel* FrameNumber() const { return m_pFrameNumber; }
+    QDockWidget* SeriesPane() const { return m_pSeriesPane; }
+    QDockWidget* DicomDirPane() const { return m_pDicomDirPane; }
+    QDockWidget* LevelWindowTool() const { return m_pLevelWindowTool; }
+    QToolBar* ToolsToolBar() const { return m_pToolsBar; }
+    QMenu* LevelWindowMenu() const { return m_pLevelWindowMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateDockingWindows();
+    void RegisterCommands();
+    void OnFrameSlider(int position);
+    void ToggleDock(QDockWidget* dock);
+
+    CCommandTable& m_Commands;
+    COrvekDicomView* m_pTabView = nullptr;
+    QToolBar* m_pStandardBar = nullptr;
+    QToolBar* m_pViewBar = nullptr;
+    QToolBar* m_pToolsBar = nullptr;
+    QLabel* m_pFrameLabel = nullptr;
+    QLabel* m_pFrameNumber = nullptr;
+    QSlider* m_pSlider = nullptr;
+    QDockWidget* m_pSeriesPane = nullptr;
+    QDockWidget* m_pDicomDirPane = nullptr;
+    QDockWidget* m_pLevelWindowTool = nullptr;
+    QMenu* m_pLevelWindowMenu = nullptr;
+    QToolButton* m_pLevelWindowButton = nullptr;
+    bool m_bUpdatingSlider = false;
+};

@@ -1,0 +1,220 @@
+#include "app/OrvekDicomApp.h"
+
+#include "app/AboutDialog.h"
+#include "app/AppProfile.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/OrvekDicomDoc.h"
+#include "app/OrvekDicomView.h"
+#include "app/UserOptions.h"
+#include "dialogs/MCPrompter.h"
+#include "platform/ProductVersion.h"
+#include "views/ImageView.h"
+#include "views/ViewSeries.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QScreen>
+
+COrvekDicomApp* g_pApp = nullptr;
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("Workspace");
+
+} // namespace
+
+COrvekDicomApp::COrvekDicomApp()
+{
+    g_pApp = this;
+}
+
+COrvekDicomApp::~COrvekDicomApp()
+{
+    ExitInstance();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+void COrvekDicomApp::ParseCommandLineSwitches(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/')))
+            m_Switches << argument;
+        else if (m_strFileName.isEmpty())
+            m_strFileName = argument;  // a second file name is ignored
+    }
+}
+
+bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptions& options)
+{
+    m_pProfile = std::make_unique<CAppProfile>(options.settingsFile);
+    SetAppServices(m_pProfile.get());
+    m_pOptions = std::make_unique<CUserOptions>(*m_pProfile);
+    g_pOptions = m_pOptions.get();
+    LoadWindowPresets(m_WindowPresets);
+    ParseCommandLineSwitches(arguments);
+
+    m_pDocument = std::make_unique<COrvekDicomDoc>();
+    auto* commands = new CCommandTable(this);
+    m_pMainFrame = std::make_unique<CMainFrame>(*commands);
+    m_pProfile->SetMainWindow(m_pMainFrame.get());
+    RegisterCommands();
+    if (ShouldRestoreLayout()) {
+        const QString state = m_pProfile->GetProfileString(kWorkspace, QStringLiteral("State"), QString());
+        if (!state.isEmpty())
+            m_pMainFrame->restoreState(QByteArray::fromBase64(state.toLatin1()));
+    }
+
+    if (options.showWindow) {
+        // Without a window manager a maximised window keeps its size: give it the screen.
+        if (QScreen* screen = m_pMainFrame->screen())
+            m_pMainFrame->setGeometry(screen->availableGeometry());
+        m_pMainFrame->showMaximized();
+    }
+    m_pMainFrame->BuildPresetsMenu();
+
+    // The active view takes the keyboard; without a window manager nobody else gives the
+    // window the input focus.
+    if (options.showWindow)
+        m_pMainFrame->activateWindow();
+    if (CImageView* view = m_pMainFrame->ActiveView())
+        view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void COrvekDicomApp::ExitInstance()
+{
+    if (m_bExited)
+        return;
+    m_bExited = true;
+    // A window still open (not closed by the user) has not saved its layout yet.
+    if (m_pMainFrame && m_pMainFrame->isVisible())
+        SaveLayout();
+    if (m_pMainFrame && m_pProfile)
+        m_pProfile->SetMainWindow(nullptr);
+    m_pMainFrame.reset();
+    m_pDocument.reset();
+    // The options write every key back as they go.
+    m_pOptions.reset();
+    g_pOptions = nullptr;
+    if (m_pProfile) {
+        m_pProfile->Flush();
+        SetAppServices(nullptr);
+        m_pProfile.reset();
+    }
+}
+
+bool COrvekDicomApp::ShouldRestoreLayout()
+{
+    const QString section = QStringLiteral("Version");
+    const QString key = QStringLiteral("Product Version");
+    const QString program = platform::ProductVersion().isEmpty() ? QStringLiteral("1.0.0.0") : platform::ProductVersion();
+    const QString stored = m_pProfile->GetProfileString(section, key, QStringLiteral("1.0.0.0"));
+    if (stored != program) {
+        m_pProfile->WriteProfileString(section, key, program);
+        return false;
+    }
+    return true;
+}
+
+void COrvekDicomApp::SaveLayout()
+{
+    if (m_pMainFrame && m_pProfile)
+        m_pProfile->WriteProfileString(kWorkspace, QStringLiteral("State"),
+                                       QString::fromLatin1(m_pMainFrame->saveState().toBase64()));
+}
+
+void COrvekDicomApp::SetMouseTool(int tool)
+{
+    m_nMouseTool = tool;
+    if (m_pDocument)
+        for (CImageView* view : m_pDocument->m_Views)
+            view->ResetToolState();
+}
+
+void COrvekDicomApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame.get());
+    RunModalDialog(dialog);
+}
+
+void COrvekDicomApp::RegisterCommands()
+{
+    CCommandTable& table = m_pMainFrame->Commands();
+    COrvekDicomDoc* document = m_pDocument.get();
+    CMainFrame* frame = m_pMainFrame.get();
+
+    auto currentSeries = [document] { return document->GetCurrentSeries(); };
+    auto hasCurrentImage = [currentSeries] {
+        CViewSeries* s = currentSeries();
+        return CommandState{s && s->CurrentFrameHasImage(), false};
+    };
+    auto checked = [](const bool& flag) { return [&flag] { return CommandState{true, flag}; }; };
+
+    // Application: help, exit, tools, layers.
+    table.SetHandler(57664, [this] { OnAppAbout(); });
+    table.SetHandler(57665, [frame] { frame->close(); });
+    const struct {
+        int id;
+        int tool;
+    } tools[] = {{32802, ToolPan}, {32803, ToolLevelWindow}, {32804, ToolZoom}, {32805, ToolZoomWindow}, {32806, ToolDynamicZoom}};
+    for (const auto& t : tools)
+        table.SetHandler(t.id, [this, tool = t.tool] { SetMouseTool(tool); },
+                         [this, tool = t.tool] { return CommandState{true, m_nMouseTool == tool}; }, true);
+    auto layer = [this, document](bool& flag, bool dropBitmaps) {
+        return [&flag, document, dropBitmaps] {
+            flag = !flag;
+            if (dropBitmaps)
+                document->DropDisplayBitmaps();
+            document->RedrawAllViews();
+        };
+    };
+    table.SetHandler(32773, layer(m_bShowAnnotations, false), checked(m_bShowAnnotations), true);
+    table.SetHandler(32779, layer(m_bShowTextsAndArrows, false),
+                     [this] { return CommandState{m_nMouseTool != 16 && m_nMouseTool != 17, m_bShowTextsAndArrows}; }, true);
+    table.SetHandler(32775, layer(m_bShowMeasurements, false),
+                     [this] { return CommandState{m_nMouseTool != 12 && m_nMouseTool != 13, m_bShowMeasurements}; }, true);
+    table.SetHandler(32778, layer(m_bShowOverlays, true), checked(m_bShowOverlays), true);
+
+    // Document: close, apply-to-range switches, navigation, default window, synchronisation.
+    table.SetHandler(32854, [document] { document->CloseCurrentSeries(); },
+                     [document] { return CommandState{document->GetSeriesAtCurrentIndex() != nullptr, false}; });
+    table.SetHandler(32856, [document] { document->CloseAllSeries(); },
+                     [document] { return CommandState{document->GetSeriesCount() > 0, false}; });
+    auto applySwitch = [document](bool& flag, bool CUserOptions::*option) {
+        return [&flag, option] {
+            flag = !flag;
+            if (g_pOptions)
+                g_pOptions->*option = flag;
+        };
+    };
+    table.SetHandler(32798, applySwitch(document->m_bApplyProcessingToRange, &CUserOptions::m_bApplyProcessingToRange),
+                     checked(document->m_bApplyProcessingToRange), true);
+    table.SetHandler(32797, applySwitch(document->m_bApplyAnnotationsToRange, &CUserOptions::m_bApplyAnnotationsToRange),
+                     checked(document->m_bApplyAnnotationsToRange), true);
+    table.SetHandler(32801, applySwitch(document->m_bApplyZoomToRange, &CUserOptions::m_bApplyZoomToRange),
+                     checked(document->m_bApplyZoomToRange), true);
+    table.SetHandler(33318, [document] { document->GoToFirstFrame(); }, hasCurrentImage);
+    table.SetHandler(33319, [document] { document->GoToPreviousFrame(); }, hasCurrentImage);
+    table.SetHandler(33320, [document] { document->GoToNextFrame(); }, hasCurrentImage);
+    table.SetHandler(33321, [document] { document->GoToLastFrame(); }, hasCurrentImage);
+    table.SetHandler(33065, [document] { document->ResetWindow(); });
+    table.SetHandler(32931, [document] { document->m_bSyncFrames = !document->m_bSyncFrames; },
+                     checked(document->m_bSyncFrames), true);
+    table.SetHandler(32930, [document] { document->m_bSyncLevelWindow = !document->m_bSyncLevelWindow; },
+                     checked(document->m_bSyncLevelWindow), true);
+
+    // Main frame: the frame slider's command.
+    table.SetHandler(141, [] {}, [currentSeries] {
+        CViewSeries* s = currentSeries();
+        return CommandState{s && s->GetFrameCount() > 1, false};
+    });
+
+    // The image view: zoom commands, one update rule.
+    for (int id = 32838; id <= 32843; ++id)
+        table.SetHandler(id, [frame, id] {
+            if (CImageView* view = frame->ActiveView())
+                view->OnZoomCommand(id);
+        }, [frame] { return CommandState{frame->ActiveView() && frame->ActiveView()->CanZoom(), false}; });
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The application object: the state every window shares (current mouse tool, layer flags,
+// level-window presets, the command-line switches), the start-up sequence that brings up the
+// options, the presets, the document, the main frame and its views and opens a DICOMDIR
+// lying in the current folder, and the exit that writes every option back.
+#include "app/WindowPresets.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CAppProfile;
+class CMainFrame;
+class COrvekDicomDoc;
+class CUserOptions;
+
+class COrvekDicomApp : public QObject {
+    Q_OBJECT
+public:
+    struct StartOptions {
+        QString settingsFile;  // empty: the user's settings of the program
+        bool showWindow = true;
+    };
+
+    COrvekDicomApp();
+    ~COrvekDicomApp() override;  // writes every option back
+
+    // The start-up sequence; false ends the program. arguments: without the program name.
+    bool InitInstance(const QStringList& arguments, const StartOptions& options);
+    // Closes the main window and the document, then writes the options (as the destructor does).
+    void ExitInstance();
+
+    // Layout saved at exit is restored only when "Version"/"Product Version" is this version.
+    bool ShouldRestoreLayout();
+    void SaveLayout();
+
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    COrvekDicomDoc* Document() const { return m_pDocument.get(); }
+    CAppProfile& Profile() const { return *m_pProfile; }
+
+    // Shared state.
+    int m_nMouseTool = 1;  // Pan
+    int m_nMovieMode = 0;
+    bool m_bShowAnnotations = true;
+    bool m_bShowTextsAndArrows = true;
+    bool m_bShowMeasurements = true;
+    bool m_bShowSelections = true;
+    bool m_bShowRois = true;
+    bool m_bShowOverlays = true;
+    unsigned m_nAppLook = 215;
+    std::vector<WindowPreset> m_WindowPresets;
+    QStringList m_Switches;
+    QString m_strFileName;  // the first plain argument
+
+    // Parses the arguments: every one beginning with '-' or '/' is kept as a switch; the first
+    // plain argument is the file to open.
+    void ParseCommandLineSwitches(const QStringList& arguments);
+    // Sets the mouse tool (and turns on the layer that shows its results); the views drop any
+    // tool state.
+    void SetMouseTool(int tool);
+
+private:
+    void RegisterCommands();
+    void OnAppAbout();
+
+    std::unique_ptr<CAppProfile> m_pProfile;
+    std::unique_ptr<CUserOptions> m_pOptions;
+    std::unique_ptr<COrvekDicomDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    bool m_bExited = false;
+};
+
+// The application while it runs; null before and after.
+extern COrvekDicomApp* g_pApp;

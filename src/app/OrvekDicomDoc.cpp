@@ -1,0 +1,325 @@
+#include "app/OrvekDicomDoc.h"
+
+#include "app/MainFrame.h"
+#include "app/UserOptions.h"
+#include "views/ImageView.h"
+#include "views/ViewSeries.h"
+
+#include <algorithm>
+
+COrvekDicomDoc* g_pDocument = nullptr;
+
+COrvekDicomDoc::COrvekDicomDoc()
+{
+    if (g_pOptions) {
+        m_bApplyProcessingToRange = g_pOptions->m_bApplyProcessingToRange;
+        m_bApplySelectionToRange = g_pOptions->m_bApplySelectionToRange;
+        m_bApplyAnnotationsToRange = g_pOptions->m_bApplyAnnotationsToRange;
+        m_bApplyZoomToRange = g_pOptions->m_bApplyZoomToRange;
+    }
+    m_bApplyWindowToRange = true;  // whatever "Apply Window To Range" says
+    g_pDocument = this;
+}
+
+COrvekDicomDoc::~COrvekDicomDoc()
+{
+    m_Series.clear();
+    if (g_pDocument == this)
+        g_pDocument = nullptr;
+}
+
+CViewSeries* COrvekDicomDoc::GetSeries(int index) const
+{
+    if (index < 0 || index >= GetSeriesCount())
+        return nullptr;
+    return m_Series[static_cast<size_t>(index)].get();
+}
+
+CViewSeries* COrvekDicomDoc::GetCurrentSeries() const
+{
+    return GetSeries(m_nCurrentSeries);
+}
+
+CViewSeries* COrvekDicomDoc::FindSeriesById(int id) const
+{
+    const int index = IndexOfSeriesId(id);
+    return index < 0 ? nullptr : GetSeries(index);
+}
+
+int COrvekDicomDoc::IndexOfSeriesId(int id) const
+{
+    for (int i = 0; i < GetSeriesCount(); ++i)
+        if (m_Series[static_cast<size_t>(i)] && m_Series[static_cast<size_t>(i)]->GetId() == id)
+            return i;
+    return -1;
+}
+
+void COrvekDicomDoc::UpdateMainFrameStatus(bool updateThumbnails)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateStatus(updateThumbnails);
+}
+
+void COrvekDicomDoc::SetCurrentSeries(int index, bool updateThumbnails)
+{
+    if (index == m_nCurrentSeries || index >= GetSeriesCount() || index < -1)
+        return;
+    m_nCurrentSeries = index;
+    for (CImageView* view : m_Views)
+        view->OnSeriesChanged(true);
+    RefreshImageViews();
+    UpdateMainFrameStatus(updateThumbnails);
+}
+
+void COrvekDicomDoc::SetCurrentSeriesById(int id, bool updateThumbnails)
+{
+    const int index = IndexOfSeriesId(id);
+    if (index >= 0 && index != m_nCurrentSeries)
+        SetCurrentSeries(index, updateThumbnails);
+}
+
+void COrvekDicomDoc::RemoveSeriesAt(int index)
+{
+    m_Series.erase(m_Series.begin() + index);
+    // The current index keeps naming the same series when an earlier entry goes.
+    if (index < m_nCurrentSeries)
+        --m_nCurrentSeries;
+}
+
+void COrvekDicomDoc::CloseSeries(int index)
+{
+    if (IsInPumpedLoop()) {
+        const int id = GetSeries(index) ? GetSeries(index)->GetId() : -1;
+        RunWhenIdle([this, id] {
+            const int now = IndexOfSeriesId(id);
+            if (now >= 0)
+                CloseSeries(now);
+        });
+        return;
+    }
+    if (index == m_nCurrentSeries) {
+        CloseCurrentSeries();
+        return;
+    }
+    if (index < 0 || index >= GetSeriesCount())
+        return;
+    RemoveSeriesAt(index);
+    UpdateMainFrameStatus(true);
+    RedrawAllViews();
+}
+
+void COrvekDicomDoc::CloseCurrentSeries()
+{
+    if (IsInPumpedLoop()) {
+        RunWhenIdle([this] { CloseCurrentSeries(); });
+        return;
+    }
+    const int index = m_nCurrentSeries;
+    m_nCurrentSeries = -1;
+    std::unique_ptr<CViewSeries> closed;
+    if (index >= 0 && index < GetSeriesCount()) {
+        closed = std::move(m_Series[static_cast<size_t>(index)]);
+        m_Series.erase(m_Series.begin() + index);
+    }
+    for (CImageView* view : m_Views)
+        view->OnSeriesChanged(true);
+    closed.reset();
+    UpdateMainFrameStatus(true);
+    RedrawAllViews();
+}
+
+void COrvekDicomDoc::CloseAllSeries()
+{
+    if (IsInPumpedLoop()) {
+        RunWhenIdle([this] { CloseAllSeries(); });
+        return;
+    }
+    m_nCurrentSeries = -1;
+    m_Series.clear();
+    for (CImageView* view : m_Views)
+        view->OnSeriesChanged(true);
+    UpdateMainFrameStatus(true);
+}
+
+QString PathSafeTitle(const QString& title)
+{
+    QString safe = title;
+    for (QChar& c : safe)
+        if (QStringLiteral("\\/:<>*\"?|").contains(c))
+            c = QLatin1Char(' ');
+    return safe;
+}
+
+void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CViewSeries> series, const QString& title, const QString& folder)
+{
+    if (!series)
+        return;
+    m_strTitle = title;
+    if (m_pMainFrame)
+        m_pMainFrame->setWindowFilePath(title);
+    if (m_strPathName.isEmpty())
+        m_strPathName = folder + PathSafeTitle(title);
+    const int id = series->GetId();
+    m_Series.push_back(std::move(series));
+    // Without a series window to place it in a free tile, the new series is made current
+    // directly (the series window does the same through SetCurrentSeriesById).
+    if (!g_pOptions || g_pOptions->m_bLoadSeriesAutomatically)
+        SetCurrentSeriesById(id, true);
+    else
+        UpdateMainFrameStatus(true);
+}
+
+template <typename Step>
+void COrvekDicomDoc::NavigateFrames(Step step)
+{
+    CViewSeries* current = GetCurrentSeries();
+    if (!current)
+        return;
+    step(*current);
+    if (!m_bSyncFrames)
+        return;
+    for (const auto& other : m_Series)
+        if (other && other.get() != current && other->HasSameOrientation(*current))
+            step(*other);
+}
+
+void COrvekDicomDoc::GoToFirstFrame()
+{
+    NavigateFrames([](CViewSeries& s) { s.GoFirst(); });
+    RefreshImageViews();
+}
+
+void COrvekDicomDoc::GoToPreviousFrame()
+{
+    NavigateFrames([](CViewSeries& s) { s.GoPrevious(); });
+    RefreshImageViews();
+}
+
+void COrvekDicomDoc::GoToNextFrame()
+{
+    NavigateFrames([](CViewSeries& s) { s.GoNext(); });
+    RefreshImageViews();
+}
+
+void COrvekDicomDoc::GoToLastFrame()
+{
+    NavigateFrames([](CViewSeries& s) { s.GoLast(); });
+    RefreshImageViews();
+}
+
+void COrvekDicomDoc::SetCurrentFrame(int index)
+{
+    NavigateFrames([index](CViewSeries& s) { s.SetCurrentIndex(index); });
+}
+
+void COrvekDicomDoc::ApplyWindowToSeries(int centre, int width, bool toRange)
+{
+    if (!m_bSyncLevelWindow) {
+        if (CViewSeries* series = GetSeriesAtCurrentIndex())
+            series->SetWindowLevel(centre, width, toRange);
+    } else {
+        for (const auto& series : m_Series)
+            if (series)
+                series->SetWindowLevel(centre, width, toRange);
+    }
+    RefreshImageViews();
+}
+
+void COrvekDicomDoc::ApplyWindow(int centre, int width)
+{
+    ApplyWindowToSeries(centre, width, m_bApplyWindowToRange);
+}
+
+void COrvekDicomDoc::ResetWindow()
+{
+    if (CViewSeries* series = GetCurrentSeries())
+        ApplyWindowToSeries(series->GetDefaultWindowCenter(), series->GetDefaultWindowWidth(), m_bApplyWindowToRange);
+}
+
+void COrvekDicomDoc::RedrawAllViews()
+{
+    for (CImageView* view : m_Views)
+        view->Redraw(false);
+}
+
+void COrvekDicomDoc::RelayoutAllViews()
+{
+    for (CImageView* view : m_Views)
+        view->UpdateLayoutAndFit();
+}
+
+void COrvekDicomDoc::UpdateAllToolCursors(CViewSeries* series)
+{
+    for (CImageView* view : m_Views)
+        view->UpdateToolCursor(series);
+}
+
+namespace {
+
+// The first visible frame that keeps frame a of n frames inside t tiles starting at f.
+int KeepFrameVisible(int a, int count, int tiles, int first)
+{
+    if (a == 0)
+        return 0;
+    if (a == count - 1)
+        return a >= tiles - 1 ? a - tiles + 1 : first;
+    if (a > first + tiles - 1)
+        return a - tiles + 1;
+    if (a < first)
+        return a;
+    return first;
+}
+
+} // namespace
+
+void COrvekDicomDoc::RefreshImageViewsNoStatus()
+{
+    CViewSeries* series = GetCurrentSeries();
+    if (!series)
+        return;
+    for (CImageView* view : m_Views) {
+        ViewportLayout& layout = view->Layout();
+        layout.m_nFirstItem = KeepFrameVisible(series->GetCurrentIndex(), series->GetFrameCount(),
+                                               layout.TileCount(), layout.m_nFirstItem);
+        view->Redraw(false);
+    }
+}
+
+void COrvekDicomDoc::RefreshImageViews()
+{
+    if (!GetCurrentSeries())
+        return;
+    RefreshImageViewsNoStatus();
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateFramePosition();
+}
+
+void COrvekDicomDoc::DropDisplayBitmaps()
+{
+    for (const auto& series : m_Series)
+        if (series)
+            series->DropDisplayBitmaps();
+}
+
+COrvekDicomDoc::PumpScope::PumpScope(COrvekDicomDoc& document) : m_Document(document)
+{
+    ++m_Document.m_nPumpDepth;
+}
+
+COrvekDicomDoc::PumpScope::~PumpScope()
+{
+    if (--m_Document.m_nPumpDepth > 0)
+        return;
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_Document.m_DeferredActions);
+    for (auto& action : actions)
+        action();
+}
+
+void COrvekDicomDoc::RunWhenIdle(std::function<void()> action)
+{
+    if (IsInPumpedLoop())
+        m_DeferredActions.push_back(std::move(action));
+    else
+        action();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The single document: every loaded series (owned), the current one, frame navigation with
+// synchronisation, level-window application, and the broadcasts that tell the image views
+// what to do. Views keep series ids, never pointers, and find a series again with
+// FindSeriesById. The document shows no message box; its callers report failures.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CImageView;
+class CMainFrame;
+class COrvekDicomView;
+class CViewSeries;
+
+class COrvekDicomDoc {
+public:
+    COrvekDicomDoc();
+    ~COrvekDicomDoc();
+    COrvekDicomDoc(const COrvekDicomDoc&) = delete;
+    COrvekDicomDoc& operator=(const COrvekDicomDoc&) = delete;
+
+    // --- Series list.
+    CViewSeries* GetSeries(int index) const;
+    int GetSeriesCount() const { return static_cast<int>(m_Series.size()); }
+    // The series most commands act on (the entry at the current index); null when none.
+    CViewSeries* GetCurrentSeries() const;
+    // The series at the current index, whatever view is shown.
+    CViewSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
+    CViewSeries* FindSeriesById(int id) const;
+    int IndexOfSeriesId(int id) const;
+    void SetCurrentSeries(int index, bool updateThumbnails);
+    void SetCurrentSeriesById(int id, bool updateThumbnails);
+    // Closes one series (the current one through CloseCurrentSeries). Deferred while a pumped
+    // loop runs.
+    void CloseSeries(int index);
+    void CloseCurrentSeries();  // File > Close
+    void CloseAllSeries();      // File > Close All
+
+    // The last steps of every open: the title, the path name of the first series, the list,
+    // and the display (made current when "Load Series Automatically" is on).
+    void AddLoadedSeries(std::unique_ptr<CViewSeries> series, const QString& title, const QString& folder);
+    const QString& GetTitle() const { return m_strTitle; }
+    const QString& GetPathName() const { return m_strPathName; }
+
+    // --- Frames and level-window (centre and width in modality units).
+    void GoToFirstFrame();
+    void GoToPreviousFrame();
+    void GoToNextFrame();
+    void GoToLastFrame();
+    void SetCurrentFrame(int index);
+    void ResetWindow();
+    void ApplyWindow(int centre, int width);
+    void ApplyWindowToSeries(int centre, int width, bool toRange);
+
+    // --- Broadcasts to the registered views.
+    void RegisterView(CImageView* view) { m_Views.push_back(view); }
+    void RedrawAllViews();
+    void RelayoutAllViews();
+    void UpdateAllToolCursors(CViewSeries* series);
+    // Keeps the current frame inside every image view's tiles, repaints, moves the frame slider.
+    void RefreshImageViews();
+    void RefreshImageViewsNoStatus();
+    void DropDisplayBitmaps();
+
+    // --- Pumped loops: while one runs, closing a series or the window waits until it ends.
+    class PumpScope {
+    public:
+        explicit PumpScope(COrvekDicomDoc& document);
+        ~PumpScope();
+        PumpScope(const PumpScope&) = delete;
+        PumpScope& operator=(const PumpScope&) = delete;
+
+    private:
+        COrvekDicomDoc& m_Document;
+    };
+    bool IsInPumpedLoop() const { return m_nPumpDepth > 0; }
+    // Runs the action now, or when the outermost pumped loop has ended.
+    void RunWhenIdle(std::function<void()> action);
+
+    std::vector<CImageView*> m_Views;  // not owned, never removed
+    COrvekDicomView* m_pTabView = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    int m_nCurrentSeries = -1;
+    bool m_bApplyProcessingToRange = false;
+    bool m_bApplySelectionToRange = false;
+    bool m_bApplyWindowToRange = true;
+    bool m_bApplyAnnotationsToRange = false;
+    bool m_bApplyZoomToRange = true;
+    bool m_bSyncFrames = false;
+    bool m_bSyncLevelWindow = false;
+
+private:
+    void UpdateMainFrameStatus(bool updateThumbnails);
+    void RemoveSeriesAt(int index);
+    template <typename Step>
+    void NavigateFrames(Step step);
+
+    std::vector<std::unique_ptr<CViewSeries>> m_Series;
+    QString m_strTitle;
+    QString m_strPathName;
+    int m_nPumpDepth = 0;
+    std::vector<std::function<void()>> m_DeferredActions;
+};
+
+extern COrvekDicomDoc* g_pDocument;
+
+// The title with the nine characters that cannot stand in a file name turned into spaces.
+QString PathSafeTitle(const QString& title);

@@ -1,0 +1,6 @@
+#pragma once
+// The product name: the main window's caption, the settings' application name and the
+// folder of the presets file in the user's data folder.
+#include <QString>
+
+extern const QString g_strProductName;  // "Orvek DICOM Viewer Vyn"

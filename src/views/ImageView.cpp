@@ -1,0 +1,864 @@
+#include "views/ImageView.h"
+
+#include "app/AppProfile.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/OrvekDicomApp.h"
+#include "app/OrvekDicomDoc.h"
+#include "app/UserOptions.h"
+#include "render/FrameRenderer.h"
+#include "views/ViewSeries.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTimerEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+constexpr double kMinZoom = 0.2;
+constexpr double kMaxZoom = 8.0;
+const QColor kTileBorder(64, 128, 255);
+const QColor kCurrentTileBorder(255, 0, 255);
+
+double ClampZoom(double zoom)
+{
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+QColor FromColourReference(uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+QRect ToQRect(const ViewRect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// A 2-pixel frame around the tile rectangle: grown by 2, framed, grown by 1, framed again.
+void FrameTile(QPainter& painter, const ViewRect& tile, const QColor& colour)
+{
+    for (int grow : {2, 3}) {
+        const QRect r(tile.left - grow, tile.top - grow, tile.right - tile.left + 2 * grow, tile.bottom - tile.top + 2 * grow);
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+    }
+}
+
+int CurrentTool()
+{
+    return g_pApp ? g_pApp->m_nMouseTool : ToolPan;
+}
+
+// An option's tool code as a tool: 0..4 the navigation tools, others themselves, negative none.
+int ToolFromCode(int code)
+{
+    static const int tools[] = {ToolPan, ToolLevelWindow, ToolZoom, ToolZoomWindow, ToolDynamicZoom};
+    if (code < 0)
+        return -1;
+    return code <= 4 ? tools[code] : code;
+}
+
+bool IsZoomTool(int tool)
+{
+    return tool == ToolZoom || tool == ToolZoomWindow || tool == ToolDynamicZoom;
+}
+
+} // namespace
+
+CImageView::CImageView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ImageView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    m_Layout.Rebuild();
+    if (g_pDocument)
+        g_pDocument->RegisterView(this);
+    MCAppServices* profile = g_pApp ? &g_pApp->Profile() : nullptr;
+    unsigned rows = 1, columns = 1;
+    if (profile) {
+        const QString section = QStringLiteral("ImageView Tiles Layout");
+        const bool user = profile->GetProfileInt(section, QStringLiteral("User Defined"), 0) != 0;
+        rows = static_cast<unsigned>(std::clamp(profile->GetProfileInt(section, user ? QStringLiteral("User Rows") : QStringLiteral("Rows"), 1), 1, 16));
+        columns = static_cast<unsigned>(std::clamp(profile->GetProfileInt(section, user ? QStringLiteral("User Columns") : QStringLiteral("Columns"), 1), 1, 16));
+    }
+    SetTileGrid(rows, columns, 1);
+}
+
+CImageView::~CImageView() = default;
+
+CViewSeries* CImageView::GetTileSeries(int) const
+{
+    return g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+}
+
+int CImageView::GetTileSeriesId(int tile) const
+{
+    const CViewSeries* series = GetTileSeries(tile);
+    return series ? series->GetId() : -1;
+}
+
+int CImageView::GetActiveTile() const
+{
+    const CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    if (!series)
+        return -1;
+    const int a = series->GetCurrentIndex() - m_Layout.m_nFirstItem;
+    return a >= 0 && a <= m_Layout.TileCount() - 1 ? a : -1;
+}
+
+void CImageView::Redraw(bool)
+{
+    if (m_bLevelWindowDrag)
+        return;  // the drag paints its preview itself
+    update();
+}
+
+void CImageView::SyncClientRect()
+{
+    m_Layout.m_rcClient = ViewRect{0, 0, width(), height()};
+}
+
+void CImageView::UpdateLayout(bool redraw)
+{
+    for (int i = 0; i < m_Layout.TileCount(); ++i) {
+        CViewSeries* series = GetTileSeries(i);
+        if (!series)
+            continue;
+        const QSize size = series->GetFrameImageSize(series->GetCurrentIndex());
+        m_Layout.GetTile(i)->m_nImageWidth = size.width();
+        m_Layout.GetTile(i)->m_nImageHeight = size.height();
+    }
+    SyncClientRect();
+    m_Layout.Layout(false);
+    if (redraw)
+        Redraw(false);
+}
+
+void CImageView::UpdateLayoutAndFit()
+{
+    UpdateLayout(false);
+    m_Layout.Layout(true);
+    FitAllTiles();
+}
+
+void CImageView::SetTileGrid(unsigned rows, unsigned columns, unsigned span)
+{
+    m_Layout.m_nRows = std::clamp(rows, 1u, 16u);
+    m_Layout.m_nColumns = std::clamp(columns, 1u, 16u);
+    m_Layout.m_nMode = ViewportLayout::Grid;
+    m_Layout.m_nSpan = std::max(1u, std::min({m_Layout.m_nRows, m_Layout.m_nColumns, span}));
+    SyncClientRect();
+    m_Layout.Rebuild();
+    UpdateLayoutAndFit();
+    if (g_pDocument)
+        g_pDocument->RefreshImageViews();
+    Redraw(false);
+}
+
+void CImageView::OnSeriesChanged(bool refit)
+{
+    CViewSeries* series = GetTileSeries(GetActiveTile());
+    if (!series) {
+        Redraw(false);
+        return;
+    }
+    if (refit)
+        UpdateLayoutAndFit();
+    else
+        UpdateLayout(true);
+    m_Layout.m_nItemCount = series->GetFrameCount();
+    ResetToolState();
+    FitOnScreen();
+}
+
+void CImageView::FitOnScreen()
+{
+    OnZoomCommand(32841);
+}
+
+void CImageView::FitAllTiles()
+{
+    for (int t = 0; t < m_Layout.TileCount(); ++t)
+        SetTileZoom(FitZoom(t), t, true);
+}
+
+bool CImageView::UpdateToolCursor(CViewSeries* series)
+{
+    const QPoint point = mapFromGlobal(QCursor::pos());
+    if (!series || TileAtPoint(0, point.x(), point.y()) == 0 || !rect().contains(point)) {
+        setCursor(Qt::ArrowCursor);
+        return true;
+    }
+    if (m_bPanDrag) {
+        setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    if (m_bLevelWindowDrag) {
+        setCursor(Qt::SizeAllCursor);
+        return true;
+    }
+    if (m_bDynamicZoomDrag) {
+        setCursor(Qt::SizeVerCursor);
+        return true;
+    }
+    if (m_bZoomWindowDrag) {
+        setCursor(Qt::CrossCursor);
+        return true;
+    }
+    switch (CurrentTool()) {
+    case ToolPan: setCursor(m_bLeftDown ? Qt::ClosedHandCursor : Qt::CrossCursor); return true;
+    case ToolLevelWindow: setCursor(Qt::SizeAllCursor); return true;
+    case ToolMovie: setCursor(Qt::BusyCursor); return true;
+    case ToolZoom: setCursor(Qt::PointingHandCursor); return true;
+    case ToolZoomWindow: setCursor(Qt::CrossCursor); return true;
+    case ToolDynamicZoom: setCursor(Qt::SizeVerCursor); return true;
+    default: return false;
+    }
+}
+
+void CImageView::ResetToolState()
+{
+    m_bLeftDown = m_bMiddleDown = m_bRightDown = false;
+    m_bPanDrag = m_bLevelWindowDrag = m_bDynamicZoomDrag = m_bZoomWindowDrag = false;
+    if (m_nRubberBandTimer)
+        killTimer(m_nRubberBandTimer);
+    m_nRubberBandTimer = 0;
+    m_nPhase = 0;
+    Redraw(false);
+}
+
+// --- Geometry.
+
+void CImageView::ImageToScreen(int tile, int& x, int& y) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t || !GetTileSeries(tile))
+        return;
+    const double zoom = t->Zoom();
+    x = static_cast<int>((x - t->m_rcSource.left) * zoom + 0.5) + t->m_rcDest.left;
+    y = static_cast<int>((y - t->m_rcSource.top) * zoom + 0.5) + t->m_rcDest.top;
+}
+
+void CImageView::ScreenToImage(int tile, int& x, int& y) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t)
+        return;
+    const double zoom = t->Zoom();
+    x = static_cast<int>((x - t->m_rcDest.left) / zoom) + t->m_rcSource.left;
+    y = static_cast<int>((y - t->m_rcDest.top) / zoom) + t->m_rcSource.top;
+}
+
+bool CImageView::ScreenToImageClamped(int tile, int& x, int& y) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t)
+        return false;
+    ScreenToImage(tile, x, y);
+    x = std::clamp(x, 0, std::max(0, t->m_nImageWidth - 1));
+    y = std::clamp(y, 0, std::max(0, t->m_nImageHeight - 1));
+    return true;
+}
+
+int CImageView::TileFromPoint(int x, int y) const
+{
+    for (int i = 0; i < m_Layout.TileCount(); ++i) {
+        const ViewRect& r = GetTile(i)->m_rcTile;
+        if (x > r.left && x < r.right && y > r.top && y < r.bottom)
+            return i;
+    }
+    return -1;
+}
+
+int CImageView::TileAtPoint(int tile, int x, int y) const
+{
+    if (!GetTileSeries(tile))
+        return 0;
+    for (int i = 0; i < m_Layout.TileCount(); ++i) {
+        const ViewRect& r = GetTile(i)->m_rcDest;
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return GetTileFrame(i) < 0 ? 0 : i + 1;
+    }
+    return 0;
+}
+
+double CImageView::GetTileZoom(int tile) const
+{
+    const TileState* t = GetTile(tile);
+    return t ? t->Zoom() : 1.0;
+}
+
+double CImageView::FitZoom(int tile) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t || t->m_nImageWidth == 0 || t->m_nImageHeight == 0)
+        return 1.0;
+    const double zy = static_cast<double>(static_cast<long long>(t->m_rcTile.Height() - 4) * 1000 / t->m_nImageHeight) / 1000.0;
+    const double zx = static_cast<double>(static_cast<long long>(t->m_rcTile.Width() - 4) * 1000 / t->m_nImageWidth) / 1000.0;
+    return std::min(zx, zy);
+}
+
+double CImageView::FitWidthZoom(int tile) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t || t->m_nImageWidth == 0)
+        return 1.0;
+    return static_cast<double>(static_cast<long long>(t->m_rcTile.Width() + 1) * 1000 / t->m_nImageWidth) / 1000.0;
+}
+
+double CImageView::FitHeightZoom(int tile) const
+{
+    const TileState* t = GetTile(tile);
+    if (!t || t->m_nImageHeight == 0)
+        return 1.0;
+    return static_cast<double>(static_cast<long long>(t->m_rcTile.Height() + 1) * 1000 / t->m_nImageHeight) / 1000.0;
+}
+
+bool CImageView::IsZoomAppliedToAll() const
+{
+    return g_pDocument && g_pDocument->m_bApplyZoomToRange;
+}
+
+void CImageView::SetTileZoom(double zoom, int tile, bool redraw)
+{
+    auto apply = [zoom](TileState* t) {
+        t->m_dZoomX = t->m_dZoomY = zoom;
+        t->SetZoom(zoom, zoom);
+    };
+    if (IsZoomAppliedToAll()) {
+        const CViewSeries* series = GetTileSeries(tile);
+        if (!series)
+            return;
+        for (int i = 0; i < m_Layout.TileCount(); ++i)
+            if (GetTileSeries(i) == series)
+                apply(GetTile(i));
+    } else if (TileState* t = GetTile(tile)) {
+        apply(t);
+    }
+    if (redraw)
+        Redraw(false);
+}
+
+void CImageView::PanTile(int tile, int dx, int dy)
+{
+    TileState* t = GetTile(tile);
+    CViewSeries* series = GetTileSeries(tile);
+    if (!t || !series || !series->CurrentFrameHasImage())
+        return;
+    const double zoom = t->Zoom();
+    if (FitWidthZoom(tile) < zoom) {
+        dx = std::min(dx, t->m_rcSource.left);
+        // The last shown column stays inside the image (width - 1).
+        dx = std::max(dx, t->m_rcSource.right - (t->m_nImageWidth - 1));
+        t->m_rcSource.left -= dx;
+        t->m_rcSource.right -= dx;
+    }
+    if (FitHeightZoom(tile) < zoom) {
+        dy = std::min(dy, t->m_rcSource.top);
+        dy = std::max(dy, t->m_rcSource.bottom - (t->m_nImageHeight - 1));
+        t->m_rcSource.top -= dy;
+        t->m_rcSource.bottom -= dy;
+    }
+    Redraw(false);
+}
+
+void CImageView::CenterTileOn(int tile, int x, int y)
+{
+    const TileState* t = GetTile(tile);
+    if (!t)
+        return;
+    if (IsZoomAppliedToAll()) {
+        const CViewSeries* series = GetTileSeries(tile);
+        for (int i = 0; i < m_Layout.TileCount(); ++i)
+            if (GetTileSeries(i) == series)
+                PanTile(i, GetTile(i)->m_nImageWidth / 2 - x, GetTile(i)->m_nImageHeight / 2 - y);
+    } else {
+        PanTile(tile, t->m_nImageWidth / 2 - x, t->m_nImageHeight / 2 - y);
+    }
+}
+
+bool CImageView::CanZoom() const
+{
+    CViewSeries* series = GetTileSeries(GetActiveTile());
+    return series && series->CurrentFrameHasImage();
+}
+
+void CImageView::OnZoomCommand(int id)
+{
+    const int active = GetActiveTile();
+    if (!GetTileSeries(active))
+        return;
+    auto zoomFor = [&](int t) -> double {
+        switch (id) {
+        case 32838: return 1.0;
+        case 32839: return ClampZoom(GetTileZoom(active) + 0.2);
+        case 32840: return ClampZoom(GetTileZoom(active) - 0.2);
+        case 32841: return FitZoom(t);
+        case 32842: return FitWidthZoom(t);
+        case 32843: return FitHeightZoom(t);
+        default: return GetTileZoom(t);
+        }
+    };
+    if (IsZoomAppliedToAll()) {
+        for (int t = 0; t < m_Layout.TileCount(); ++t)
+            SetTileZoom(zoomFor(t), t, true);
+    } else {
+        SetTileZoom(zoomFor(active), active, true);
+    }
+}
+
+// --- Painting.
+
+void CImageView::paintEvent(QPaintEvent*)
+{
+    // Qt's backing store double-buffers the paint: one picture, copied once.
+    QPainter painter(this);
+    DrawTiles(painter);
+    if (m_bZoomWindowDrag && !m_rcRubberBand.isNull()) {
+        // The dashed band, its dashes moving with the phase.
+        QPen pen(Qt::white, 1, Qt::CustomDashLine);
+        pen.setDashPattern({6, 6});
+        pen.setDashOffset(m_nPhase);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
+        pen.setColor(Qt::black);
+        pen.setDashOffset(m_nPhase + 6);
+        painter.setPen(pen);
+        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CImageView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_nRubberBandTimer)
+        return;
+    m_nPhase = m_nPhase >= 11 ? 0 : m_nPhase + 1;
+    update();
+}
+
+void CImageView::DrawTiles(QPainter& painter)
+{
+    const uint32_t background = g_pOptions ? g_pOptions->m_clrDocBackground : 0x505050;
+    painter.fillRect(rect(), FromColourReference(background));
+    const int count = m_Layout.TileCount();
+    if (count >= 2)
+        for (int i = 0; i < count; ++i)
+            FrameTile(painter, GetTile(i)->m_rcTile, kTileBorder);
+    for (int i = 0; i < count; ++i) {
+        CViewSeries* series = GetTileSeries(i);
+        if (!series)
+            break;
+        const int frame = GetTileFrame(i);
+        if (frame >= series->GetFrameCount())
+            continue;
+        const TileState* tile = GetTile(i);
+        if (count >= 2)
+            FrameTile(painter, tile->m_rcTile, frame == series->GetCurrentIndex() ? kCurrentTileBorder : kTileBorder);
+        painter.save();
+        painter.setClipRect(ToQRect(tile->m_rcTile), Qt::IntersectClip);
+        DrawTileImage(painter, i, frame, std::min(FitZoom(i), tile->Zoom()));
+        painter.restore();
+    }
+}
+
+void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom)
+{
+    if (!g_pDocument)
+        return;
+    CViewSeries* series = g_pDocument->FindSeriesById(GetTileSeriesId(tile));
+    if (!series)
+        return;
+    const bool overlays = !g_pApp || g_pApp->m_bShowOverlays;
+    const uint32_t overlayColour = g_pOptions ? g_pOptions->m_clrOverlay : 0xFF80FF;
+    const QImage* bitmap = series->GetDisplayBitmap(frame, overlays, overlayColour);
+    if (!bitmap)
+        return;
+    const TileState* t = GetTile(tile);
+    const QRect destination = ToQRect(t->m_rcDest);
+    // The source's right and bottom are the last shown column and row.
+    const QRect source(t->m_rcSource.left, t->m_rcSource.top, t->m_rcSource.right - t->m_rcSource.left + 1,
+                       t->m_rcSource.bottom - t->m_rcSource.top + 1);
+    const bool cornerTexts = !g_pApp || g_pApp->m_bShowAnnotations;
+    DrawFrameWithOverlays(painter, frame, series->GetFrameHeader(frame), series->GetWindowCenter(frame),
+                          series->GetWindowWidth(frame), destination, source, bitmap, cornerTexts,
+                          t->Zoom(), labelZoom);
+}
+
+void CImageView::resizeEvent(QResizeEvent*)
+{
+    UpdateLayout(true);
+}
+
+// --- Input.
+
+bool CImageView::PressReachesSeries(int x, int y)
+{
+    const int tile = TileFromPoint(x, y);
+    CViewSeries* series = GetTileSeries(tile);
+    if (!g_pDocument || !series || !series->CurrentFrameHasImage())
+        return false;
+    if (tile != -1 && tile != GetActiveTile()) {
+        g_pDocument->SetCurrentFrame(GetTileFrame(tile));
+        Redraw(false);
+    }
+    return true;
+}
+
+int CImageView::MappedButtonTool(Qt::MouseButton button) const
+{
+    if (!g_pOptions)
+        return -1;
+    const int tool = CurrentTool();
+    const CUserOptions& o = *g_pOptions;
+    int code = -1;
+    if (tool == ToolPan)
+        code = button == Qt::RightButton ? o.m_nRightTool1 : o.m_nMiddleTool1;
+    else if (tool == ToolLevelWindow)
+        code = button == Qt::RightButton ? o.m_nRightTool2 : o.m_nMiddleTool2;
+    else if (IsZoomTool(tool))
+        code = button == Qt::RightButton ? o.m_nRightTool3 : o.m_nMiddleTool3;
+    else
+        return -1;
+    return ToolFromCode(code);
+}
+
+void CImageView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    if (event->button() == Qt::LeftButton) {
+        if (!PressReachesSeries(x, y))
+            return;
+        m_bLeftDown = true;
+        ToolMouseDown(CurrentTool(), keys, x, y);
+    } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        const bool right = event->button() == Qt::RightButton;
+        if (!right) {
+            const int tile = TileFromPoint(x, y);
+            CViewSeries* series = GetTileSeries(tile);
+            if (!series || !series->CurrentFrameHasImage())
+                return;
+            if (tile != -1 && tile != GetActiveTile()) {
+                // Only the current frame moves: no repaint, no synchronisation, no tool.
+                series->SetCurrentIndex(GetTileFrame(tile));
+                return;
+            }
+        } else if (!PressReachesSeries(x, y)) {
+            return;
+        }
+        (right ? m_bRightDown : m_bMiddleDown) = true;
+        const int mapped = MappedButtonTool(event->button());
+        if (mapped >= 0)
+            ToolMouseDown(mapped, keys, x, y);
+    }
+    UpdateToolCursor(GetTileSeries(GetActiveTile()));
+}
+
+void CImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    if (event->button() == Qt::LeftButton) {
+        m_bLeftDown = false;
+        ToolMouseUp(CurrentTool(), keys, x, y);
+    } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        (event->button() == Qt::RightButton ? m_bRightDown : m_bMiddleDown) = false;
+        const int mapped = MappedButtonTool(event->button());
+        if (mapped >= 0)
+            ToolMouseUp(mapped, keys, x, y);
+    }
+    UpdateToolCursor(GetTileSeries(TileFromPoint(x, y)));
+}
+
+void CImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    CViewSeries* series = GetTileSeries(GetActiveTile());
+    if (!series || !series->CurrentFrameHasImage())
+        return;
+    m_ptLastMouse = event->position().toPoint();
+    ToolMouseMove(event->modifiers(), m_ptLastMouse.x(), m_ptLastMouse.y());
+}
+
+void CImageView::ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y)
+{
+    switch (tool) {
+    case ToolPan: PanByDrag(0, keys, x, y); break;
+    case ToolLevelWindow: AdjustLevelWindowByDrag(0, keys, x, y); break;
+    case ToolZoom: ZoomByClick(0, keys, x, y); break;
+    case ToolDynamicZoom: DynamicZoomByDrag(0, keys, x, y); break;
+    case ToolZoomWindow: ZoomWindowByDrag(0, keys, x, y); break;
+    case ToolMovie:
+        if (g_pApp)
+            g_pApp->m_nMouseTool = ToolPan;  // a click stops the movie
+        break;
+    default: break;
+    }
+}
+
+void CImageView::ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y)
+{
+    if (tool == ToolZoom)
+        ZoomByClick(2, keys, x, y);
+    else if (m_bPanDrag)
+        PanByDrag(2, keys, x, y);
+    else if (m_bLevelWindowDrag)
+        AdjustLevelWindowByDrag(2, keys, x, y);
+    else if (m_bZoomWindowDrag)
+        ZoomWindowByDrag(2, keys, x, y);
+    else if (m_bDynamicZoomDrag)
+        DynamicZoomByDrag(2, keys, x, y);
+}
+
+void CImageView::ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y)
+{
+    if (m_bPanDrag)
+        PanByDrag(1, keys, x, y);
+    else if (m_bLevelWindowDrag)
+        AdjustLevelWindowByDrag(1, keys, x, y);
+    else if (m_bZoomWindowDrag)
+        ZoomWindowByDrag(1, keys, x, y);
+    else if (m_bDynamicZoomDrag)
+        DynamicZoomByDrag(1, keys, x, y);
+}
+
+void CImageView::wheelEvent(QWheelEvent* event)
+{
+    const int tile = GetActiveTile();
+    CViewSeries* series = GetTileSeries(tile);
+    const int delta = event->angleDelta().y();
+    if (!series || delta == 0 || !g_pOptions)
+        return;
+    const int tool = CurrentTool();
+    const int code = tool == ToolPan ? g_pOptions->m_nMiddleScroll1
+                     : tool == ToolLevelWindow ? g_pOptions->m_nMiddleScroll2
+                     : IsZoomTool(tool) ? g_pOptions->m_nMiddleScroll3
+                                        : g_pOptions->m_nMiddleScroll;
+    if (code == 1) {
+        int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+        if (!ScreenToImageClamped(tile, x, y))
+            return;
+        SetTileZoom(ClampZoom(GetTileZoom(tile) + (delta < 0 ? 0.2 : -0.2)), tile, false);
+        CenterTileOn(tile, x, y);
+    } else if (code == 2 && g_pDocument && series->GetFrameCount() > 0) {
+        if (delta < 0)
+            g_pDocument->GoToNextFrame();
+        else
+            g_pDocument->GoToPreviousFrame();
+        Redraw(false);
+    } else {
+        event->ignore();
+    }
+}
+
+void CImageView::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && (event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0) {
+        const QChar c = text.front();
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (g_pApp && g_pApp->MainFrame())
+                g_pApp->MainFrame()->OnWindowPreset(41000 + c.digitValue());
+            return;
+        }
+        static const struct {
+            char key;
+            int command;
+        } toolKeys[] = {{'d', 32806}, {'p', 32802}, {'r', 32835}, {'w', 32803}};
+        for (const auto& k : toolKeys)
+            if (c.toLower() == QLatin1Char(k.key)) {
+                if (g_pApp && g_pApp->MainFrame())
+                    g_pApp->MainFrame()->Commands().Run(k.command);
+                return;
+            }
+    }
+    CViewSeries* series = GetTileSeries(GetActiveTile());
+    if (!series || !g_pDocument) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+    case Qt::Key_Up: g_pDocument->GoToFirstFrame(); break;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+    case Qt::Key_Down: g_pDocument->GoToLastFrame(); break;
+    case Qt::Key_Left: g_pDocument->GoToPreviousFrame(); break;
+    case Qt::Key_Right: g_pDocument->GoToNextFrame(); break;
+    case Qt::Key_Shift:
+    case Qt::Key_Control: UpdateToolCursor(series); return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    Redraw(false);
+}
+
+void CImageView::keyReleaseEvent(QKeyEvent* event)
+{
+    UpdateToolCursor(GetTileSeries(GetActiveTile()));
+    Redraw(false);
+    QWidget::keyReleaseEvent(event);
+}
+
+// --- Navigation tools.
+
+void CImageView::PanByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
+{
+    if (!GetTileSeries(TileFromPoint(x, y)) && phase == 0)
+        return;
+    if (phase == 0) {
+        m_ptAnchor = QPoint(x, y);
+        m_bPanDrag = true;
+    } else if (phase == 1 && m_bPanDrag) {
+        const int t = GetActiveTile();
+        const double z = GetTileZoom(t);
+        const int dx = static_cast<int>((x - m_ptAnchor.x()) / z);
+        const int dy = static_cast<int>((y - m_ptAnchor.y()) / z);
+        m_ptAnchor = QPoint(x, y);
+        PanTile(t, dx, dy);
+    } else if (phase == 2) {
+        m_bPanDrag = false;
+        Redraw(false);
+    }
+}
+
+void CImageView::LevelWindowAt(CViewSeries& series, int x, int y, int& level, int& width) const
+{
+    const double sensitivity = g_pOptions ? g_pOptions->m_nMouseSensitivity : 50;
+    const double widthMax = series.GetWindowWidthMax();
+    const double k = widthMax / ((100.0 / sensitivity) * 1024.0);
+    width = m_nDragWidth + static_cast<int>((x - m_ptAnchor.x()) * k);
+    level = m_nDragLevel + static_cast<int>((y - m_ptAnchor.y()) * k);
+    if (level < series.GetWindowCenterMin())
+        level = series.GetWindowCenterMin();
+    if (level > series.GetWindowCenterMax())
+        level = series.GetWindowCenterMax();
+    if (width > series.GetWindowWidthMax())
+        width = series.GetWindowWidthMax();
+    if (width < 1)
+        width = 1;
+}
+
+void CImageView::AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
+{
+    CViewSeries* series = GetTileSeries(TileFromPoint(x, y));
+    if (!series)
+        series = m_bLevelWindowDrag ? GetTileSeries(GetActiveTile()) : nullptr;
+    if (!series || !series->CurrentFrameHasImage())
+        return;
+    if (phase == 0) {
+        m_ptAnchor = QPoint(x, y);
+        m_bLevelWindowDrag = true;
+        m_nDragLevel = series->GetWindowCenter(series->GetCurrentIndex());
+        m_nDragWidth = series->GetWindowWidth(series->GetCurrentIndex());
+    } else if (phase == 1 && m_bLevelWindowDrag) {
+        int level = 0, width = 0;
+        LevelWindowAt(*series, x, y, level, width);
+        series->SetCurrentWindowLevel(level, width);
+        repaint();  // the preview: only the current frame changes until the release
+    } else if (phase == 2) {
+        m_bLevelWindowDrag = false;
+        int level = 0, width = 0;
+        LevelWindowAt(*series, x, y, level, width);
+        if (g_pDocument)
+            g_pDocument->ApplyWindow(level, width);
+        Redraw(false);
+    }
+}
+
+void CImageView::ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y)
+{
+    const int tile = TileFromPoint(x, y);
+    if (phase != 0 || !GetTileSeries(tile))
+        return;
+    int ix = x, iy = y;  // the pointer at the press
+    if (!ScreenToImageClamped(tile, ix, iy))
+        return;
+    const double z = ClampZoom(GetTileZoom(tile) + ((keys & Qt::ControlModifier) ? -0.2 : 0.2));
+    SetTileZoom(z, tile, false);
+    CenterTileOn(tile, ix, iy);
+}
+
+void CImageView::ZoomWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
+{
+    const int tile = TileFromPoint(x, y);
+    if (phase == 0) {
+        if (!GetTileSeries(tile) || TileAtPoint(tile, x, y) == 0)
+            return;
+        m_nPhase = 0;
+        m_bZoomWindowDrag = true;
+        m_ptAnchor = QPoint(x, y);
+        m_rcRubberBand = QRect(QPoint(x, y), QPoint(x, y));
+        m_nRubberBandTimer = startTimer(50);
+    } else if (phase == 1 && m_bZoomWindowDrag) {
+        QRect band(QPoint(std::min(m_ptAnchor.x(), x), std::min(m_ptAnchor.y(), y)),
+                   QPoint(std::max(m_ptAnchor.x(), x), std::max(m_ptAnchor.y(), y)));
+        if (const TileState* t = GetTile(tile)) {
+            const QRect dest(QPoint(t->m_rcDest.left, t->m_rcDest.top), QPoint(t->m_rcDest.right, t->m_rcDest.bottom));
+            band = band.intersected(dest);
+        }
+        m_rcRubberBand = band;
+        update();
+    } else if (phase == 2 && m_bZoomWindowDrag) {
+        m_bZoomWindowDrag = false;
+        if (m_nRubberBandTimer)
+            killTimer(m_nRubberBandTimer);
+        m_nRubberBandTimer = 0;
+        m_nPhase = 0;
+        ZoomToRubberBand(m_rcRubberBand);
+    }
+}
+
+void CImageView::ZoomToRubberBand(const QRect& band)
+{
+    // The band runs from the anchor to the pointer: right and bottom are the larger coordinates.
+    const int l = band.left(), t = band.top(), r = band.right(), b = band.bottom();
+    const int active = GetActiveTile();
+    const TileState* tile = GetTile(active);
+    if (r == l || b == t || !tile) {
+        Redraw(false);
+        return;
+    }
+    int cx = static_cast<int>((r - l) * 0.5 + l), cy = static_cast<int>((b - t) * 0.5 + t);
+    const bool centred = ScreenToImageClamped(active, cx, cy);
+    double z = GetTileZoom(active) * std::min(double(tile->m_rcTile.Width()) / (r - l), double(tile->m_rcTile.Height()) / (b - t));
+    // Two decimals, truncated, as the text form gives them.
+    z = QLocale::c().toFloat(QString::asprintf("%.2f", z - 0.005));
+    SetTileZoom(ClampZoom(z), active, false);
+    if (centred)
+        CenterTileOn(active, cx, cy);
+    else
+        Redraw(false);
+}
+
+void CImageView::DynamicZoomByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
+{
+    const int tile = phase == 0 ? TileFromPoint(x, y) : GetActiveTile();
+    if (!GetTileSeries(tile))
+        return;
+    if (phase == 0) {
+        int ix = x, iy = y;
+        if (!ScreenToImageClamped(tile, ix, iy))
+            return;
+        m_ptFixed = QPoint(ix, iy);
+        m_ptAnchor = QPoint(x, y);
+        m_bDynamicZoomDrag = true;
+    } else if (phase == 1 && m_bDynamicZoomDrag) {
+        const double z = ClampZoom(GetTileZoom(tile) + (m_ptAnchor.y() - y) * 0.02);
+        SetTileZoom(z, tile, false);
+        CenterTileOn(tile, m_ptFixed.x(), m_ptFixed.y());
+        m_ptAnchor.setY(y);
+    } else if (phase == 2) {
+        m_bDynamicZoomDrag = false;
+        Redraw(false);
+    }
+}

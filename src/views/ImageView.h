@@ -1,0 +1,126 @@
+#pragma once
+// The Frames tab: the document's current series as a grid of tiles, tile i showing the frame
+// first visible frame + i. The view owns no image data: every paint reads the current series
+// and the frames' cached display bitmaps. Mouse presses run the current tool (Pan,
+// Level-Window, the zoom tools), the wheel zooms or steps frames, keys step frames and digits
+// apply level-window presets.
+#include "render/ViewportLayout.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class CViewSeries;
+class QPainter;
+
+// The tools of the mouse (the values the application keeps as its current tool).
+enum MouseToolId {
+    ToolNone = 0,
+    ToolPan = 1,
+    ToolLevelWindow = 2,
+    ToolMovie = 14,
+    ToolZoom = 20,
+    ToolZoomWindow = 21,
+    ToolDynamicZoom = 22,
+};
+
+class CImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CImageView(QWidget* parent = nullptr);
+    ~CImageView() override;
+
+    // --- Tiles.
+    virtual CViewSeries* GetTileSeries(int tile) const;
+    virtual int GetTileSeriesId(int tile) const;
+    virtual int GetTileFrame(int tile) const { return tile + m_Layout.m_nFirstItem; }
+    // The tile showing the current frame, -1 when none does.
+    virtual int GetActiveTile() const;
+    TileState* GetTile(int index) const { return m_Layout.GetTile(index); }
+    ViewportLayout& Layout() { return m_Layout; }
+
+    // --- Layout and repaint.
+    // Invalidates the view (nothing while a level-window preview owns the screen).
+    virtual void Redraw(bool erase = false);
+    virtual void UpdateLayout(bool redraw);
+    virtual void UpdateLayoutAndFit();
+    // Rows and columns clamped to 1..16, the span to the smallest of the three.
+    virtual void SetTileGrid(unsigned rows, unsigned columns, unsigned span);
+    virtual void OnSeriesChanged(bool refit);
+    virtual void FitOnScreen();
+    virtual void FitAllTiles();
+    virtual bool UpdateToolCursor(CViewSeries* series);
+    void ResetToolState();
+
+    // --- Geometry (client pixels and image pixels of a tile).
+    void ImageToScreen(int tile, int& x, int& y) const;
+    void ScreenToImage(int tile, int& x, int& y) const;
+    bool ScreenToImageClamped(int tile, int& x, int& y) const;
+    int TileFromPoint(int x, int y) const;
+    int TileAtPoint(int tile, int x, int y) const;
+    double GetTileZoom(int tile) const;
+    double FitZoom(int tile) const;
+    double FitWidthZoom(int tile) const;
+    double FitHeightZoom(int tile) const;
+    void SetTileZoom(double zoom, int tile, bool redraw);
+    void PanTile(int tile, int dx, int dy);
+    void CenterTileOn(int tile, int x, int y);
+    bool IsZoomAppliedToAll() const;
+
+    // --- Zoom commands (32838 Actual Size ... 32843 Fit Height) and their one update rule.
+    void OnZoomCommand(int id);
+    bool CanZoom() const;
+
+    // --- Navigation tools (phase 0 press, 1 move, 2 release).
+    virtual void PanByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    virtual void AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    virtual void ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    virtual void DynamicZoomByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    virtual void ZoomWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    // Zooms the active tile so the band (client pixels) fills it, centred on the band's middle.
+    void ZoomToRubberBand(const QRect& band);
+    const QRect& RubberBand() const { return m_rcRubberBand; }
+
+    // The level and width a level-window drag gives at a pointer point.
+    void LevelWindowAt(CViewSeries& series, int x, int y, int& level, int& width) const;
+
+    // Draws the background and the tiles (what a paint shows).
+    void DrawTiles(QPainter& painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
+    void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
+    void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);
+    void ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y);
+    // The tool a right or middle button runs for the current tool; negative: none.
+    int MappedButtonTool(Qt::MouseButton button) const;
+    bool PressReachesSeries(int x, int y);
+    void SyncClientRect();
+
+    ViewportLayout m_Layout;
+    bool m_bLeftDown = false;
+    bool m_bMiddleDown = false;
+    bool m_bRightDown = false;
+    bool m_bPanDrag = false;
+    bool m_bLevelWindowDrag = false;
+    bool m_bDynamicZoomDrag = false;
+    bool m_bZoomWindowDrag = false;
+    QRect m_rcRubberBand;  // client pixels, left/top to right/bottom inclusive
+    int m_nPhase = 0;      // dash phase of the rubber band, 0..11
+    int m_nRubberBandTimer = 0;
+    QPoint m_ptAnchor;
+    QPoint m_ptFixed;
+    QPoint m_ptLastMouse;
+    int m_nDragLevel = 0;
+    int m_nDragWidth = 0;
+};

@@ -1,0 +1,200 @@
+// Start-up and exit: menus and their mnemonics, the presets menu, the saved layout restored only
+// for the same program version, every option written at exit, out-of-range settings, and the
+// update rules of the command table for no series, one frame and many frames.
+#include "AppFixture.h"
+#include "FakeSeries.h"
+#include "app/MainMenu.h"
+#include "platform/ProductVersion.h"
+#include "../dialogs/RecordingPrompter.h"
+
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QLabel>
+#include <QToolBar>
+
+namespace {
+
+class StartupTest : public AppFixture {};
+
+QAction* FindAction(COrvekDicomApp& app, int id)
+{
+    QAction* action = app.findChild<QAction*>(QStringLiteral("cmd%1").arg(id));
+    EXPECT_NE(action, nullptr) << id;
+    return action;
+}
+
+} // namespace
+
+TEST_F(StartupTest, TopMenusLeaveTheToolKeysFree)
+{
+    Start();
+    QStringList titles;
+    for (QAction* action : Frame().menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, MainMenuTitles());
+    for (const QString& title : titles) {
+        const int amp = title.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << title.toStdString();
+        const QChar mnemonic = title[amp + 1].toUpper();
+        EXPECT_TRUE(mnemonic != QLatin1Char('P') && mnemonic != QLatin1Char('W') && mnemonic != QLatin1Char('D'))
+            << title.toStdString();
+    }
+    EXPECT_EQ(FindAction(App(), 32802)->shortcut(), QKeySequence(QStringLiteral("Alt+P")));
+    EXPECT_EQ(FindAction(App(), 32803)->shortcut(), QKeySequence(QStringLiteral("Alt+W")));
+    EXPECT_EQ(FindAction(App(), 32806)->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
+}
+
+TEST_F(StartupTest, PresetsMenuListsTheNineBuiltinPresets)
+{
+    Start();
+    const QList<QAction*> items = Frame().LevelWindowMenu()->actions();
+    ASSERT_EQ(items.size(), 11);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("cmd33065"));
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("1. CT - Abdomen"));
+    EXPECT_EQ(items[2]->objectName(), QStringLiteral("cmd41001"));
+    EXPECT_EQ(items[10]->text(), QStringLiteral("9. US - Low Contrast"));
+    EXPECT_EQ(items[10]->objectName(), QStringLiteral("cmd41009"));
+}
+
+TEST_F(StartupTest, LayoutIsRestoredOnlyForTheSameVersion)
+{
+    Start();
+    Frame().ToolsToolBar()->hide();
+    Exit();
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Version/Product Version")).toString(), platform::ProductVersion());
+    }
+    Start();
+    EXPECT_FALSE(Frame().ToolsToolBar()->isVisible());
+    Exit();
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Version/Product Version"), QStringLiteral("0.0.1"));
+    }
+    Start();
+    EXPECT_TRUE(Frame().ToolsToolBar()->isVisible());
+    Exit();
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("Version/Product Version")).toString(), platform::ProductVersion());
+}
+
+TEST_F(StartupTest, ExitWritesEveryOptionAndChangedSwitches)
+{
+    Start();
+    ASSERT_TRUE(Commands().Run(32801));  // Edit > Apply To All Frames > Zoom Actions: off
+    Exit();
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("UserOptions"));
+        EXPECT_EQ(settings.childKeys().size(), 92);
+        EXPECT_EQ(settings.value(QStringLiteral("Apply Zoom To Range")).toInt(), 0);
+    }
+    Start();
+    EXPECT_FALSE(Doc().m_bApplyZoomToRange);
+}
+
+TEST_F(StartupTest, OutOfRangeSettingsStartCleanly)
+{
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ImageView Tiles Layout/Rows"), 0);
+        settings.setValue(QStringLiteral("ImageView Tiles Layout/Columns"), 100000);
+        settings.setValue(QStringLiteral("UserOptions/Annotation Font Factor"), -5);
+        settings.setValue(QStringLiteral("Workspace/State"), QStringLiteral("not a saved state"));
+    }
+    Start();
+    EXPECT_EQ(View().Layout().m_nRows, 1u);
+    EXPECT_EQ(View().Layout().m_nColumns, 16u);
+    EXPECT_EQ(View().Layout().TileCount(), 16);
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ImageView Tiles Layout/User Defined"), 1);
+        settings.setValue(QStringLiteral("ImageView Tiles Layout/User Rows"), -7);
+        settings.setValue(QStringLiteral("ImageView Tiles Layout/User Columns"), 3);
+    }
+    Exit();
+    Start();
+    EXPECT_EQ(View().Layout().m_nRows, 1u);
+    EXPECT_EQ(View().Layout().m_nColumns, 3u);
+}
+
+TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
+{
+    Start();
+    struct Rule {
+        int id;
+        bool enabled[3];  // no series, a one-frame series, a five-frame series
+    };
+    const Rule rules[] = {
+        {32854, {false, true, true}},  // File > Close
+        {32856, {false, true, true}},  // File > Close All
+        {33318, {false, true, true}},  // Image > View > First Image
+        {33321, {false, true, true}},
+        {32838, {false, true, true}},  // Actual Size
+        {32841, {false, true, true}},  // Fit On Screen
+        {141, {false, false, true}},   // the frame slider
+        {41001, {false, true, true}},  // a preset
+        {32781, {false, false, false}},  // Open File: comes with the series model
+        {33100, {false, false, false}},  // Movie > Play: a later feature, no handler
+        {32802, {true, true, true}},   // Pan Hand
+        {57664, {true, true, true}},   // About
+        {32931, {true, true, true}},   // Synchronized Series Frames
+    };
+    for (int state = 0; state < 3; ++state) {
+        if (state == 1)
+            Doc().AddLoadedSeries(std::make_unique<FakeSeries>(1, 64, 64), QStringLiteral("one"), QString());
+        if (state == 2)
+            Doc().AddLoadedSeries(std::make_unique<FakeSeries>(5, 64, 64), QStringLiteral("five"), QString());
+        for (const Rule& rule : rules) {
+            EXPECT_EQ(Commands().State(rule.id).enabled, rule.enabled[state]) << rule.id << " state " << state;
+            Commands().Update(rule.id);
+            EXPECT_EQ(FindAction(App(), rule.id)->isEnabled(), rule.enabled[state]) << rule.id;
+        }
+    }
+    // Check marks follow their flags.
+    EXPECT_TRUE(Commands().State(32802).checked);
+    EXPECT_FALSE(Commands().State(32803).checked);
+    ASSERT_TRUE(Commands().Run(32803));
+    EXPECT_TRUE(Commands().State(32803).checked);
+    EXPECT_EQ(App().m_nMouseTool, 2);
+    EXPECT_TRUE(Commands().State(32801).checked);
+    EXPECT_FALSE(Commands().Run(33100));  // disabled commands never run
+}
+
+TEST_F(StartupTest, SwitchesAreKeptAsTyped)
+{
+    Start({QStringLiteral("-f"), QStringLiteral("/A"), QStringLiteral("first.dcm"), QStringLiteral("second.dcm")});
+    EXPECT_EQ(App().m_Switches, (QStringList{QStringLiteral("-f"), QStringLiteral("/A")}));
+    EXPECT_EQ(App().m_strFileName, QStringLiteral("first.dcm"));
+}
+
+TEST_F(StartupTest, AboutBoxAndTheLevelWindowDropDown)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    QString caption, bits, text;
+    prompter.modal = [&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        bits = dialog.findChild<QLabel*>(QStringLiteral("id2012"))->text();
+        text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("id7030"))->toPlainText();
+        return IDOK;
+    };
+    ASSERT_TRUE(Commands().Run(57664));
+    EXPECT_EQ(caption, QStringLiteral("About Orvek DICOM Viewer Vyn"));
+    EXPECT_EQ(bits, sizeof(void*) == 8 ? QStringLiteral("(64 bit)") : QStringLiteral("(32 bit)"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Disclaimer. This program has no CE mark or FDA approval, and is not to be used "
+                                             "for clinical purposes,or in any way to affect patient management.")));
+    // The Level-Window tool button drops down the presets.
+    auto* button = qobject_cast<QToolButton*>(Frame().ToolsToolBar()->widgetForAction(App().findChild<QAction*>(QStringLiteral("cmd32803"))));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->menu(), Frame().LevelWindowMenu());
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A test that starts the application with its own settings file and data folder, and helpers
+// to drive it: commands by id through the command table, keys and mouse on the image view.
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/OrvekDicomApp.h"
+#include "app/OrvekDicomDoc.h"
+#include "views/ImageView.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+class AppFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.isValid());
+        setenv("XDG_DATA_HOME", qPrintable(m_Dir.filePath(QStringLiteral("data"))), 1);
+    }
+    void TearDown() override { Exit(); }
+
+    QString SettingsFile() const { return m_Dir.filePath(QStringLiteral("settings.ini")); }
+    QString DataFolder() const { return m_Dir.filePath(QStringLiteral("data")); }
+    QString TempPath(const QString& name) const { return m_Dir.filePath(name); }
+
+    COrvekDicomApp& Start(const QStringList& arguments = {})
+    {
+        m_pApp = std::make_unique<COrvekDicomApp>();
+        COrvekDicomApp::StartOptions options;
+        options.settingsFile = SettingsFile();
+        EXPECT_TRUE(m_pApp->InitInstance(arguments, options));
+        Frame().resize(1000, 800);
+        QApplication::processEvents();
+        return *m_pApp;
+    }
+    void Exit()
+    {
+        m_pApp.reset();
+        QApplication::processEvents();
+    }
+
+    COrvekDicomApp& App() { return *m_pApp; }
+    CMainFrame& Frame() { return *m_pApp->MainFrame(); }
+    COrvekDicomDoc& Doc() { return *m_pApp->Document(); }
+    CImageView& View() { return *Frame().ActiveView(); }
+    CCommandTable& Commands() { return Frame().Commands(); }
+
+    QTemporaryDir m_Dir;
+    std::unique_ptr<COrvekDicomApp> m_pApp;
+};
