@@ -66,14 +66,14 @@ inline CDicomTag* PerFrameSequence(const std::vector<CDicomTag*>& items)
 
 inline std::unique_ptr<CDicomFile> MakeSlice(const Slice& s)
 {
-    framefiles::ImageSpec spec;
-    spec.columns = uint16_t(s.columns);
-    spec.rows = uint16_t(s.rows);
-    spec.bitsAllocated = uint16_t(s.bits == 32 ? 8 : s.bits);
-    spec.samples = uint16_t(s.bits == 32 ? 4 : 1);
-    spec.photometric = s.bits == 32 ? "RGBA" : "MONOCHROME2";
-    spec.frames = uint32_t(s.frames);
-    auto file = framefiles::MakeFile(spec);
+    framefiles::ImageLayout layout;
+    layout.columns = uint16_t(s.columns);
+    layout.rows = uint16_t(s.rows);
+    layout.bitsAllocated = uint16_t(s.bits == 32 ? 8 : s.bits);
+    layout.samples = uint16_t(s.bits == 32 ? 4 : 1);
+    layout.photometric = s.bits == 32 ? "RGBA" : "MONOCHROME2";
+    layout.frames = uint32_t(s.frames);
+    auto file = framefiles::MakeFile(layout);
     seriestest::SetText(*file, 0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.2");
     seriestest::SetText(*file, 0x0008, 0x0060, s.modality);
     seriestest::SetText(*file, 0x0008, 0x0018, QString::asprintf("1.2.3.4.7.%d.%d", s.seriesNumber, s.instance + 1000).toLatin1().constData());

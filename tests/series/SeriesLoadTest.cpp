@@ -171,8 +171,8 @@ TEST(SeriesLoad, ApplyTagToAllFilesSparesPerFileNumbers)
 TEST(SeriesLoad, UltrasoundStacks)
 {
     auto build = [](std::vector<int> values, int frames) {
-        framefiles::ImageSpec spec;
-        spec.frames = uint32_t(frames);
+        framefiles::ImageLayout layout;
+        layout.frames = uint32_t(frames);
         std::vector<CDicomTag*> items;
         for (int v : values) {
             const QByteArray text = QByteArray::number(v) + "\\1\\1";
@@ -184,7 +184,7 @@ TEST(SeriesLoad, UltrasoundStacks)
         CDicomTag* volumeItem = perFrame->m_Children[0];
         volumeItem->AppendChild(testdata::Sequence(
             0x0020, 0x930E, {testdata::Item({testdata::Text(0x0020, 0x9301, "FD", "0\\0\\0")})}));
-        auto file = framefiles::MakeFile(spec);
+        auto file = framefiles::MakeFile(layout);
         seriestest::SetText(*file, 0x0008, 0x0060, "US");
         seriestest::SetText(*file, 0x0028, 0x0030, "1\\1");
         seriestest::Put(*file, perFrame);
