@@ -8,7 +8,7 @@
 #include "app/OrvekDicomView.h"
 #include "app/ProductName.h"
 #include "views/ImageView.h"
-#include "views/ViewSeries.h"
+#include "views/SeriesFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -196,7 +196,7 @@ void CMainFrame::OnApplicationLook(unsigned id)
 
 void CMainFrame::UpdateStatus(bool)
 {
-    CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
     m_bUpdatingSlider = true;
     if (series) {
         m_pSlider->setRange(0, std::max(0, series->GetFrameCount() - 1));
@@ -212,7 +212,7 @@ void CMainFrame::UpdateStatus(bool)
 
 void CMainFrame::UpdateFramePosition()
 {
-    CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
     const int index = series ? series->GetCurrentIndex() : 0;
     m_bUpdatingSlider = true;
     m_pSlider->setValue(index);
@@ -224,7 +224,7 @@ void CMainFrame::OnFrameSlider(int position)
 {
     if (m_bUpdatingSlider || !g_pDocument)
         return;
-    CViewSeries* series = g_pDocument->GetCurrentSeries();
+    CDicomSeries* series = g_pDocument->GetCurrentSeries();
     if (!series || series->GetFrameCount() <= 1)
         return;
     g_pDocument->SetCurrentFrame(position);
@@ -256,8 +256,8 @@ void CMainFrame::BuildPresetsMenu()
         m_pLevelWindowMenu->removeAction(actions[i]);
     m_pLevelWindowMenu->addSeparator();
     auto presetEnabled = [] {
-        CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
-        return CommandState{series && series->CurrentFrameHasImage(), false};
+        CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+        return CommandState{series && CurrentFrameHasImage(*series), false};
     };
     const int count = std::min(static_cast<int>(g_pApp->m_WindowPresets.size()), kLastPreset - kFirstPreset + 1);
     for (int n = 0; n < count; ++n) {
@@ -299,6 +299,6 @@ void CMainFrame::dropEvent(QDropEvent* event)
     // Each dropped file becomes a further series; one that cannot be opened is skipped.
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            (void)url;
+            g_pApp->OpenDocumentFile(url.toLocalFile());
     event->acceptProposedAction();
 }

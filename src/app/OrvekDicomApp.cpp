@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/AppProfile.h"
 #include "app/CommandTable.h"
+#include "app/DicomDirOpen.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomDoc.h"
 #include "app/OrvekDicomView.h"
@@ -10,10 +11,12 @@
 #include "dialogs/MCPrompter.h"
 #include "platform/ProductVersion.h"
 #include "views/ImageView.h"
-#include "views/ViewSeries.h"
+#include "views/SeriesFrames.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 
 COrvekDicomApp* g_pApp = nullptr;
@@ -55,6 +58,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     LoadWindowPresets(m_WindowPresets);
     ParseCommandLineSwitches(arguments);
 
+    InstallSeriesHooks();
     m_pDocument = std::make_unique<COrvekDicomDoc>();
     auto* commands = new CCommandTable(this);
     m_pMainFrame = std::make_unique<CMainFrame>(*commands);
@@ -73,6 +77,12 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
         m_pMainFrame->showMaximized();
     }
     m_pMainFrame->BuildPresetsMenu();
+    QApplication::processEvents();
+
+    // The file named on the command line, then the DICOMDIR lying in the current folder.
+    if (!m_strFileName.isEmpty())
+        m_pDocument->OpenImageFile(QFileInfo(m_strFileName).absoluteFilePath());
+    AutoOpenDicomDir();
 
     // The active view takes the keyboard; without a window manager nobody else gives the
     // window the input focus.
@@ -95,6 +105,7 @@ void COrvekDicomApp::ExitInstance()
         m_pProfile->SetMainWindow(nullptr);
     m_pMainFrame.reset();
     m_pDocument.reset();
+    GetSeriesHooks() = m_PreviousHooks;
     // The options write every key back as they go.
     m_pOptions.reset();
     g_pOptions = nullptr;
@@ -133,6 +144,79 @@ void COrvekDicomApp::SetMouseTool(int tool)
             view->ResetToolState();
 }
 
+void COrvekDicomApp::InstallSeriesHooks()
+{
+    SeriesHooks& hooks = GetSeriesHooks();
+    m_PreviousHooks = hooks;
+    hooks.appliesAnnotationsToRange = [] { return g_pDocument && g_pDocument->m_bApplyAnnotationsToRange; };
+    hooks.overlayLayerOn = [this] { return m_bShowOverlays; };
+    hooks.overlayColour = [] { return g_pOptions ? g_pOptions->m_clrOverlay : uint32_t(0xFF80FF); };
+    hooks.controlKeyDown = [] { return QApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    hooks.beginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+    hooks.endWaitCursor = [] { QApplication::restoreOverrideCursor(); };
+    hooks.recalculateLayout = [this] {
+        if (m_pMainFrame)
+            m_pMainFrame->updateGeometry();
+    };
+    hooks.screenDepth = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->depth() : 32;
+    };
+}
+
+void COrvekDicomApp::AutoOpenDicomDir()
+{
+    const bool firstOnly = m_Switches.contains(QStringLiteral("-f")) || m_Switches.contains(QStringLiteral("-F"));
+    const bool openAll = m_Switches.contains(QStringLiteral("-a")) || m_Switches.contains(QStringLiteral("-A"));
+    QString folder;
+    for (const QString& candidate : {QDir::currentPath() + QStringLiteral("/"), QDir::currentPath() + QStringLiteral("/Data/")})
+        if (QFileInfo(candidate + QStringLiteral("DICOMDIR")).isFile()) {
+            folder = candidate;
+            break;
+        }
+    if (folder.isEmpty())
+        return;
+    if (firstOnly)
+        OpenFirstDicomDirSeries(folder);
+    else
+        OpenDicomDir(folder + QStringLiteral("DICOMDIR"), openAll);
+}
+
+void COrvekDicomApp::OpenDocumentFile(const QString& path)
+{
+    if (m_pDocument)
+        m_pDocument->OpenImageFile(path);
+}
+
+void COrvekDicomApp::OnFileOpen()
+{
+    // The plain file dialog (one file) stands in for the preview dialog.
+    const QString path = Prompter().OpenFileName(m_pMainFrame.get(), QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||"),
+                                                 QString());
+    if (path.isEmpty())
+        return;
+    if (IsDicomDirName(path)) {
+        OpenDicomDir(path, true);
+        return;
+    }
+    if (m_pDocument->OpenImageFile(path))
+        m_pDocument->BuildMprVolumes(false);
+    else
+        ShowStopMessage(m_pMainFrame.get(), QStringLiteral("The file could not be opened"));
+}
+
+void COrvekDicomApp::OnFileOpenAllInDicomDir()
+{
+    const QString path = Prompter().OpenFileName(m_pMainFrame.get(), QStringLiteral("DICOMDIR Files |DICOMDIR||"), QString());
+    if (path.isEmpty())
+        return;
+    if (OpenDicomDirsInFolder(QFileInfo(path).absolutePath(), false))
+        m_pDocument->BuildMprVolumes(false);
+    else
+        Prompter().MessageBox(m_pMainFrame.get(), QStringLiteral("The folder does not contain a valid DICOMDIR file.    "),
+                              MessageIcon::Information, MessageButtons::Ok);
+}
+
 void COrvekDicomApp::OnAppAbout()
 {
     CAboutDlg dialog(m_pMainFrame.get());
@@ -147,12 +231,14 @@ void COrvekDicomApp::RegisterCommands()
 
     auto currentSeries = [document] { return document->GetCurrentSeries(); };
     auto hasCurrentImage = [currentSeries] {
-        CViewSeries* s = currentSeries();
-        return CommandState{s && s->CurrentFrameHasImage(), false};
+        CDicomSeries* s = currentSeries();
+        return CommandState{s && CurrentFrameHasImage(*s), false};
     };
     auto checked = [](const bool& flag) { return [&flag] { return CommandState{true, flag}; }; };
 
-    // Application: help, exit, tools, layers.
+    // Application: open, help, exit, tools, layers.
+    table.SetHandler(32781, [this] { OnFileOpen(); });
+    table.SetHandler(33023, [this] { OnFileOpenAllInDicomDir(); });
     table.SetHandler(57664, [this] { OnAppAbout(); });
     table.SetHandler(57665, [frame] { frame->close(); });
     const struct {
@@ -207,7 +293,7 @@ void COrvekDicomApp::RegisterCommands()
 
     // Main frame: the frame slider's command.
     table.SetHandler(141, [] {}, [currentSeries] {
-        CViewSeries* s = currentSeries();
+        CDicomSeries* s = currentSeries();
         return CommandState{s && s->GetFrameCount() > 1, false};
     });
 

@@ -4,6 +4,7 @@
 // options, the presets, the document, the main frame and its views and opens a DICOMDIR
 // lying in the current folder, and the exit that writes every option back.
 #include "app/WindowPresets.h"
+#include "series/SeriesHooks.h"
 
 #include <QObject>
 #include <QString>
@@ -61,8 +62,19 @@ public:
     // tool state.
     void SetMouseTool(int tool);
 
+    // A file dropped on the main window or handed over later: a further series of the one
+    // document; a file that cannot be opened is skipped silently.
+    void OpenDocumentFile(const QString& path);
+    // File > Open > Open File...: one file, or every series of a file named DICOMDIR.
+    void OnFileOpen();
+    // File > Open > Open All In DICOMDIR...: every series of the chosen DICOMDIR's folder.
+    void OnFileOpenAllInDicomDir();
+
 private:
     void RegisterCommands();
+    void InstallSeriesHooks();
+    // The DICOMDIR of the current folder, else of Data/, by the switches -f/-F and -a/-A.
+    void AutoOpenDicomDir();
     void OnAppAbout();
 
     std::unique_ptr<CAppProfile> m_pProfile;
@@ -70,6 +82,7 @@ private:
     std::unique_ptr<COrvekDicomDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     bool m_bExited = false;
+    SeriesHooks m_PreviousHooks;  // restored at exit
 };
 
 // The application while it runs; null before and after.

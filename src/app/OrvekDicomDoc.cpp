@@ -3,7 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/UserOptions.h"
 #include "views/ImageView.h"
-#include "views/ViewSeries.h"
+#include "views/SeriesFrames.h"
 
 #include <algorithm>
 
@@ -28,28 +28,36 @@ COrvekDicomDoc::~COrvekDicomDoc()
         g_pDocument = nullptr;
 }
 
-CViewSeries* COrvekDicomDoc::GetSeries(int index) const
+CDicomSeries* COrvekDicomDoc::GetSeries(int index) const
 {
     if (index < 0 || index >= GetSeriesCount())
         return nullptr;
     return m_Series[static_cast<size_t>(index)].get();
 }
 
-CViewSeries* COrvekDicomDoc::GetCurrentSeries() const
+CDicomSeries* COrvekDicomDoc::GetCurrentSeries() const
 {
     return GetSeries(m_nCurrentSeries);
 }
 
-CViewSeries* COrvekDicomDoc::FindSeriesById(int id) const
+CDicomSeries* COrvekDicomDoc::FindSeriesById(int id) const
 {
-    const int index = IndexOfSeriesId(id);
-    return index < 0 ? nullptr : GetSeries(index);
+    // Scout and derived series are found through the series that links or owns them.
+    for (const auto& series : m_Series) {
+        if (!series)
+            continue;
+        for (CDicomSeries* candidate : {series.get(), series->m_pScoutSeries.get(), series->GetCoronalSeries(),
+                                        series->GetSagittalSeries()})
+            if (candidate && candidate->m_nSerialNumber == id)
+                return candidate;
+    }
+    return nullptr;
 }
 
 int COrvekDicomDoc::IndexOfSeriesId(int id) const
 {
     for (int i = 0; i < GetSeriesCount(); ++i)
-        if (m_Series[static_cast<size_t>(i)] && m_Series[static_cast<size_t>(i)]->GetId() == id)
+        if (m_Series[static_cast<size_t>(i)] && m_Series[static_cast<size_t>(i)]->m_nSerialNumber == id)
             return i;
     return -1;
 }
@@ -89,7 +97,7 @@ void COrvekDicomDoc::RemoveSeriesAt(int index)
 void COrvekDicomDoc::CloseSeries(int index)
 {
     if (IsInPumpedLoop()) {
-        const int id = GetSeries(index) ? GetSeries(index)->GetId() : -1;
+        const int id = GetSeries(index) ? GetSeries(index)->m_nSerialNumber : -1;
         RunWhenIdle([this, id] {
             const int now = IndexOfSeriesId(id);
             if (now >= 0)
@@ -116,7 +124,7 @@ void COrvekDicomDoc::CloseCurrentSeries()
     }
     const int index = m_nCurrentSeries;
     m_nCurrentSeries = -1;
-    std::unique_ptr<CViewSeries> closed;
+    std::unique_ptr<CDicomSeries> closed;
     if (index >= 0 && index < GetSeriesCount()) {
         closed = std::move(m_Series[static_cast<size_t>(index)]);
         m_Series.erase(m_Series.begin() + index);
@@ -150,72 +158,53 @@ QString PathSafeTitle(const QString& title)
     return safe;
 }
 
-void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CViewSeries> series, const QString& title, const QString& folder)
-{
-    if (!series)
-        return;
-    m_strTitle = title;
-    if (m_pMainFrame)
-        m_pMainFrame->setWindowFilePath(title);
-    if (m_strPathName.isEmpty())
-        m_strPathName = folder + PathSafeTitle(title);
-    const int id = series->GetId();
-    m_Series.push_back(std::move(series));
-    // Without a series window to place it in a free tile, the new series is made current
-    // directly (the series window does the same through SetCurrentSeriesById).
-    if (!g_pOptions || g_pOptions->m_bLoadSeriesAutomatically)
-        SetCurrentSeriesById(id, true);
-    else
-        UpdateMainFrameStatus(true);
-}
-
 template <typename Step>
 void COrvekDicomDoc::NavigateFrames(Step step)
 {
-    CViewSeries* current = GetCurrentSeries();
+    CDicomSeries* current = GetCurrentSeries();
     if (!current)
         return;
     step(*current);
     if (!m_bSyncFrames)
         return;
     for (const auto& other : m_Series)
-        if (other && other.get() != current && other->HasSameOrientation(*current))
+        if (other && other.get() != current && other->HasSameOrientation(current))
             step(*other);
 }
 
 void COrvekDicomDoc::GoToFirstFrame()
 {
-    NavigateFrames([](CViewSeries& s) { s.GoFirst(); });
+    NavigateFrames([](CDicomSeries& s) { s.GoFirst(); });
     RefreshImageViews();
 }
 
 void COrvekDicomDoc::GoToPreviousFrame()
 {
-    NavigateFrames([](CViewSeries& s) { s.GoPrevious(); });
+    NavigateFrames([](CDicomSeries& s) { s.GoPrevious(); });
     RefreshImageViews();
 }
 
 void COrvekDicomDoc::GoToNextFrame()
 {
-    NavigateFrames([](CViewSeries& s) { s.GoNext(); });
+    NavigateFrames([](CDicomSeries& s) { s.GoNext(); });
     RefreshImageViews();
 }
 
 void COrvekDicomDoc::GoToLastFrame()
 {
-    NavigateFrames([](CViewSeries& s) { s.GoLast(); });
+    NavigateFrames([](CDicomSeries& s) { s.GoLast(); });
     RefreshImageViews();
 }
 
 void COrvekDicomDoc::SetCurrentFrame(int index)
 {
-    NavigateFrames([index](CViewSeries& s) { s.SetCurrentIndex(index); });
+    NavigateFrames([index](CDicomSeries& s) { s.SetCurrentIndex(index); });
 }
 
 void COrvekDicomDoc::ApplyWindowToSeries(int centre, int width, bool toRange)
 {
     if (!m_bSyncLevelWindow) {
-        if (CViewSeries* series = GetSeriesAtCurrentIndex())
+        if (CDicomSeries* series = GetSeriesAtCurrentIndex())
             series->SetWindowLevel(centre, width, toRange);
     } else {
         for (const auto& series : m_Series)
@@ -232,7 +221,7 @@ void COrvekDicomDoc::ApplyWindow(int centre, int width)
 
 void COrvekDicomDoc::ResetWindow()
 {
-    if (CViewSeries* series = GetCurrentSeries())
+    if (CDicomSeries* series = GetCurrentSeries())
         ApplyWindowToSeries(series->GetDefaultWindowCenter(), series->GetDefaultWindowWidth(), m_bApplyWindowToRange);
 }
 
@@ -248,7 +237,7 @@ void COrvekDicomDoc::RelayoutAllViews()
         view->UpdateLayoutAndFit();
 }
 
-void COrvekDicomDoc::UpdateAllToolCursors(CViewSeries* series)
+void COrvekDicomDoc::UpdateAllToolCursors(CDicomSeries* series)
 {
     for (CImageView* view : m_Views)
         view->UpdateToolCursor(series);
@@ -274,7 +263,7 @@ int KeepFrameVisible(int a, int count, int tiles, int first)
 
 void COrvekDicomDoc::RefreshImageViewsNoStatus()
 {
-    CViewSeries* series = GetCurrentSeries();
+    CDicomSeries* series = GetCurrentSeries();
     if (!series)
         return;
     for (CImageView* view : m_Views) {
@@ -298,7 +287,7 @@ void COrvekDicomDoc::DropDisplayBitmaps()
 {
     for (const auto& series : m_Series)
         if (series)
-            series->DropDisplayBitmaps();
+            ::DropDisplayBitmaps(*series);
 }
 
 COrvekDicomDoc::PumpScope::PumpScope(COrvekDicomDoc& document) : m_Document(document)

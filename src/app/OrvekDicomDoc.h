@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+class CDicomDir;
+class CDicomSeries;
 class CImageView;
 class CMainFrame;
 class COrvekDicomView;
-class CViewSeries;
 
 class COrvekDicomDoc {
 public:
@@ -21,13 +22,13 @@ public:
     COrvekDicomDoc& operator=(const COrvekDicomDoc&) = delete;
 
     // --- Series list.
-    CViewSeries* GetSeries(int index) const;
+    CDicomSeries* GetSeries(int index) const;
     int GetSeriesCount() const { return static_cast<int>(m_Series.size()); }
     // The series most commands act on (the entry at the current index); null when none.
-    CViewSeries* GetCurrentSeries() const;
+    CDicomSeries* GetCurrentSeries() const;
     // The series at the current index, whatever view is shown.
-    CViewSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
-    CViewSeries* FindSeriesById(int id) const;
+    CDicomSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
+    CDicomSeries* FindSeriesById(int id) const;
     int IndexOfSeriesId(int id) const;
     void SetCurrentSeries(int index, bool updateThumbnails);
     void SetCurrentSeriesById(int id, bool updateThumbnails);
@@ -37,9 +38,24 @@ public:
     void CloseCurrentSeries();  // File > Close
     void CloseAllSeries();      // File > Close All
 
-    // The last steps of every open: the title, the path name of the first series, the list,
-    // and the display (made current when "Load Series Automatically" is on).
-    void AddLoadedSeries(std::unique_ptr<CViewSeries> series, const QString& title, const QString& folder);
+    // --- Loading (OrvekDicomDocLoad.cpp). Each returns false, leaving no trace, when nothing
+    // with an image could be loaded; none shows a message.
+    // One file: DICOM, then a 16-bit TIFF, a picture, a JPEG 2000 file.
+    bool OpenImageFile(const QString& path);
+    // One series of a DICOMDIR tree, by the indices of its records.
+    bool OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patient, int study, int series);
+    // The same for the tree of the current series, unless that series is loaded already.
+    bool OpenSeriesOfCurrentDicomDir(int patient, int study, int series);
+    // A CT localizer becomes the scout of the other series of its study, or the study's
+    // localizer becomes the scout of a CT series.
+    void LinkScoutSeries(CDicomSeries& series);
+    // The coronal and sagittal volumes, built only while a multiplanar view is shown (none
+    // exists yet, so this does nothing).
+    void BuildMprVolumes(bool force);
+    // The last steps of every open: tolerance, window limits, the title, the path name of the
+    // first series, the list, scouts (DICOMDIR road), and the display.
+    void AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const QString& title, const QString& folder,
+                         bool fromDicomDir = false);
     const QString& GetTitle() const { return m_strTitle; }
     const QString& GetPathName() const { return m_strPathName; }
 
@@ -57,7 +73,7 @@ public:
     void RegisterView(CImageView* view) { m_Views.push_back(view); }
     void RedrawAllViews();
     void RelayoutAllViews();
-    void UpdateAllToolCursors(CViewSeries* series);
+    void UpdateAllToolCursors(CDicomSeries* series);
     // Keeps the current frame inside every image view's tiles, repaints, moves the frame slider.
     void RefreshImageViews();
     void RefreshImageViewsNoStatus();
@@ -96,7 +112,7 @@ private:
     template <typename Step>
     void NavigateFrames(Step step);
 
-    std::vector<std::unique_ptr<CViewSeries>> m_Series;
+    std::vector<std::unique_ptr<CDicomSeries>> m_Series;
     QString m_strTitle;
     QString m_strPathName;
     int m_nPumpDepth = 0;

@@ -31,6 +31,10 @@ class MCImage;
 // when its slice could not be made).
 using MprSliceList = std::vector<std::unique_ptr<CDicomFile>>;
 
+// Whether an Image Type names a localizer: it holds "localizer", "scout", "scanogram" or
+// "topogram" in any case.
+bool ContainsLocalizerWord(const QString& imageType);
+
 // The physical unit names of ultrasound regions by unit code (0..12); empty for other codes.
 QString UltrasoundUnitName(int code);
 

@@ -40,6 +40,8 @@ int LeadingInteger(const QString& text)
     return value;
 }
 
+} // namespace
+
 bool ContainsLocalizerWord(const QString& text)
 {
     const QString lower = text.toLower();
@@ -48,8 +50,6 @@ bool ContainsLocalizerWord(const QString& text)
             return true;
     return false;
 }
-
-} // namespace
 
 // --- Common steps
 

@@ -7,7 +7,7 @@
 #include "app/OrvekDicomDoc.h"
 #include "app/UserOptions.h"
 #include "render/FrameRenderer.h"
-#include "views/ViewSeries.h"
+#include "views/SeriesFrames.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -94,20 +94,20 @@ CImageView::CImageView(QWidget* parent) : QWidget(parent)
 
 CImageView::~CImageView() = default;
 
-CViewSeries* CImageView::GetTileSeries(int) const
+CDicomSeries* CImageView::GetTileSeries(int) const
 {
     return g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
 }
 
 int CImageView::GetTileSeriesId(int tile) const
 {
-    const CViewSeries* series = GetTileSeries(tile);
-    return series ? series->GetId() : -1;
+    const CDicomSeries* series = GetTileSeries(tile);
+    return series ? series->m_nSerialNumber : -1;
 }
 
 int CImageView::GetActiveTile() const
 {
-    const CViewSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    const CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
     if (!series)
         return -1;
     const int a = series->GetCurrentIndex() - m_Layout.m_nFirstItem;
@@ -129,10 +129,10 @@ void CImageView::SyncClientRect()
 void CImageView::UpdateLayout(bool redraw)
 {
     for (int i = 0; i < m_Layout.TileCount(); ++i) {
-        CViewSeries* series = GetTileSeries(i);
+        CDicomSeries* series = GetTileSeries(i);
         if (!series)
             continue;
-        const QSize size = series->GetFrameImageSize(series->GetCurrentIndex());
+        const QSize size = FrameImageSize(*series, series->GetCurrentIndex());
         m_Layout.GetTile(i)->m_nImageWidth = size.width();
         m_Layout.GetTile(i)->m_nImageHeight = size.height();
     }
@@ -165,7 +165,7 @@ void CImageView::SetTileGrid(unsigned rows, unsigned columns, unsigned span)
 
 void CImageView::OnSeriesChanged(bool refit)
 {
-    CViewSeries* series = GetTileSeries(GetActiveTile());
+    CDicomSeries* series = GetTileSeries(GetActiveTile());
     if (!series) {
         Redraw(false);
         return;
@@ -190,7 +190,7 @@ void CImageView::FitAllTiles()
         SetTileZoom(FitZoom(t), t, true);
 }
 
-bool CImageView::UpdateToolCursor(CViewSeries* series)
+bool CImageView::UpdateToolCursor(CDicomSeries* series)
 {
     const QPoint point = mapFromGlobal(QCursor::pos());
     if (!series || TileAtPoint(0, point.x(), point.y()) == 0 || !rect().contains(point)) {
@@ -334,7 +334,7 @@ void CImageView::SetTileZoom(double zoom, int tile, bool redraw)
         t->SetZoom(zoom, zoom);
     };
     if (IsZoomAppliedToAll()) {
-        const CViewSeries* series = GetTileSeries(tile);
+        const CDicomSeries* series = GetTileSeries(tile);
         if (!series)
             return;
         for (int i = 0; i < m_Layout.TileCount(); ++i)
@@ -350,8 +350,8 @@ void CImageView::SetTileZoom(double zoom, int tile, bool redraw)
 void CImageView::PanTile(int tile, int dx, int dy)
 {
     TileState* t = GetTile(tile);
-    CViewSeries* series = GetTileSeries(tile);
-    if (!t || !series || !series->CurrentFrameHasImage())
+    CDicomSeries* series = GetTileSeries(tile);
+    if (!t || !series || !CurrentFrameHasImage(*series))
         return;
     const double zoom = t->Zoom();
     if (FitWidthZoom(tile) < zoom) {
@@ -376,7 +376,7 @@ void CImageView::CenterTileOn(int tile, int x, int y)
     if (!t)
         return;
     if (IsZoomAppliedToAll()) {
-        const CViewSeries* series = GetTileSeries(tile);
+        const CDicomSeries* series = GetTileSeries(tile);
         for (int i = 0; i < m_Layout.TileCount(); ++i)
             if (GetTileSeries(i) == series)
                 PanTile(i, GetTile(i)->m_nImageWidth / 2 - x, GetTile(i)->m_nImageHeight / 2 - y);
@@ -387,8 +387,8 @@ void CImageView::CenterTileOn(int tile, int x, int y)
 
 bool CImageView::CanZoom() const
 {
-    CViewSeries* series = GetTileSeries(GetActiveTile());
-    return series && series->CurrentFrameHasImage();
+    CDicomSeries* series = GetTileSeries(GetActiveTile());
+    return series && CurrentFrameHasImage(*series);
 }
 
 void CImageView::OnZoomCommand(int id)
@@ -454,7 +454,7 @@ void CImageView::DrawTiles(QPainter& painter)
         for (int i = 0; i < count; ++i)
             FrameTile(painter, GetTile(i)->m_rcTile, kTileBorder);
     for (int i = 0; i < count; ++i) {
-        CViewSeries* series = GetTileSeries(i);
+        CDicomSeries* series = GetTileSeries(i);
         if (!series)
             break;
         const int frame = GetTileFrame(i);
@@ -474,12 +474,12 @@ void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double la
 {
     if (!g_pDocument)
         return;
-    CViewSeries* series = g_pDocument->FindSeriesById(GetTileSeriesId(tile));
+    CDicomSeries* series = g_pDocument->FindSeriesById(GetTileSeriesId(tile));
     if (!series)
         return;
     const bool overlays = !g_pApp || g_pApp->m_bShowOverlays;
-    const uint32_t overlayColour = g_pOptions ? g_pOptions->m_clrOverlay : 0xFF80FF;
-    const QImage* bitmap = series->GetDisplayBitmap(frame, overlays, overlayColour);
+    // The overlays are burnt in with the colour of the series hooks ("OverlayColor").
+    const QImage* bitmap = series->GetFrameBitmap(frame, overlays);
     if (!bitmap)
         return;
     const TileState* t = GetTile(tile);
@@ -488,7 +488,7 @@ void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double la
     const QRect source(t->m_rcSource.left, t->m_rcSource.top, t->m_rcSource.right - t->m_rcSource.left + 1,
                        t->m_rcSource.bottom - t->m_rcSource.top + 1);
     const bool cornerTexts = !g_pApp || g_pApp->m_bShowAnnotations;
-    DrawFrameWithOverlays(painter, frame, series->GetFrameHeader(frame), series->GetWindowCenter(frame),
+    DrawFrameWithOverlays(painter, frame, FrameHeader(*series, frame), series->GetWindowCenter(frame),
                           series->GetWindowWidth(frame), destination, source, bitmap, cornerTexts,
                           t->Zoom(), labelZoom);
 }
@@ -503,8 +503,8 @@ void CImageView::resizeEvent(QResizeEvent*)
 bool CImageView::PressReachesSeries(int x, int y)
 {
     const int tile = TileFromPoint(x, y);
-    CViewSeries* series = GetTileSeries(tile);
-    if (!g_pDocument || !series || !series->CurrentFrameHasImage())
+    CDicomSeries* series = GetTileSeries(tile);
+    if (!g_pDocument || !series || !CurrentFrameHasImage(*series))
         return false;
     if (tile != -1 && tile != GetActiveTile()) {
         g_pDocument->SetCurrentFrame(GetTileFrame(tile));
@@ -545,8 +545,8 @@ void CImageView::mousePressEvent(QMouseEvent* event)
         const bool right = event->button() == Qt::RightButton;
         if (!right) {
             const int tile = TileFromPoint(x, y);
-            CViewSeries* series = GetTileSeries(tile);
-            if (!series || !series->CurrentFrameHasImage())
+            CDicomSeries* series = GetTileSeries(tile);
+            if (!series || !CurrentFrameHasImage(*series))
                 return;
             if (tile != -1 && tile != GetActiveTile()) {
                 // Only the current frame moves: no repaint, no synchronisation, no tool.
@@ -582,8 +582,8 @@ void CImageView::mouseReleaseEvent(QMouseEvent* event)
 
 void CImageView::mouseMoveEvent(QMouseEvent* event)
 {
-    CViewSeries* series = GetTileSeries(GetActiveTile());
-    if (!series || !series->CurrentFrameHasImage())
+    CDicomSeries* series = GetTileSeries(GetActiveTile());
+    if (!series || !CurrentFrameHasImage(*series))
         return;
     m_ptLastMouse = event->position().toPoint();
     ToolMouseMove(event->modifiers(), m_ptLastMouse.x(), m_ptLastMouse.y());
@@ -634,7 +634,7 @@ void CImageView::ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y)
 void CImageView::wheelEvent(QWheelEvent* event)
 {
     const int tile = GetActiveTile();
-    CViewSeries* series = GetTileSeries(tile);
+    CDicomSeries* series = GetTileSeries(tile);
     const int delta = event->angleDelta().y();
     if (!series || delta == 0 || !g_pOptions)
         return;
@@ -681,7 +681,7 @@ void CImageView::keyPressEvent(QKeyEvent* event)
                 return;
             }
     }
-    CViewSeries* series = GetTileSeries(GetActiveTile());
+    CDicomSeries* series = GetTileSeries(GetActiveTile());
     if (!series || !g_pDocument) {
         QWidget::keyPressEvent(event);
         return;
@@ -731,7 +731,7 @@ void CImageView::PanByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
     }
 }
 
-void CImageView::LevelWindowAt(CViewSeries& series, int x, int y, int& level, int& width) const
+void CImageView::LevelWindowAt(CDicomSeries& series, int x, int y, int& level, int& width) const
 {
     const double sensitivity = g_pOptions ? g_pOptions->m_nMouseSensitivity : 50;
     const double widthMax = series.GetWindowWidthMax();
@@ -750,10 +750,10 @@ void CImageView::LevelWindowAt(CViewSeries& series, int x, int y, int& level, in
 
 void CImageView::AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
 {
-    CViewSeries* series = GetTileSeries(TileFromPoint(x, y));
+    CDicomSeries* series = GetTileSeries(TileFromPoint(x, y));
     if (!series)
         series = m_bLevelWindowDrag ? GetTileSeries(GetActiveTile()) : nullptr;
-    if (!series || !series->CurrentFrameHasImage())
+    if (!series || !CurrentFrameHasImage(*series))
         return;
     if (phase == 0) {
         m_ptAnchor = QPoint(x, y);

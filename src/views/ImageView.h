@@ -9,7 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 
-class CViewSeries;
+class CDicomSeries;
 class QPainter;
 
 // The tools of the mouse (the values the application keeps as its current tool).
@@ -30,7 +30,7 @@ public:
     ~CImageView() override;
 
     // --- Tiles.
-    virtual CViewSeries* GetTileSeries(int tile) const;
+    virtual CDicomSeries* GetTileSeries(int tile) const;
     virtual int GetTileSeriesId(int tile) const;
     virtual int GetTileFrame(int tile) const { return tile + m_Layout.m_nFirstItem; }
     // The tile showing the current frame, -1 when none does.
@@ -48,7 +48,7 @@ public:
     virtual void OnSeriesChanged(bool refit);
     virtual void FitOnScreen();
     virtual void FitAllTiles();
-    virtual bool UpdateToolCursor(CViewSeries* series);
+    virtual bool UpdateToolCursor(CDicomSeries* series);
     void ResetToolState();
 
     // --- Geometry (client pixels and image pixels of a tile).
@@ -81,7 +81,7 @@ public:
     const QRect& RubberBand() const { return m_rcRubberBand; }
 
     // The level and width a level-window drag gives at a pointer point.
-    void LevelWindowAt(CViewSeries& series, int x, int y, int& level, int& width) const;
+    void LevelWindowAt(CDicomSeries& series, int x, int y, int& level, int& width) const;
 
     // Draws the background and the tiles (what a paint shows).
     void DrawTiles(QPainter& painter);

@@ -2,7 +2,6 @@
 // for the same program version, every option written at exit, out-of-range settings, and the
 // update rules of the command table for no series, one frame and many frames.
 #include "AppFixture.h"
-#include "FakeSeries.h"
 #include "app/MainMenu.h"
 #include "platform/ProductVersion.h"
 #include "../dialogs/RecordingPrompter.h"
@@ -142,7 +141,9 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         {32841, {false, true, true}},  // Fit On Screen
         {141, {false, false, true}},   // the frame slider
         {41001, {false, true, true}},  // a preset
-        {32781, {false, false, false}},  // Open File: comes with the series model
+        {32781, {true, true, true}},   // Open File
+        {33023, {true, true, true}},   // Open All In DICOMDIR
+        {32786, {false, false, false}},  // Open Series: its dialog comes later
         {33100, {false, false, false}},  // Movie > Play: a later feature, no handler
         {32802, {true, true, true}},   // Pan Hand
         {57664, {true, true, true}},   // About
@@ -150,9 +151,9 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
     };
     for (int state = 0; state < 3; ++state) {
         if (state == 1)
-            Doc().AddLoadedSeries(std::make_unique<FakeSeries>(1, 64, 64), QStringLiteral("one"), QString());
+            AddSeries(1, 64, 64);
         if (state == 2)
-            Doc().AddLoadedSeries(std::make_unique<FakeSeries>(5, 64, 64), QStringLiteral("five"), QString());
+            AddSeries(5, 64, 64);
         for (const Rule& rule : rules) {
             EXPECT_EQ(Commands().State(rule.id).enabled, rule.enabled[state]) << rule.id << " state " << state;
             Commands().Update(rule.id);

@@ -1,11 +1,13 @@
-// The image view over a test series: what a paint shows (background, the display bitmap at the
-// fit geometry, tile borders), keys and wheel moving frames with the status bar following,
-// the level-window drag, digits applying presets, and the coordinate rules.
+// The image view over real CT series written to disk: what a paint shows (background, the
+// display bitmap at the fit geometry, tile borders, corner texts), keys and wheel moving frames
+// with the status bar following, the level-window drag, digits applying presets, and the
+// coordinate rules.
 #include "AppFixture.h"
-#include "FakeSeries.h"
-#include "dicom/DicomHeader.h"
-#include "render/CornerTexts.h"
+#include "SeriesOnDisk.h"
 #include "app/UserOptions.h"
+#include "dicom/DicomFile.h"
+#include "render/CornerTexts.h"
+#include "series/DicomSeries.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -19,13 +21,18 @@ const QRgb kMagenta = qRgb(255, 0, 255);
 
 class ImageViewTest : public AppFixture {
 protected:
-    FakeSeries& AddSeries(int frames, int width = 200, int height = 150)
+    // The display level of a Hounsfield value through a linear window, clamped.
+    static int Level(int value, int centre, int width)
     {
-        auto series = std::make_unique<FakeSeries>(frames, width, height);
-        FakeSeries& kept = *series;
-        Doc().AddLoadedSeries(std::move(series), QStringLiteral("test"), QString());
-        return kept;
+        const double low = centre - width / 2.0;
+        return std::clamp(static_cast<int>((value - low) * 255.0 / std::max(1, width)), 0, 255);
     }
+    // The level-window drag: Wmax / (100 / sensitivity x 1024) per pixel.
+    static int DragStep(const CDicomSeries& series, int pixels)
+    {
+        return static_cast<int>(pixels * (series.GetWindowWidthMax() / ((100.0 / 50) * 1024.0)));
+    }
+
     QImage Grab()
     {
         QApplication::processEvents();
@@ -40,9 +47,11 @@ protected:
 TEST_F(ImageViewTest, PaintShowsTheBitmapAtTheFitGeometryOnTheBackground)
 {
     Start();
-    FakeSeries& series = AddSeries(3);
-    App().m_bShowAnnotations = false;  // the test series has no data set: no corner texts anyway
+    CDicomSeries& series = AddSeries(3);
+    App().m_bShowAnnotations = false;  // no corner texts over the pixels compared
     const QImage shot = Grab();
+    const QImage* bitmap = series.GetFrameBitmap(0, false);
+    ASSERT_NE(bitmap, nullptr);
     const TileState* tile = View().GetTile(0);
     ASSERT_NE(tile, nullptr);
     // Fitted to the tile (small images are enlarged), centred horizontally, filling the height.
@@ -58,12 +67,14 @@ TEST_F(ImageViewTest, PaintShowsTheBitmapAtTheFitGeometryOnTheBackground)
     int mismatches = 0;
     for (int y = 0; y < 150; y += 7)
         for (int x = 0; x < 200; x += 5) {
-            const int level = FakeSeries::Level(series.Value(0, x, y), 40, 400);
+            const int level = qRed(bitmap->pixel(x, y));
+            // The display bitmap maps the decoded frame through its window (40/400).
+            EXPECT_LE(std::abs(level - Level(seriesondisk::Hounsfield(x, y, 0), 40, 400)), 1) << x << "," << y;
             // Where the ramp wraps, interpolation blends very different neighbours: skip.
             bool smooth = true;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    smooth = smooth && std::abs(FakeSeries::Level(series.Value(0, x + dx, y + dy), 40, 400) - level) <= 6;
+                    smooth = smooth && std::abs(Level(seriesondisk::Hounsfield(x + dx, y + dy, 0), 40, 400) - level) <= 6;
             if (!smooth)
                 continue;
             const QRgb shown = shot.pixel(tile->m_rcDest.left + int((x + 0.5) * sx), tile->m_rcDest.top + int((y + 0.5) * sy));
@@ -98,7 +109,7 @@ TEST_F(ImageViewTest, GridFramesTilesBlueAndTheCurrentOneMagenta)
 TEST_F(ImageViewTest, KeysAndWheelMoveFramesAndTheStatusFollows)
 {
     Start();
-    FakeSeries& series = AddSeries(10);
+    CDicomSeries& series = AddSeries(10, 32, 32);
     EXPECT_EQ(Frame().FrameSlider()->maximum(), 9);
     const struct {
         int key;
@@ -125,31 +136,30 @@ TEST_F(ImageViewTest, KeysAndWheelMoveFramesAndTheStatusFollows)
 TEST_F(ImageViewTest, LevelWindowDragPreviewsThenApplies)
 {
     Start();
-    FakeSeries& series = AddSeries(4);
+    CDicomSeries& series = AddSeries(4);
     ASSERT_TRUE(Commands().Run(32803));
     const TileState* tile = View().GetTile(0);
     const QPoint start(tile->m_rcDest.left + 50, tile->m_rcDest.top + 50);
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(&View(), start + QPoint(10, 5));
-    // Wmax 4096 and sensitivity 50: 2 per pixel. Only the current frame changes while dragging.
-    EXPECT_EQ(series.GetWindowWidth(0), 420);
-    EXPECT_EQ(series.GetWindowCenter(0), 50);
+    // Only the current frame changes while dragging.
+    ASSERT_GT(DragStep(series, 10), 0);
+    EXPECT_EQ(series.GetWindowWidth(0), 400 + DragStep(series, 10));
+    EXPECT_EQ(series.GetWindowCenter(0), 40 + DragStep(series, 5));
     EXPECT_EQ(series.GetWindowWidth(1), 400);
-    EXPECT_EQ(series.windowApplications, 0);
-    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(-300, 5));
-    EXPECT_EQ(series.windowApplications, 1);
+    EXPECT_EQ(series.GetWindowCenter(1), 40);
+    const int far = -5000;
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, start + QPoint(far, 5));
+    ASSERT_LT(400 + DragStep(series, far), 1);
     EXPECT_EQ(series.GetWindowWidth(0), 1);  // never below 1
     EXPECT_EQ(series.GetWindowWidth(3), 1);  // the window goes to the frame range
-    EXPECT_EQ(series.GetWindowCenter(3), 50);
-    const QImage shot = Grab();
-    const int level = FakeSeries::Level(series.Value(0, 20, 20), 50, 1);
-    EXPECT_EQ(shot.pixel(tile->m_rcDest.left + 20, tile->m_rcDest.top + 20), qRgb(level, level, level));
+    EXPECT_EQ(series.GetWindowCenter(3), 40 + DragStep(series, 5));
 }
 
 TEST_F(ImageViewTest, DigitsApplyPresetsAndZeroTheDefault)
 {
     Start();
-    FakeSeries& series = AddSeries(2);
+    CDicomSeries& series = AddSeries(2);
     QTest::keyClicks(&View(), QStringLiteral("2"));
     EXPECT_EQ(series.GetWindowCenter(0), -500);
     EXPECT_EQ(series.GetWindowWidth(1), 1500);
@@ -200,7 +210,7 @@ TEST_F(ImageViewTest, ZoomCommandsAndCoordinates)
 TEST_F(ImageViewTest, RefreshKeepsTheCurrentFrameInsideTheTiles)
 {
     Start();
-    FakeSeries& series = AddSeries(10);
+    CDicomSeries& series = AddSeries(10, 16, 16);
     View().SetTileGrid(2, 2, 1);
     const struct {
         int frame;
@@ -219,7 +229,7 @@ TEST_F(ImageViewTest, ClosingAnEarlierSeriesKeepsTheCurrentOne)
     Start();
     AddSeries(2);
     AddSeries(3);
-    FakeSeries& third = AddSeries(4);
+    CDicomSeries& third = AddSeries(4);
     ASSERT_EQ(Doc().GetCurrentSeries(), &third);
     Doc().CloseSeries(0);
     EXPECT_EQ(Doc().GetSeriesCount(), 2);
@@ -230,8 +240,8 @@ TEST_F(ImageViewTest, ClosingAnEarlierSeriesKeepsTheCurrentOne)
 TEST_F(ImageViewTest, ClosesDuringAPumpedLoopWaitForItsEnd)
 {
     Start();
-    FakeSeries& first = AddSeries(2);
-    const int firstId = first.GetId();
+    CDicomSeries& first = AddSeries(2);
+    const int firstId = first.m_nSerialNumber;
     {
         COrvekDicomDoc::PumpScope loop(Doc());
         Doc().CloseCurrentSeries();
@@ -246,10 +256,8 @@ TEST_F(ImageViewTest, ClosesDuringAPumpedLoopWaitForItsEnd)
 TEST_F(ImageViewTest, CornerTextsShowFrameAndWindowLine)
 {
     Start();
-    CDicomHeader header;
-    header.SetImageSize(512, 512);
-    FakeSeries& series = AddSeries(3, 512, 512);
-    series.header = &header;
+    CDicomSeries& series = AddSeries(3, 512, 512);
+    const CDicomHeader& header = *series.GetFrameFile(0);
     View().Redraw();
     const TileState* tile = View().GetTile(0);
     const double labelZoom = std::min(View().FitZoom(0), tile->Zoom());
@@ -264,13 +272,20 @@ TEST_F(ImageViewTest, CornerTextsShowFrameAndWindowLine)
                     ++count;
         return count;
     };
-    // No patient or series line: the frame line is the third row of the top-left block.
+    // Patient line, series line, then the frame line at the top left.
     const QString line = QStringLiteral("Fr: 0, WL: 40, WW: 400");
     const QRect band(tile->m_rcDest.left, tile->m_rcDest.top + 2 * metrics.height(), metrics.horizontalAdvance(line),
                      metrics.height());
     QImage shot = Grab();
     EXPECT_GT(yellowIn(shot, band), 20);
-    EXPECT_EQ(yellowIn(shot, band.translated(0, -band.height())), 0);  // the empty series line
+    // The line follows the frame and the window: other numbers, other pixels.
+    const QImage first = shot.copy(band);
+    Doc().GoToNextFrame();
+    EXPECT_NE(Grab().copy(band), first);
+    Doc().GoToFirstFrame();
+    EXPECT_EQ(Grab().copy(band), first);
+    Doc().ApplyWindow(41, 400);
+    EXPECT_NE(Grab().copy(band), first);
     App().m_bShowAnnotations = false;
     View().Redraw();
     shot = Grab();
@@ -303,7 +318,7 @@ TEST_F(ImageViewTest, ZoomWindowFillsTheTileWithTheBand)
 TEST_F(ImageViewTest, RightAndMiddleButtonsAndTheWheelFollowTheMouseOptions)
 {
     Start();
-    FakeSeries& series = AddSeries(6, 512, 512);
+    CDicomSeries& series = AddSeries(6, 512, 512);
     View().resize(804, 604);
     View().UpdateLayoutAndFit();
     ASSERT_TRUE(Commands().Run(32838));
@@ -318,7 +333,7 @@ TEST_F(ImageViewTest, RightAndMiddleButtonsAndTheWheelFollowTheMouseOptions)
     QTest::mousePress(&View(), Qt::MiddleButton, Qt::NoModifier, point);
     QTest::mouseMove(&View(), point + QPoint(10, 0));
     QTest::mouseRelease(&View(), Qt::MiddleButton, Qt::NoModifier, point + QPoint(10, 0));
-    EXPECT_EQ(series.GetWindowWidth(0), 420);
+    EXPECT_EQ(series.GetWindowWidth(0), 400 + DragStep(series, 10));
     // Wheel code 1 zooms by 0.2 at the cursor.
     g_pOptions->m_nMiddleScroll1 = 1;
     QWheelEvent towardUser(QPointF(point), QPointF(View().mapToGlobal(point)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -337,7 +352,7 @@ TEST_F(ImageViewTest, RightAndMiddleButtonsAndTheWheelFollowTheMouseOptions)
 TEST_F(ImageViewTest, MiddleClickOnAnotherTileOnlyMovesTheFrame)
 {
     Start();
-    FakeSeries& series = AddSeries(4);
+    CDicomSeries& series = AddSeries(4);
     View().SetTileGrid(1, 2, 1);
     const ViewRect& second = View().GetTile(1)->m_rcTile;
     const QPoint inside((second.left + second.right) / 2, (second.top + second.bottom) / 2);

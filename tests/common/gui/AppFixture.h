@@ -6,6 +6,8 @@
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "views/ImageView.h"
+#include "SeriesOnDisk.h"
+#include "series/DicomSeries.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -48,6 +50,23 @@ protected:
     COrvekDicomDoc& Doc() { return *m_pApp->Document(); }
     CImageView& View() { return *Frame().ActiveView(); }
     CCommandTable& Commands() { return Frame().Commands(); }
+
+    // A CT series of real files (window 40/400) added to the document as an open does.
+    CDicomSeries& AddSeries(int frames, int width = 200, int height = 150)
+    {
+        seriesondisk::CtSeries ct;
+        ct.frames = frames;
+        ct.columns = width;
+        ct.rows = height;
+        const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QString::asprintf("series%d", ++m_nSeries)), ct);
+        auto series = std::make_unique<CDicomSeries>();
+        EXPECT_TRUE(series->LoadFiles(paths));
+        CDicomSeries& kept = *series;
+        Doc().AddLoadedSeries(std::move(series), QStringLiteral("test"), QString());
+        return kept;
+    }
+
+    int m_nSeries = 0;
 
     QTemporaryDir m_Dir;
     std::unique_ptr<COrvekDicomApp> m_pApp;

@@ -1,0 +1,195 @@
+#include "app/DicomDirOpen.h"
+
+#include "app/MainFrame.h"
+#include "app/OpenSeriesProgress.h"
+#include "app/OrvekDicomDoc.h"
+#include "app/WaitCursor.h"
+#include "dialogs/MCPrompter.h"
+#include "dicom/DicomFile.h"
+#include "platform/FolderScan.h"
+#include "series/DicomDir.h"
+
+#include <QFileInfo>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kDicomDir = QStringLiteral("DICOMDIR");
+
+struct SeriesIndices {
+    int patient, study, series;
+};
+
+// Every series of the tree (or of its n-th study only, when study >= 0) in the counting order:
+// patients, their studies, their series; null records are skipped and do not count.
+std::vector<SeriesIndices> ListSeries(const CDicomDir& dicomDir, int onlyStudy = -1)
+{
+    std::vector<SeriesIndices> list;
+    int studyOrdinal = 0;
+    for (size_t p = 0; p < dicomDir.m_Patients.size(); ++p) {
+        const CDicomDirPatient* patient = dicomDir.m_Patients[p].get();
+        if (!patient)
+            continue;
+        for (size_t s = 0; s < patient->m_Studies.size(); ++s) {
+            const CDicomDirStudy* study = patient->m_Studies[s].get();
+            if (!study)
+                continue;
+            const int ordinal = studyOrdinal++;
+            if (onlyStudy >= 0 && ordinal != onlyStudy)
+                continue;
+            for (size_t r = 0; r < study->m_Series.size(); ++r)
+                if (study->m_Series[r])
+                    list.push_back({int(p), int(s), int(r)});
+        }
+    }
+    return list;
+}
+
+QString FolderOf(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QWidget* MainWindow()
+{
+    return g_pDocument ? g_pDocument->m_pMainFrame : nullptr;
+}
+
+// Opens the series one by one behind the progress box. The box pumps messages, so commands
+// may run between series: the document defers closes until the loop ends, and nothing of the
+// document is held across a pump (the tree is the caller's own).
+void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<SeriesIndices>& list)
+{
+    if (!g_pDocument)
+        return;
+    COrvekDicomDoc::PumpScope pumping(*g_pDocument);
+    auto box = std::make_unique<MCDlgOpenSeriesProgress>(MainWindow());
+    box->show();
+    box->SetText(QStringLiteral("Counting series..."));
+    const int count = int(list.size());
+    box->SetRange(0, count);
+    box->SetPosition(0);
+    for (int n = 0; n < count && !box->m_bCancel; ++n) {
+        box->SetPosition(n + 1);
+        box->SetText(QString::asprintf("Opening series %d from %d...", n + 1, count));
+        if (!g_pDocument)
+            break;
+        const SeriesIndices& at = list[size_t(n)];
+        g_pDocument->OpenSeriesFromDicomDir(dicomDir, at.patient, at.study, at.series);
+    }
+}
+
+void OpenAllSeriesOf(const QString& folder)
+{
+    CDicomDir dicomDir;
+    {
+        CWaitCursor wait;
+        dicomDir.ReadDicomDir(folder, kDicomDir);
+    }
+    OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir));
+}
+
+} // namespace
+
+bool IsDicomDirName(const QString& path)
+{
+    return QFileInfo(path).fileName().compare(kDicomDir, Qt::CaseInsensitive) == 0;
+}
+
+void OpenDicomDir(const QString& path, bool openAll)
+{
+    const QString folder = FolderOf(path);
+    if (openAll) {
+        OpenAllSeriesOf(folder);
+        if (g_pDocument)
+            g_pDocument->BuildMprVolumes(false);
+        return;
+    }
+    bool valid = false;
+    {
+        CWaitCursor wait;
+        CDicomFile file;
+        valid = file.LoadDicomDir(path) && file.m_nFileKind == 3;
+    }
+    if (!valid) {
+        ShowStopMessage(MainWindow(), QStringLiteral("Invalid DICOMDIR File    "));
+        return;
+    }
+    // The series chooser of a DICOMDIR comes with the open dialogs; until then a valid
+    // DICOMDIR opened without openAll shows nothing.
+    if (g_pDocument)
+        g_pDocument->BuildMprVolumes(false);
+}
+
+void OpenFirstDicomDirSeries(const QString& folder)
+{
+    if (!g_pDocument)
+        return;
+    CDicomDir dicomDir;
+    {
+        CWaitCursor wait;
+        dicomDir.ReadDicomDir(WithSlash(folder), kDicomDir);
+    }
+    g_pDocument->OpenSeriesFromDicomDir(dicomDir, 0, 0, 0);
+}
+
+bool OpenDicomDirsInFolder(const QString& folder, bool recursive)
+{
+    const QString base = WithSlash(folder);
+    if (folder == QLatin1String(".") || folder == QLatin1String("..") || !platform::IsFolder(base))
+        return false;
+    for (const platform::FolderEntry& entry : platform::ReadFolderEntries(base)) {
+        if (entry.isFolder) {
+            if (recursive && OpenDicomDirsInFolder(base + entry.name, true))
+                return true;
+        } else if (entry.name.compare(kDicomDir, Qt::CaseInsensitive) == 0) {
+            CDicomDir dicomDir;
+            {
+                CWaitCursor wait;
+                dicomDir.ReadDicomDir(base, entry.name);
+            }
+            OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindDicomDirOnDrive(const QString& folder, bool recursive, QString& path)
+{
+    const QString base = WithSlash(folder);
+    if (folder == QLatin1String(".") || folder == QLatin1String("..") || !platform::IsFolder(base))
+        return false;
+    const std::vector<platform::FolderEntry> entries = platform::ReadFolderEntries(base);
+    for (const platform::FolderEntry& entry : entries) {
+        if (!entry.isFolder && entry.name.compare(kDicomDir, Qt::CaseInsensitive) == 0) {
+            path = base + entry.name;
+            return true;
+        }
+    }
+    if (recursive)
+        for (const platform::FolderEntry& entry : entries)
+            if (entry.isFolder && FindDicomDirOnDrive(base + entry.name, true, path))
+                return true;
+    return false;
+}
+
+void OpenDicomDirStudyByOrdinal(const CDicomDir& dicomDir, int n)
+{
+    if (n >= 0)
+        OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir, n));
+}
+
+void OpenDicomDirSeriesByOrdinal(const CDicomDir& dicomDir, int n)
+{
+    const std::vector<SeriesIndices> list = ListSeries(dicomDir);
+    if (g_pDocument && n >= 0 && n < int(list.size()))
+        g_pDocument->OpenSeriesFromDicomDir(dicomDir, list[size_t(n)].patient, list[size_t(n)].study, list[size_t(n)].series);
+}

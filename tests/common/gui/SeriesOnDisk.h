@@ -1,0 +1,68 @@
+#pragma once
+// Real series for the application and view tests: CT slices written as Part 10 files into a
+// folder (16-bit stored values of a known ramp, rescale intercept -1024, window 40/400), and a
+// DICOMDIR for the folder written by the program's own writer.
+#include "../../series/SeriesFixtures.h"
+
+#include "series/DicomDir.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+namespace seriesondisk {
+
+// The value in Hounsfield units of pixel (x, y) of frame f: a ramp that wraps, with the two
+// first pixels at -1024 and 3071 so the window limits span the whole CT range.
+inline int Hounsfield(int x, int y, int f)
+{
+    if (y == 0 && x < 2)
+        return x == 0 ? -1024 : 3071;
+    return (x * 7 + y * 3 + f * 50) % 1024 - 200;
+}
+
+struct CtSeries {
+    int frames = 3;
+    int columns = 64;
+    int rows = 48;
+    int seriesNumber = 1;
+    const char* seriesUid = "1.2.3.4.6";
+    const char* description = "FIXTURE CT";
+};
+
+// Writes the slices as folder/<sub>/IM001 ... (no extension, as file IDs need); the paths.
+inline QStringList WriteCtSeries(const QString& folder, const CtSeries& ct, const QString& sub = QStringLiteral("CT"))
+{
+    QDir().mkpath(QDir(folder).filePath(sub));
+    QStringList paths;
+    for (int i = 0; i < ct.frames; ++i) {
+        seriesfixtures::Slice slice;
+        slice.columns = ct.columns;
+        slice.rows = ct.rows;
+        slice.instance = i + 1;
+        slice.z = i;
+        slice.rescale = "1\\-1024";
+        slice.seriesUid = ct.seriesUid;
+        slice.seriesNumber = ct.seriesNumber;
+        slice.description = ct.description;
+        slice.value = [i](int x, int y, int) { return Hounsfield(x, y, i) + 1024; };
+        auto file = seriesfixtures::MakeSlice(slice);
+        seriestest::SetText(*file, 0x0028, 0x1050, "40");
+        seriestest::SetText(*file, 0x0028, 0x1051, "400");
+        const QString path = QDir(folder).filePath(sub + QString::asprintf("/IM%03d", i + 1));
+        if (!seriestest::SaveAsPart10(*file, path))
+            return {};
+        paths << path;
+    }
+    return paths;
+}
+
+// folder/DICOMDIR for every DICOM file under the folder; false when it could not be written.
+inline bool WriteDicomDir(const QString& folder)
+{
+    CDicomDir dicomDir;
+    dicomDir.CreateFromFolder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), true, QString(), false);
+    return dicomDir.WriteDicomDir();
+}
+
+} // namespace seriesondisk
