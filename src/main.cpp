@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +24,17 @@ int main(int argc, char** argv)
     COrvekDicomApp viewer;
     if (!viewer.InitInstance(arguments, COrvekDicomApp::StartOptions{}))
         return 1;
+    // ORVEK_SCREENSHOT=FILE: a second after start-up the whole screen is saved to FILE and the
+    // program ends, so scripts and tests can see what a user would see.
+    const QString screenshot = qEnvironmentVariable("ORVEK_SCREENSHOT");
+    if (!screenshot.isEmpty())
+        QTimer::singleShot(1000, &application, [&application, screenshot] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const bool saved = screen && screen->grabWindow(0).save(screenshot, "PNG");
+            if (!saved)
+                std::fprintf(stderr, "orvek-dicom: the screen could not be saved to %s\n", qPrintable(screenshot));
+            application.quit();
+        });
     const int result = application.exec();
     viewer.ExitInstance();
     return result;

@@ -86,12 +86,12 @@ void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<SeriesI
     }
 }
 
-void OpenAllSeriesOf(const QString& folder)
+void OpenAllSeriesOf(const QString& folder, const QString& fileName)
 {
     CDicomDir dicomDir;
     {
         CWaitCursor wait;
-        dicomDir.ReadDicomDir(folder, kDicomDir);
+        dicomDir.ReadDicomDir(folder, fileName);
     }
     OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir));
 }
@@ -107,7 +107,8 @@ void OpenDicomDir(const QString& path, bool openAll)
 {
     const QString folder = FolderOf(path);
     if (openAll) {
-        OpenAllSeriesOf(folder);
+        // The file by its own name: names differ by case on Linux, and a "dicomdir" was chosen.
+        OpenAllSeriesOf(folder, IsDicomDirName(path) ? QFileInfo(path).fileName() : kDicomDir);
         if (g_pDocument)
             g_pDocument->BuildMprVolumes(false);
         return;

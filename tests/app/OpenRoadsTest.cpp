@@ -1,0 +1,215 @@
+// The open roads on real files: start-up in a folder holding a DICOMDIR (-a every series, -f the
+// first, ./DICOMDIR before Data/DICOMDIR), Open File with a good, a corrupt and a DICOMDIR file,
+// dropped files (names with '<', '&' and non-ASCII characters), and the DICOMDIR helpers.
+#include "AppFixture.h"
+#include "app/DicomDirOpen.h"
+#include "../dialogs/RecordingPrompter.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+class OpenRoadsTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        m_strPreviousFolder = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        QDir::setCurrent(m_strPreviousFolder);
+    }
+    // Two CT series (3 and 4 frames) under folder, with folder/DICOMDIR.
+    QString MakeStudy(const QString& name)
+    {
+        const QString folder = TempPath(name);
+        seriesondisk::CtSeries first;
+        first.frames = 3;
+        seriesondisk::CtSeries second;
+        second.frames = 4;
+        second.seriesNumber = 2;
+        second.seriesUid = "1.2.3.4.6.2";
+        second.description = "SECOND";
+        EXPECT_EQ(seriesondisk::WriteCtSeries(folder, first, QStringLiteral("CT1")).size(), 3);
+        EXPECT_EQ(seriesondisk::WriteCtSeries(folder, second, QStringLiteral("CT2")).size(), 4);
+        EXPECT_TRUE(seriesondisk::WriteDicomDir(folder));
+        return folder;
+    }
+    std::vector<int> FrameCounts()
+    {
+        std::vector<int> counts;
+        for (int i = 0; i < Doc().GetSeriesCount(); ++i)
+            counts.push_back(Doc().GetSeries(i)->GetFrameCount());
+        return counts;
+    }
+    void Drop(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        // Qt delivers a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &drop);
+    }
+
+    QString m_strPreviousFolder;
+};
+
+} // namespace
+
+TEST_F(OpenRoadsTest, StartUpOpensTheDicomDirOfTheFolderBySwitches)
+{
+    const QString study = MakeStudy(QStringLiteral("study"));
+    const struct {
+        QStringList arguments;
+        std::vector<int> frames;
+    } cases[] = {
+        {{QStringLiteral("-a")}, {3, 4}},
+        {{QStringLiteral("-A")}, {3, 4}},
+        {{QStringLiteral("-f")}, {3}},
+        {{QStringLiteral("/a")}, {}},  // the slash form never matches: the (absent) chooser
+        {{}, {}},
+    };
+    QDir::setCurrent(study);
+    for (const auto& c : cases) {
+        Start(c.arguments);
+        EXPECT_EQ(FrameCounts(), c.frames) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        if (!c.frames.empty()) {
+            // The last series opened is shown, with the window of its files.
+            CDicomSeries* current = Doc().GetCurrentSeries();
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->GetFrameCount(), c.frames.back());
+            EXPECT_EQ(current->GetWindowCenter(0), 40);
+            EXPECT_EQ(current->GetWindowWidth(0), 400);
+            EXPECT_EQ(current->m_nRegionTolerance, 100);  // 16-bit grey
+            EXPECT_TRUE(Doc().GetPathName().startsWith(study + QLatin1Char('/'))) << Doc().GetPathName().toStdString();
+        }
+        Exit();
+    }
+}
+
+TEST_F(OpenRoadsTest, TheCurrentFolderWinsOverData)
+{
+    const QString top = TempPath(QStringLiteral("top"));
+    QDir().mkpath(top);
+    seriesondisk::CtSeries one;
+    one.frames = 2;
+    seriesondisk::WriteCtSeries(top + QStringLiteral("/Data"), one);
+    ASSERT_TRUE(seriesondisk::WriteDicomDir(top + QStringLiteral("/Data")));
+    QDir::setCurrent(top);
+    Start({QStringLiteral("-a")});
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{2}));
+    Exit();
+    seriesondisk::CtSeries five;
+    five.frames = 5;
+    five.seriesUid = "1.2.3.4.6.5";
+    seriesondisk::WriteCtSeries(top, five, QStringLiteral("CT"));
+    ASSERT_TRUE(seriesondisk::WriteDicomDir(top));  // lists Data's files too: 2 series
+    Start({QStringLiteral("-f")});
+    ASSERT_EQ(Doc().GetSeriesCount(), 1);
+    EXPECT_EQ(Doc().GetSeries(0)->m_strFolder, top + QLatin1Char('/'));
+}
+
+TEST_F(OpenRoadsTest, OpenFileOpensGoodFilesAndReportsACorruptOne)
+{
+    const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QStringLiteral("files")), seriesondisk::CtSeries{});
+    ASSERT_EQ(paths.size(), 3);
+    QFile corrupt(TempPath(QStringLiteral("corrupt.dcm")));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    QFile good(paths[0]);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    corrupt.write(good.read(600));  // preamble, meta group and part of the data set
+    corrupt.close();
+    const QString study = MakeStudy(QStringLiteral("study"));
+    QFile::rename(study + QStringLiteral("/DICOMDIR"), study + QStringLiteral("/dicomdir"));
+
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    prompter.files = {paths[1], corrupt.fileName(), study + QStringLiteral("/dicomdir")};
+    ASSERT_TRUE(Commands().Run(32781));
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{1}));
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("IM002"));  // one file: its name
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("IM002")));
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    ASSERT_TRUE(Commands().Run(32781));
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The file could not be opened")});
+    ASSERT_EQ(prompter.icons.size(), 1u);
+    EXPECT_EQ(prompter.icons[0], MessageIcon::Stop);
+    EXPECT_EQ(Doc().GetSeriesCount(), 1);  // no trace of the corrupt file
+    ASSERT_TRUE(Commands().Run(32781));  // "dicomdir" in lower case: all its series
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.filters[0], QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||"));
+}
+
+TEST_F(OpenRoadsTest, DroppedFilesBecomeFurtherSeriesWithTheirNames)
+{
+    const QString folder = TempPath(QStringLiteral("dropped"));
+    const QStringList paths = seriesondisk::WriteCtSeries(folder, seriesondisk::CtSeries{});
+    ASSERT_EQ(paths.size(), 3);
+    const QString odd = folder + QStringLiteral("/CT/a<b&c \u00E9\u4E2D.dcm");
+    ASSERT_TRUE(QFile::rename(paths[0], odd));
+    QFile junk(folder + QStringLiteral("/junk.dcm"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image at all");
+    junk.close();
+
+    Start();
+    AddSeries(2);
+    const QString oddName = QStringLiteral("a<b&c \u00E9\u4E2D.dcm");
+    Drop({QUrl::fromLocalFile(odd)});
+    EXPECT_EQ(Doc().GetTitle(), oddName);
+    EXPECT_EQ(Frame().windowTitle(), oddName + QStringLiteral(" - Orvek DICOM Viewer Vyn"));
+    Drop({QUrl::fromLocalFile(junk.fileName()), QUrl::fromLocalFile(paths[1])});
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{2, 1, 1}));  // the junk file is skipped silently
+    EXPECT_EQ(Doc().GetSeries(1)->GetDistinctFile(0)->GetFileName(), oddName);
+    EXPECT_EQ(Doc().GetSeries(2)->GetDistinctFile(0)->GetFileName(), QStringLiteral("IM002"));
+    EXPECT_EQ(Doc().GetCurrentSeries(), Doc().GetSeries(2));
+}
+
+TEST_F(OpenRoadsTest, DicomDirHelpers)
+{
+    const QString study = MakeStudy(QStringLiteral("deep/er/study"));
+    Start();
+    // Not searched in sub-folders unless recursive; the first DICOMDIR found opens.
+    EXPECT_FALSE(OpenDicomDirsInFolder(TempPath(QStringLiteral("deep")), false));
+    QString found;
+    EXPECT_FALSE(FindDicomDirOnDrive(TempPath(QStringLiteral("deep")), false, found));
+    EXPECT_TRUE(FindDicomDirOnDrive(TempPath(QStringLiteral("deep")), true, found));
+    EXPECT_EQ(found, study + QStringLiteral("/DICOMDIR"));
+    EXPECT_EQ(Doc().GetSeriesCount(), 0);
+    EXPECT_TRUE(OpenDicomDirsInFolder(TempPath(QStringLiteral("deep")), true));
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));
+    Doc().CloseAllSeries();
+
+    CDicomDir dicomDir;
+    dicomDir.ReadDicomDir(study + QLatin1Char('/'), QStringLiteral("DICOMDIR"));
+    OpenDicomDirSeriesByOrdinal(dicomDir, 1);
+    OpenDicomDirSeriesByOrdinal(dicomDir, 2);  // beyond the last: nothing
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{4}));
+    OpenDicomDirStudyByOrdinal(dicomDir, 0);
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{4, 3, 4}));
+    // Titles of many-image records: patient name and the series description.
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("FIXTURE^SERIES - SECOND"));
+
+    // Open All In DICOMDIR on a folder without one: the information message.
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    prompter.files = {TempPath(QStringLiteral("deep/DICOMDIR"))};
+    ASSERT_TRUE(Commands().Run(33023));
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The folder does not contain a valid DICOMDIR file.    ")});
+    EXPECT_EQ(prompter.icons[0], MessageIcon::Information);
+    EXPECT_EQ(prompter.filters[0], QStringLiteral("DICOMDIR Files |DICOMDIR||"));
+    // A DICOMDIR opened without openAll is checked first.
+    OpenDicomDir(TempPath(QStringLiteral("deep/er/study/CT1/IM001")), false);
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Invalid DICOMDIR File    "));
+}
