@@ -9,7 +9,10 @@
 #include "app/OrvekDicomView.h"
 #include "app/UserOptions.h"
 #include "dialogs/MCPrompter.h"
+#include "dicom/DicomFile.h"
 #include "platform/ProductVersion.h"
+#include "tools/MCDlgDICOMHexViewer.h"
+#include "tools/MCDlgHexViewer.h"
 #include "views/ImageView.h"
 #include "views/SeriesFrames.h"
 
@@ -240,6 +243,10 @@ void COrvekDicomApp::RegisterCommands()
     table.SetHandler(32781, [this] { OnFileOpen(); });
     table.SetHandler(33023, [this] { OnFileOpenAllInDicomDir(); });
     table.SetHandler(57664, [this] { OnAppAbout(); });
+    table.SetHandler(33175, [frame] {
+        MCDlgHexViewer dialog(frame);
+        RunModalDialog(dialog);
+    });
     table.SetHandler(57665, [frame] { frame->close(); });
     const struct {
         int id;
@@ -286,6 +293,24 @@ void COrvekDicomApp::RegisterCommands()
     table.SetHandler(33320, [document] { document->GoToNextFrame(); }, hasCurrentImage);
     table.SetHandler(33321, [document] { document->GoToLastFrame(); }, hasCurrentImage);
     table.SetHandler(33065, [document] { document->ResetWindow(); });
+    auto currentSourceFile = [document]() -> CDicomFile* {
+        CDicomSeries* s = document->GetCurrentSeries();
+        CDicomFrame* f = s ? s->GetCurrentFrame() : nullptr;
+        return f ? f->m_pFile : nullptr;
+    };
+    table.SetHandler(33428, [document, frame, currentSourceFile] {
+        CDicomFile* source = currentSourceFile();
+        if (!source)
+            return;
+        // The bytes shown are those of the data set with every edit since loading; the file on
+        // disk is not touched.
+        std::unique_ptr<CDicomFile> copy(document->GetCurrentSeries()->CopyFileWithEdits(source));
+        if (!copy)
+            return;
+        copy->m_strFileName = source->GetFileName();
+        MCDlgDICOMHexViewer dialog(copy.get(), frame);
+        RunModalDialog(dialog);
+    }, [currentSourceFile] { return CommandState{currentSourceFile() != nullptr, false}; });
     table.SetHandler(32931, [document] { document->m_bSyncFrames = !document->m_bSyncFrames; },
                      checked(document->m_bSyncFrames), true);
     table.SetHandler(32930, [document] { document->m_bSyncLevelWindow = !document->m_bSyncLevelWindow; },

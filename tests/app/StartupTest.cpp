@@ -147,6 +147,8 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         {33100, {false, false, false}},  // Movie > Play: a later feature, no handler
         {32802, {true, true, true}},   // Pan Hand
         {57664, {true, true, true}},   // About
+        {33175, {true, true, true}},   // Utilities > DICOM Hex Viewer...
+        {33428, {false, true, true}},  // View > Hexadecimal Viewer...: the frame has a file
         {32931, {true, true, true}},   // Synchronized Series Frames
     };
     for (int state = 0; state < 3; ++state) {
@@ -198,4 +200,22 @@ TEST_F(StartupTest, AboutBoxAndTheLevelWindowDropDown)
     auto* button = qobject_cast<QToolButton*>(Frame().ToolsToolBar()->widgetForAction(App().findChild<QAction*>(QStringLiteral("cmd32803"))));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->menu(), Frame().LevelWindowMenu());
+}
+
+TEST_F(StartupTest, HexViewerCommandsOpenTheirDialogs)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    QStringList opened;
+    prompter.modal = [&](QDialog& dialog) {
+        opened << dialog.objectName() + QLatin1Char(' ') + dialog.windowTitle();
+        return IDOK;
+    };
+    EXPECT_FALSE(Commands().Run(33428));  // no series
+    ASSERT_TRUE(Commands().Run(33175));
+    AddSeries(2, 32, 32);
+    ASSERT_TRUE(Commands().Run(33428));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("dlg34430 DICOM Hexadecimal Viewer"),
+                                   QStringLiteral("dlg34488 DICOM File Hexadecimal Viewer")}));
 }
