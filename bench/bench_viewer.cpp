@@ -1,0 +1,201 @@
+// The viewer on the 300-file synthetic CT series (512 x 512, made on first use, with a DICOMDIR
+// written by the program's own writer in a folder of its own), offscreen:
+//   start-up with -a until the first tile is painted, as a process of its own, against the
+//   header-only loads of the same files plus the start of an empty Qt widget program measured
+//   in the same run: at most twice that;
+//   paging through all 300 frames with the arrow key, each frame painted: at least 60 frames a
+//   second.
+// Each target is reported as counters: the measured figures and target_met (1 or 0).
+#include "CtSeries.h"
+
+#include "app/MainFrame.h"
+#include "app/OrvekDicomApp.h"
+#include "app/OrvekDicomDoc.h"
+#include "dicom/DicomFile.h"
+#include "series/DicomDir.h"
+#include "series/DicomSeries.h"
+#include "views/ImageView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string g_strSelf;  // this program, for the measured child processes
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The series as a DICOMDIR folder: CT/IM0001... (file IDs hold no dots) and DICOMDIR.
+std::string ViewerFolder(std::string* error)
+{
+    const std::vector<std::string> files = ctseries::EnsureFiles(error);
+    if (files.empty())
+        return {};
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvek-bench-viewer-series";
+    if (std::filesystem::exists(folder / "DICOMDIR"))
+        return folder.string();
+    std::filesystem::create_directories(folder / "CT");
+    for (const std::string& file : files) {
+        const std::filesystem::path target = folder / "CT" / std::filesystem::path(file).stem();
+        std::error_code ec;
+        std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    CDicomDir dicomDir;
+    dicomDir.CreateFromFolder(QString::fromStdString(folder.string()) + QLatin1Char('/'), true, QString(), false);
+    if (!dicomDir.WriteDicomDir()) {
+        *error = "could not write the DICOMDIR of " + folder.string();
+        return {};
+    }
+    return folder.string();
+}
+
+// The viewer started in the folder with -a, settings and data in a scratch folder; null when
+// start-up failed.
+std::unique_ptr<COrvekDicomApp> StartViewer(const QString& folder, const QTemporaryDir& scratch)
+{
+    setenv("XDG_DATA_HOME", qPrintable(scratch.filePath(QStringLiteral("data"))), 1);
+    QDir::setCurrent(folder);
+    auto viewer = std::make_unique<COrvekDicomApp>();
+    COrvekDicomApp::StartOptions options;
+    options.settingsFile = scratch.filePath(QStringLiteral("settings.ini"));
+    if (!viewer->InitInstance({QStringLiteral("-a")}, options))
+        return nullptr;
+    return viewer;
+}
+
+// Child process: the viewer's start-up until its first tile is painted.
+int RunViewerChild(const char* folder)
+{
+    QTemporaryDir scratch;
+    std::unique_ptr<COrvekDicomApp> viewer = StartViewer(QString::fromLocal8Bit(folder), scratch);
+    if (!viewer || viewer->Document()->GetSeriesCount() != 1)
+        return 1;
+    viewer->MainFrame()->ActiveView()->repaint();
+    return 0;
+}
+
+// Child process: an empty Qt widget program, shown once.
+int RunEmptyChild()
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QApplication::processEvents();
+    window.repaint();
+    return 0;
+}
+
+double TimeChild(const std::string& arguments, bool* ok)
+{
+    const std::string command = "'" + g_strSelf + "' " + arguments;
+    const Clock::time_point start = Clock::now();
+    *ok = std::system(command.c_str()) == 0 && *ok;
+    return SecondsSince(start);
+}
+
+void BM_StartupUntilFirstTile(benchmark::State& state)
+{
+    std::string error;
+    const std::string folder = ViewerFolder(&error);
+    if (folder.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<std::string> files = ctseries::ListFiles(ctseries::Folder());
+    double viewer = 0, baseline = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const double startup = TimeChild("--viewer '" + folder + "'", &ok);
+        const double empty = TimeChild("--empty", &ok);
+        const Clock::time_point start = Clock::now();
+        for (const std::string& file : files) {
+            CDicomFile header;
+            ok = header.LoadHeader(QString::fromStdString(file), false) && ok;
+        }
+        const double headers = SecondsSince(start);
+        state.SetIterationTime(startup);
+        viewer += startup;
+        baseline += empty + headers;
+    }
+    if (!ok)
+        state.SkipWithError("a child process or a header load failed");
+    state.counters["viewer_ms"] = 1000 * viewer / double(state.iterations());
+    state.counters["baseline_ms"] = 1000 * baseline / double(state.iterations());
+    state.counters["ratio"] = viewer / baseline;
+    state.counters["target_met"] = viewer <= 2 * baseline ? 1 : 0;
+}
+BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_PageAllFrames(benchmark::State& state)
+{
+    std::string error;
+    const std::string folder = ViewerFolder(&error);
+    if (folder.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    QTemporaryDir scratch;
+    const QString previous = QDir::currentPath();
+    std::unique_ptr<COrvekDicomApp> viewer = StartViewer(QString::fromStdString(folder), scratch);
+    QDir::setCurrent(previous);
+    CDicomSeries* series = viewer ? viewer->Document()->GetCurrentSeries() : nullptr;
+    if (!series || series->GetFrameCount() != ctseries::kSeriesFiles) {
+        state.SkipWithError("the viewer did not open the series");
+        return;
+    }
+    CImageView& view = *viewer->MainFrame()->ActiveView();
+    int64_t frames = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        viewer->Document()->GoToFirstFrame();
+        view.repaint();
+        for (int i = 1; i < series->GetFrameCount(); ++i) {
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&view, &right);
+            view.repaint();
+            ++frames;
+        }
+    }
+    const double perSecond = double(frames) / SecondsSince(start);
+    state.counters["frames_per_s"] = perSecond;
+    state.counters["target_met"] = perSecond >= 60 ? 1 : 0;
+    state.counters["tile_width"] = view.GetTile(0) ? view.GetTile(0)->m_rcDest.Width() : 0;
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_PageAllFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    g_strSelf = std::filesystem::absolute(argv[0]).string();
+    QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--viewer")
+        return RunViewerChild(argv[2]);
+    if (argc == 2 && std::string(argv[1]) == "--empty")
+        return RunEmptyChild();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
