@@ -65,6 +65,16 @@ std::string ViewerFolder(std::string* error)
     return folder.string();
 }
 
+// The folder, or empty with the benchmark skipped for the reason.
+std::string ViewerFolderOrSkip(benchmark::State& state)
+{
+    std::string error;
+    const std::string folder = ViewerFolder(&error);
+    if (folder.empty())
+        state.SkipWithError(error.c_str());
+    return folder;
+}
+
 // The viewer started in the folder with -a, settings and data in a scratch folder; null when
 // start-up failed.
 std::unique_ptr<COrvekDicomApp> StartViewer(const QString& folder, const QTemporaryDir& scratch)
@@ -111,12 +121,9 @@ double TimeChild(const std::string& arguments, bool* ok)
 
 void BM_StartupUntilFirstTile(benchmark::State& state)
 {
-    std::string error;
-    const std::string folder = ViewerFolder(&error);
-    if (folder.empty()) {
-        state.SkipWithError(error.c_str());
+    const std::string folder = ViewerFolderOrSkip(state);
+    if (folder.empty())
         return;
-    }
     const std::vector<std::string> files = ctseries::ListFiles(ctseries::Folder());
     double viewer = 0, baseline = 0;
     bool ok = true;
@@ -144,12 +151,9 @@ BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTim
 
 void BM_PageAllFrames(benchmark::State& state)
 {
-    std::string error;
-    const std::string folder = ViewerFolder(&error);
-    if (folder.empty()) {
-        state.SkipWithError(error.c_str());
+    const std::string folder = ViewerFolderOrSkip(state);
+    if (folder.empty())
         return;
-    }
     QTemporaryDir scratch;
     const QString previous = QDir::currentPath();
     std::unique_ptr<COrvekDicomApp> viewer = StartViewer(QString::fromStdString(folder), scratch);
