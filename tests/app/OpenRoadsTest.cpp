@@ -3,12 +3,15 @@
 // dropped files (names with '<', '&' and non-ASCII characters), and the DICOMDIR helpers.
 #include "AppFixture.h"
 #include "app/DicomDirOpen.h"
+#include "app/OpenSeriesProgress.h"
 #include "../dialogs/RecordingPrompter.h"
 
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -212,4 +215,39 @@ TEST_F(OpenRoadsTest, DicomDirHelpers)
     // A DICOMDIR opened without openAll is checked first.
     OpenDicomDir(TempPath(QStringLiteral("deep/er/study/CT1/IM001")), false);
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Invalid DICOMDIR File    "));
+}
+
+TEST_F(OpenRoadsTest, TheProgressLoopStopsOnCancelAndDefersCloses)
+{
+    const QString study = MakeStudy(QStringLiteral("study"));
+    Start();
+    // Cancel while the box shows series 1 of 2: series 1 still opens, series 2 does not.
+    QStringList texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<MCDlgOpenSeriesProgress*>(widget); box && box->isVisible()) {
+                if (texts.isEmpty() || texts.last() != box->Text())
+                    texts << box->Text();
+                if (box->Text() == QStringLiteral("Opening series 1 from 2..."))
+                    box->findChild<QPushButton*>(QStringLiteral("id2"))->click();
+            }
+    });
+    watch.start(0);
+    ASSERT_TRUE(OpenDicomDirsInFolder(study, false));
+    watch.stop();
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{3}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Counting series..."), QStringLiteral("Opening series 1 from 2...")}));
+
+    // A Close All issued while the loop pumps waits for the loop's end: every series opens
+    // first, then all go.
+    bool closeIssued = false;
+    QTimer::singleShot(0, [&] {
+        closeIssued = true;
+        ASSERT_TRUE(Commands().Run(32856));
+        EXPECT_GT(Doc().GetSeriesCount(), 0);
+    });
+    ASSERT_TRUE(OpenDicomDirsInFolder(study, false));
+    EXPECT_TRUE(closeIssued);
+    EXPECT_EQ(Doc().GetSeriesCount(), 0);
 }
