@@ -4,11 +4,13 @@
 #include "AppFixture.h"
 #include "app/DicomDirOpen.h"
 #include "app/OpenSeriesProgress.h"
+#include "pixel/MCImage.h"
 #include "../dialogs/RecordingPrompter.h"
 
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -250,4 +252,49 @@ TEST_F(OpenRoadsTest, TheProgressLoopStopsOnCancelAndDefersCloses)
     ASSERT_TRUE(OpenDicomDirsInFolder(study, false));
     EXPECT_TRUE(closeIssued);
     EXPECT_EQ(Doc().GetSeriesCount(), 0);
+}
+
+TEST_F(OpenRoadsTest, LoadersAreTriedInOrderByTheFileNameExtension)
+{
+    // A 16-bit grey TIFF (uncompressed), and an 8-bit grey PNG.
+    QImage deep(40, 30, QImage::Format_Grayscale16);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            reinterpret_cast<quint16*>(deep.scanLine(y))[x] = quint16(1000 + 100 * x + y);
+    QDir().mkpath(TempPath(QStringLiteral("dir.with.dot")));
+    QImageWriter tiff(TempPath(QStringLiteral("ramp.TIF")), "tiff");
+    tiff.setCompression(0);
+    ASSERT_TRUE(tiff.write(deep)) << tiff.errorString().toStdString();
+    ASSERT_TRUE(QFile::copy(TempPath(QStringLiteral("ramp.TIF")), TempPath(QStringLiteral("ramp.tif.bak"))));
+    QImage flat(20, 10, QImage::Format_Grayscale8);
+    flat.fill(77);
+    ASSERT_TRUE(flat.save(TempPath(QStringLiteral("dir.with.dot/picture")), "PNG"));
+
+    const struct {
+        const char* name;
+        int bits;       // of the image made; 0: not opened
+        int tolerance;  // of the magic wand
+    } cases[] = {
+        {"ramp.TIF", 16, 100},             // the 16-bit TIFF loader
+        {"ramp.tif.bak", 24, 10},          // not ".tif": the picture loader, 8 bits per sample
+        {"dir.with.dot/picture", 24, 10},  // no extension: the picture loader
+        {"missing.png", 0, 0},
+    };
+    Start();
+    for (const auto& c : cases) {
+        const int before = Doc().GetSeriesCount();
+        const bool opened = Doc().OpenImageFile(TempPath(QString::fromLatin1(c.name)));
+        EXPECT_EQ(opened, c.bits != 0) << c.name;
+        if (!opened) {
+            EXPECT_EQ(Doc().GetSeriesCount(), before);
+            continue;
+        }
+        CDicomSeries* series = Doc().GetSeries(before);
+        ASSERT_NE(series, nullptr);
+        CDicomFrame* frame = series->GetFrame(0);
+        ASSERT_TRUE(frame && frame->GetImage() && frame->GetImage()->m_pBuffer);
+        EXPECT_EQ(frame->GetImage()->m_pBuffer->bits, c.bits) << c.name;
+        EXPECT_EQ(series->m_nRegionTolerance, c.tolerance) << c.name;
+        EXPECT_EQ(Doc().GetTitle(), QFileInfo(QString::fromLatin1(c.name)).fileName());
+    }
 }
