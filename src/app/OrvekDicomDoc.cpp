@@ -1,6 +1,7 @@
 #include "app/OrvekDicomDoc.h"
 
 #include "app/MainFrame.h"
+#include "app/OrvekDicomApp.h"
 #include "app/UserOptions.h"
 #include "views/ImageView.h"
 #include "views/SeriesFrames.h"
@@ -96,6 +97,9 @@ void COrvekDicomDoc::RemoveSeriesAt(int index)
 
 void COrvekDicomDoc::CloseSeries(int index)
 {
+    // Closing ends a running movie.
+    if (g_pApp && g_pApp->m_nMouseTool == ToolMovie)
+        g_pApp->SetMouseTool(ToolPan);
     if (IsInPumpedLoop()) {
         const int id = GetSeries(index) ? GetSeries(index)->m_nSerialNumber : -1;
         RunWhenIdle([this, id] {
@@ -203,14 +207,19 @@ void COrvekDicomDoc::SetCurrentFrame(int index)
 
 void COrvekDicomDoc::ApplyWindowToSeries(int centre, int width, bool toRange)
 {
-    if (!m_bSyncLevelWindow) {
-        if (CDicomSeries* series = GetSeriesAtCurrentIndex())
-            series->SetWindowLevel(centre, width, toRange);
-    } else {
+    // A series and the coronal and sagittal series of its current stack share the window.
+    auto apply = [centre, width, toRange](CDicomSeries* series) {
+        if (!series)
+            return;
+        for (CDicomSeries* target : {series, series->GetCoronalSeries(), series->GetSagittalSeries()})
+            if (target)
+                target->SetWindowLevel(centre, width, toRange);
+    };
+    if (!m_bSyncLevelWindow)
+        apply(GetSeriesAtCurrentIndex());
+    else
         for (const auto& series : m_Series)
-            if (series)
-                series->SetWindowLevel(centre, width, toRange);
-    }
+            apply(series.get());
     RefreshImageViews();
 }
 
@@ -263,7 +272,11 @@ int KeepFrameVisible(int a, int count, int tiles, int first)
 
 void COrvekDicomDoc::RefreshImageViewsNoStatus()
 {
-    CDicomSeries* series = GetCurrentSeries();
+    KeepCurrentFrameVisible(GetCurrentSeries());
+}
+
+void COrvekDicomDoc::KeepCurrentFrameVisible(const CDicomSeries* series)
+{
     if (!series)
         return;
     for (CImageView* view : m_Views) {
@@ -276,9 +289,11 @@ void COrvekDicomDoc::RefreshImageViewsNoStatus()
 
 void COrvekDicomDoc::RefreshImageViews()
 {
-    if (!GetCurrentSeries())
+    const CDicomSeries* current = GetCurrentSeries();
+    if (!current)
         return;
-    RefreshImageViewsNoStatus();
+    // A derived coronal or sagittal series moves with the frames of its source series.
+    KeepCurrentFrameVisible(current->m_pParentSeries ? current->m_pParentSeries : current);
     if (m_pMainFrame)
         m_pMainFrame->UpdateFramePosition();
 }

@@ -108,6 +108,8 @@ public:
 
 private:
     void UpdateMainFrameStatus(bool updateThumbnails);
+    // The scroll rule of every image view for the series' current frame, then a repaint.
+    void KeepCurrentFrameVisible(const CDicomSeries* series);
     void RemoveSeriesAt(int index);
     template <typename Step>
     void NavigateFrames(Step step);

@@ -386,3 +386,34 @@ TEST_F(ImageViewTest, PanFollowsThePointerInsideTheImage)
     EXPECT_EQ(tile->m_rcSource.left, 0);
     EXPECT_EQ(tile->m_rcSource.bottom, 511);  // the last row, not one beyond it
 }
+
+TEST_F(ImageViewTest, SynchronisedFramesAndLevelWindowReachTheOtherSeries)
+{
+    Start();
+    CDicomSeries& axial = AddSeries(5, 16, 16);
+    seriesondisk::CtSeries sagittal;
+    sagittal.seriesUid = "1.2.3.4.6.9";
+    sagittal.orientation = "0\\1\\0\\0\\0\\-1";
+    CDicomSeries& side = AddSeries(5, 16, 16, sagittal);
+    CDicomSeries& current = AddSeries(5, 16, 16);
+    ASSERT_EQ(Doc().GetCurrentSeries(), &current);
+    ASSERT_TRUE(Commands().Run(32931));  // Synchronized Series Frames
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(current.GetCurrentIndex(), 2);
+    EXPECT_EQ(axial.GetCurrentIndex(), 2);  // the same orientation labels
+    EXPECT_EQ(side.GetCurrentIndex(), 0);
+    ASSERT_TRUE(Commands().Run(32931));
+    Key(Qt::Key_Right);
+    EXPECT_EQ(axial.GetCurrentIndex(), 2);
+
+    QTest::keyClicks(&View(), QStringLiteral("9"));  // 80/190 on the current series only
+    EXPECT_EQ(current.GetWindowCenter(0), 80);
+    EXPECT_EQ(axial.GetWindowCenter(0), 40);
+    ASSERT_TRUE(Commands().Run(32930));  // Synchronized Series Level-Window
+    QTest::keyClicks(&View(), QStringLiteral("2"));
+    for (CDicomSeries* series : {&axial, &side, &current}) {
+        EXPECT_EQ(series->GetWindowCenter(4), -500);
+        EXPECT_EQ(series->GetWindowWidth(4), 1500);
+    }
+}

@@ -52,9 +52,8 @@ protected:
     CCommandTable& Commands() { return Frame().Commands(); }
 
     // A CT series of real files (window 40/400) added to the document as an open does.
-    CDicomSeries& AddSeries(int frames, int width = 200, int height = 150)
+    CDicomSeries& AddSeries(int frames, int width = 200, int height = 150, seriesondisk::CtSeries ct = {})
     {
-        seriesondisk::CtSeries ct;
         ct.frames = frames;
         ct.columns = width;
         ct.rows = height;

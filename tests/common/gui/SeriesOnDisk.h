@@ -28,6 +28,7 @@ struct CtSeries {
     int seriesNumber = 1;
     const char* seriesUid = "1.2.3.4.6";
     const char* description = "FIXTURE CT";
+    const char* orientation = "1\\0\\0\\0\\1\\0";  // Image Orientation (Patient): axial
 };
 
 // Writes the slices as folder/<sub>/IM001 ... (no extension, as file IDs need); the paths.
@@ -49,6 +50,7 @@ inline QStringList WriteCtSeries(const QString& folder, const CtSeries& ct, cons
         auto file = seriesfixtures::MakeSlice(slice);
         seriestest::SetText(*file, 0x0028, 0x1050, "40");
         seriestest::SetText(*file, 0x0028, 0x1051, "400");
+        seriestest::SetText(*file, 0x0020, 0x0037, ct.orientation);
         const QString path = QDir(folder).filePath(sub + QString::asprintf("/IM%03d", i + 1));
         if (!seriestest::SaveAsPart10(*file, path))
             return {};
