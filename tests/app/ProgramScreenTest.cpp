@@ -4,6 +4,7 @@
 #include "SeriesOnDisk.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -45,6 +46,19 @@ TEST(ProgramScreenTest, StartUpWithAllShowsTheCtImageOnTheScreen)
     QProcessEnvironment environment = CleanEnvironment(home);
     const QString shot = home.filePath(QStringLiteral("screen.png"));
     environment.insert(QStringLiteral("ORVEK_SCREENSHOT"), shot);
+    // Under the sanitizers, two faults of the X server road that are not ours: the X keyboard
+    // library duplicates strings that are not NUL-terminated with strndup (strict string
+    // checks report it), and the D-Bus library keeps a buffer until exit. Both checks stay on
+    // for our code in every other test.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+    const QString suppressions = home.filePath(QStringLiteral("lsan.supp"));
+    QFile file(suppressions);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("leak:libdbus-1.so\n");
+    file.close();
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(study);
     program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
