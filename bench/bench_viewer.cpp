@@ -2,7 +2,8 @@
 // written by the program's own writer in a folder of its own), offscreen:
 //   start-up with -a until the first tile is painted, as a process of its own, against the
 //   header-only loads of the same files plus the start of an empty Qt widget program measured
-//   in the same run: at most twice that;
+//   in the same run: at most twice that (also reported: the full load of the series alone,
+//   where most of the start-up goes);
 //   paging through all 300 frames with the arrow key, each frame painted: at least 60 frames a
 //   second.
 // Each target is reported as counters: the measured figures and target_met (1 or 0).
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -89,6 +91,14 @@ std::unique_ptr<COrvekDicomApp> StartViewer(const QString& folder, const QTempor
     return viewer;
 }
 
+// A child tells the time of its first paint on the steady clock, which processes share, so the
+// time from the spawn to the paint leaves out the exit.
+void PrintPaintedTime()
+{
+    std::printf("%lld\n", static_cast<long long>(Clock::now().time_since_epoch().count()));
+    std::fflush(stdout);
+}
+
 // Child process: the viewer's start-up until its first tile is painted.
 int RunViewerChild(const char* folder)
 {
@@ -97,6 +107,7 @@ int RunViewerChild(const char* folder)
     if (!viewer || viewer->Document()->GetSeriesCount() != 1)
         return 1;
     viewer->MainFrame()->ActiveView()->repaint();
+    PrintPaintedTime();
     return 0;
 }
 
@@ -108,15 +119,21 @@ int RunEmptyChild()
     window.show();
     QApplication::processEvents();
     window.repaint();
+    PrintPaintedTime();
     return 0;
 }
 
+// Seconds from the spawn of the child to its first paint.
 double TimeChild(const std::string& arguments, bool* ok)
 {
-    const std::string command = "'" + g_strSelf + "' " + arguments;
+    const std::string command = "'" + g_strSelf + "' " + arguments + " 2>/dev/null";
     const Clock::time_point start = Clock::now();
-    *ok = std::system(command.c_str()) == 0 && *ok;
-    return SecondsSince(start);
+    FILE* child = popen(command.c_str(), "r");
+    long long painted = 0;
+    const bool read = child && std::fscanf(child, "%lld", &painted) == 1;
+    const bool ended = child && pclose(child) == 0;
+    *ok = read && ended && *ok;
+    return std::chrono::duration<double>(Clock::time_point(Clock::duration(painted)) - start).count();
 }
 
 void BM_StartupUntilFirstTile(benchmark::State& state)
@@ -125,7 +142,10 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
     if (folder.empty())
         return;
     const std::vector<std::string> files = ctseries::ListFiles(ctseries::Folder());
-    double viewer = 0, baseline = 0;
+    QStringList paths;
+    for (const std::string& file : files)
+        paths << QString::fromStdString(file);
+    double viewer = 0, baseline = 0, seriesLoads = 0;
     bool ok = true;
     for (auto _ : state) {
         const double startup = TimeChild("--viewer '" + folder + "'", &ok);
@@ -136,6 +156,11 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
             ok = header.LoadHeader(QString::fromStdString(file), false) && ok;
         }
         const double headers = SecondsSince(start);
+        // Where the viewer's time goes: the full load of the series (every frame decoded).
+        const Clock::time_point loadStart = Clock::now();
+        CDicomSeries series;
+        ok = series.LoadFiles(paths) && ok;
+        seriesLoads += SecondsSince(loadStart);
         state.SetIterationTime(startup);
         viewer += startup;
         baseline += empty + headers;
@@ -144,6 +169,7 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
         state.SkipWithError("a child process or a header load failed");
     state.counters["viewer_ms"] = 1000 * viewer / double(state.iterations());
     state.counters["baseline_ms"] = 1000 * baseline / double(state.iterations());
+    state.counters["series_load_ms"] = 1000 * seriesLoads / double(state.iterations());
     state.counters["ratio"] = viewer / baseline;
     state.counters["target_met"] = viewer <= 2 * baseline ? 1 : 0;
 }
