@@ -1,4 +1,5 @@
 // The program: the Qt application, then the viewer's start-up; no display gives one line.
+#include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 
 #include <QApplication>
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
     COrvekDicomApp viewer;
     if (!viewer.InitInstance(arguments, COrvekDicomApp::StartOptions{}))
         return 1;
+    // A close asked for while the start-up opened series took effect when that ended: with the
+    // window gone there is nothing to run.
+    if (!viewer.MainFrame() || !viewer.MainFrame()->isVisible())
+        return 0;
     // ORVEK_SCREENSHOT=FILE: a second after start-up the whole screen is saved to FILE and the
     // program ends, so scripts and tests can see what a user would see.
     const QString screenshot = qEnvironmentVariable("ORVEK_SCREENSHOT");

@@ -298,3 +298,23 @@ TEST_F(OpenRoadsTest, LoadersAreTriedInOrderByTheFileNameExtension)
         EXPECT_EQ(Doc().GetTitle(), QFileInfo(QString::fromLatin1(c.name)).fileName());
     }
 }
+
+TEST_F(OpenRoadsTest, ClosingTheWindowWhileStartUpOpensSeriesWaitsForTheLoop)
+{
+    QDir::setCurrent(MakeStudy(QStringLiteral("study")));
+    bool closeAsked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m_pApp && m_pApp->Document() && Doc().IsInPumpedLoop() && !closeAsked) {
+            closeAsked = true;
+            Frame().close();
+            EXPECT_TRUE(Frame().isVisible());
+        }
+    });
+    watch.start(0);
+    Start({QStringLiteral("-a")});
+    watch.stop();
+    EXPECT_TRUE(closeAsked);
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));  // the loop ran to its end
+    EXPECT_FALSE(Frame().isVisible());                    // then the window closed
+}
