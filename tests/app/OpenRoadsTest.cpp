@@ -65,6 +65,34 @@ protected:
         QApplication::sendEvent(&Frame(), &drop);
     }
 
+    // The background outside the image and, at the centre of image pixels away from the ramp's
+    // wraps, the display bitmap's pixel at the tile's fit geometry.
+    void ExpectViewShowsTheBitmap(CDicomSeries& series)
+    {
+        App().m_bShowAnnotations = false;
+        ASSERT_TRUE(Commands().Run(32841));  // the fixture resized the window after start-up
+        QApplication::processEvents();
+        const QImage shot = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage* bitmap = series.GetFrameBitmap(series.GetCurrentIndex(), false);
+        ASSERT_NE(bitmap, nullptr);
+        const TileState* tile = View().GetTile(0);
+        EXPECT_DOUBLE_EQ(tile->Zoom(), View().FitZoom(0));
+        EXPECT_EQ(shot.pixel(1, 1), qRgb(0x50, 0x50, 0x50));
+        const double scale = double(tile->m_rcDest.Width()) / bitmap->width();
+        int compared = 0;
+        for (int y = 2; y < bitmap->height() - 2; y += 5)
+            for (int x = 2; x < bitmap->width() - 2; x += 5) {
+                const int level = qRed(bitmap->pixel(x, y));
+                if (std::abs(qRed(bitmap->pixel(x - 1, y)) - level) > 6 || std::abs(qRed(bitmap->pixel(x + 1, y)) - level) > 6 ||
+                    std::abs(qRed(bitmap->pixel(x, y - 1)) - level) > 6 || std::abs(qRed(bitmap->pixel(x, y + 1)) - level) > 6)
+                    continue;
+                const QRgb shown = shot.pixel(tile->m_rcDest.left + int((x + 0.5) * scale), tile->m_rcDest.top + int((y + 0.5) * scale));
+                EXPECT_LE(std::abs(qRed(shown) - level), 3) << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 50);
+    }
+
     QString m_strPreviousFolder;
 };
 
@@ -96,6 +124,7 @@ TEST_F(OpenRoadsTest, StartUpOpensTheDicomDirOfTheFolderBySwitches)
             EXPECT_EQ(current->GetWindowWidth(0), 400);
             EXPECT_EQ(current->m_nRegionTolerance, 100);  // 16-bit grey
             EXPECT_TRUE(Doc().GetPathName().startsWith(study + QLatin1Char('/'))) << Doc().GetPathName().toStdString();
+            ExpectViewShowsTheBitmap(*current);
         }
         Exit();
     }
