@@ -230,6 +230,13 @@ TEST_F(OpenRoadsTest, DicomDirHelpers)
     OpenDicomDirSeriesByOrdinal(dicomDir, 1);
     OpenDicomDirSeriesByOrdinal(dicomDir, 2);  // beyond the last: nothing
     EXPECT_EQ(FrameCounts(), (std::vector<int>{4}));
+    // From the tree of the current series: a series already loaded is not opened again.
+    EXPECT_FALSE(Doc().OpenSeriesOfCurrentDicomDir(0, 0, 1));
+    EXPECT_TRUE(Doc().OpenSeriesOfCurrentDicomDir(0, 0, 0));
+    EXPECT_FALSE(Doc().OpenSeriesOfCurrentDicomDir(0, 0, 7));
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{4, 3}));
+    Doc().CloseAllSeries();
+    OpenDicomDirSeriesByOrdinal(dicomDir, 1);
     OpenDicomDirStudyByOrdinal(dicomDir, 0);
     EXPECT_EQ(FrameCounts(), (std::vector<int>{4, 3, 4}));
     // Titles of many-image records: patient name and the series description.
