@@ -354,3 +354,30 @@ TEST_F(OpenRoadsTest, ClosingTheWindowWhileStartUpOpensSeriesWaitsForTheLoop)
     EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));  // the loop ran to its end
     EXPECT_FALSE(Frame().isVisible());                    // then the window closed
 }
+
+TEST_F(OpenRoadsTest, ACtLocalizerBecomesTheScoutOfItsStudy)
+{
+    for (const bool localizerFirst : {true, false}) {
+        const QString folder = TempPath(localizerFirst ? QStringLiteral("first") : QStringLiteral("second"));
+        seriesondisk::CtSeries localizer;
+        localizer.frames = 1;
+        localizer.seriesNumber = localizerFirst ? 1 : 2;
+        localizer.seriesUid = "1.2.3.4.6.77";
+        localizer.imageType = "ORIGINAL\\PRIMARY\\LOCALIZER";
+        seriesondisk::CtSeries axial;
+        axial.frames = 3;
+        axial.seriesNumber = localizerFirst ? 2 : 1;
+        seriesondisk::WriteCtSeries(folder, localizer, QStringLiteral("LOC"));
+        seriesondisk::WriteCtSeries(folder, axial, QStringLiteral("AX"));
+        ASSERT_TRUE(seriesondisk::WriteDicomDir(folder));
+        QDir::setCurrent(folder);
+        Start({QStringLiteral("-a")});
+        ASSERT_EQ(Doc().GetSeriesCount(), 2);
+        CDicomSeries* stack = Doc().GetSeries(localizerFirst ? 1 : 0);
+        ASSERT_EQ(stack->GetFrameCount(), 3);
+        ASSERT_NE(stack->m_pScoutSeries, nullptr) << localizerFirst;
+        // The scout is found by its id through the series that links it.
+        EXPECT_EQ(Doc().FindSeriesById(stack->m_pScoutSeries->m_nSerialNumber), stack->m_pScoutSeries.get());
+        Exit();
+    }
+}

@@ -29,6 +29,7 @@ struct CtSeries {
     const char* seriesUid = "1.2.3.4.6";
     const char* description = "FIXTURE CT";
     const char* orientation = "1\\0\\0\\0\\1\\0";  // Image Orientation (Patient): axial
+    const char* imageType = nullptr;                // Image Type, none when null
 };
 
 // Writes the slices as folder/<sub>/IM001 ... (no extension, as file IDs need); the paths.
@@ -46,6 +47,7 @@ inline QStringList WriteCtSeries(const QString& folder, const CtSeries& ct, cons
         slice.seriesUid = ct.seriesUid;
         slice.seriesNumber = ct.seriesNumber;
         slice.description = ct.description;
+        slice.imageType = ct.imageType;
         slice.value = [i](int x, int y, int) { return Hounsfield(x, y, i) + 1024; };
         auto file = seriesfixtures::MakeSlice(slice);
         seriestest::SetText(*file, 0x0028, 0x1050, "40");
