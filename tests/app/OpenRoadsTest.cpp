@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "app/DicomDirOpen.h"
 #include "app/OpenSeriesProgress.h"
+#include "app/UserOptions.h"
 #include "pixel/MCImage.h"
 #include "../dialogs/RecordingPrompter.h"
 
@@ -380,4 +381,21 @@ TEST_F(OpenRoadsTest, ACtLocalizerBecomesTheScoutOfItsStudy)
         EXPECT_EQ(Doc().FindSeriesById(stack->m_pScoutSeries->m_nSerialNumber), stack->m_pScoutSeries.get());
         Exit();
     }
+}
+
+TEST_F(OpenRoadsTest, CompletionStepsSetThePathNameOnceAndFollowLoadAutomatically)
+{
+    const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QStringLiteral("files")), seriesondisk::CtSeries{});
+    ASSERT_EQ(paths.size(), 3);
+    Start();
+    g_pOptions->m_bLoadSeriesAutomatically = false;
+    ASSERT_TRUE(Doc().OpenImageFile(paths[0]));
+    EXPECT_EQ(Doc().GetSeriesCount(), 1);
+    EXPECT_EQ(Doc().GetCurrentSeries(), nullptr);  // not made current
+    EXPECT_EQ(Doc().GetPathName(), paths[0]);       // the folder and the title (the file name)
+    g_pOptions->m_bLoadSeriesAutomatically = true;
+    ASSERT_TRUE(Doc().OpenImageFile(paths[1]));
+    EXPECT_EQ(Doc().GetCurrentSeries(), Doc().GetSeries(1));
+    EXPECT_EQ(Doc().GetPathName(), paths[0]);  // later loads leave it
+    EXPECT_EQ(PathSafeTitle(QStringLiteral("A/B\\C:D<E>F*G\"H?I|J")), QStringLiteral("A B C D E F G H I J"));
 }
