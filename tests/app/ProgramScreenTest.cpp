@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -34,6 +35,7 @@ QProcessEnvironment CleanEnvironment(const QTemporaryDir& home)
 TEST(ProgramScreenTest, StartUpWithAllShowsTheCtImageOnTheScreen)
 {
     REQUIRE_TOOLS("xvfb-run");
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << "the program is not built: " << ProgramPath().toStdString();
     QTemporaryDir home;
     const QString study = home.filePath(QStringLiteral("study"));
     seriesondisk::CtSeries ct;
@@ -91,6 +93,7 @@ TEST(ProgramScreenTest, StartUpWithAllShowsTheCtImageOnTheScreen)
 
 TEST(ProgramScreenTest, WithoutADisplayItSaysSoInOneLine)
 {
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << "the program is not built: " << ProgramPath().toStdString();
     QTemporaryDir home;
     QProcess program;
     program.setProcessEnvironment(CleanEnvironment(home));
