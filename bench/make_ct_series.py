@@ -51,7 +51,7 @@ def meta_group(instance_uid):
     return b"\0" * 128 + b"DICM" + element(0x0002, 0x0000, "UL", struct.pack("<I", len(body))) + body
 
 
-def header(index, count, instance_uid):
+def header(index, count, instance_uid, description="Sphere 512"):
     z = -0.5 * count + index
     return b"".join([
         element(0x0008, 0x0005, "CS", "ISO_IR 100"),
@@ -68,7 +68,7 @@ def header(index, count, instance_uid):
         element(0x0008, 0x0060, "CS", "CT"),
         element(0x0008, 0x0070, "LO", "Orvek Bench"),
         element(0x0008, 0x1030, "LO", "Synthetic phantom"),
-        element(0x0008, 0x103E, "LO", "Sphere 512"),
+        element(0x0008, 0x103E, "LO", description),
         element(0x0010, 0x0010, "PN", "Phantom^Sphere"),
         element(0x0010, 0x0020, "LO", "BENCH-0001"),
         element(0x0010, 0x0030, "DA", "19700101"),
@@ -132,6 +132,40 @@ def slice_pixels(index, count):
     return b"".join(rows)
 
 
+# Stored values of the sample phantom (rescale intercept -1024, slope 1).
+def stored(hounsfield):
+    return hounsfield + 1024
+
+
+def sample_pixels(index, count):
+    """A chest-like phantom: ellipses filled row by row, later shapes drawn over earlier ones;
+    each shape is (centre x, centre y, semi-axis x, semi-axis y, stored value), in pixels."""
+    t = (index + 0.5) / count                 # 0 .. 1 from the first slice to the last
+    taper = math.sqrt(1 - 0.35 * (2 * t - 1) ** 2)
+    c = SIZE / 2
+    lesion = 0.05 * SIZE * math.sqrt(max(0.0, 1 - ((t - 0.5) / 0.2) ** 2))
+    shapes = [
+        (c, c, 0.44 * SIZE * taper, 0.33 * SIZE * taper, stored(40)),             # body
+        (c - 0.19 * SIZE, c - 0.04 * SIZE, 0.13 * SIZE * taper, 0.2 * SIZE * taper, stored(-820)),
+        (c + 0.19 * SIZE, c - 0.04 * SIZE, 0.13 * SIZE * taper, 0.2 * SIZE * taper, stored(-820)),
+        (c, c + 0.2 * SIZE, 0.055 * SIZE, 0.05 * SIZE, stored(700)),                 # vertebra
+        (c, c + 0.2 * SIZE, 0.03 * SIZE, 0.027 * SIZE, stored(250)),                 # marrow
+        (c - 0.02 * SIZE, c - 0.12 * SIZE, 0.06 * SIZE, 0.055 * SIZE, stored(60)),   # heart
+        (c + 0.2 * SIZE, c - 0.08 * SIZE, lesion, lesion, stored(120)),              # lesion
+    ]
+    rows = []
+    for y in range(SIZE):
+        values = [stored(-1000)] * SIZE
+        for cx, cy, ax, ay, value in shapes:
+            if ax <= 0 or ay <= 0 or abs(y - cy) >= ay:
+                continue
+            half = ax * math.sqrt(1 - ((y - cy) / ay) ** 2)
+            x0, x1 = max(0, int(cx - half)), min(SIZE, int(cx + half))
+            values[x0:x1] = [value] * (x1 - x0)
+        rows.append(row(values))
+    return b"".join(rows)
+
+
 def arguments(usage, default_count):
     """OUT [COUNT] of a fixture script's command line; OUT is made when missing."""
     if len(sys.argv) not in (2, 3):
@@ -142,11 +176,15 @@ def arguments(usage, default_count):
 
 
 def main():
+    sample = len(sys.argv) > 1 and sys.argv[1] == "--sample"
+    if sample:
+        del sys.argv[1]
     out, count = arguments(__doc__, 300)
+    pixels_of = sample_pixels if sample else slice_pixels
     for index in range(count):
         instance_uid = "%s.3.%d" % (ROOT, index + 1)
-        pixels = slice_pixels(index, count)
-        data = meta_group(instance_uid) + header(index, count, instance_uid) + element(0x7FE0, 0x0010, "OW", pixels)
+        pixels = pixels_of(index, count)
+        data = meta_group(instance_uid) + header(index, count, instance_uid, "Chest phantom" if sample else "Sphere 512") + element(0x7FE0, 0x0010, "OW", pixels)
         path = os.path.join(out, "IM%04d.dcm" % (index + 1))
         with open(path + ".part", "wb") as f:
             f.write(data)

@@ -16,7 +16,7 @@ if [[ ! -f $sample/DICOMDIR ]]; then
     echo "Making a sample CT series in $sample ..."
     rm -rf "$sample.new"
     mkdir -p "$sample.new/CT"
-    python3 bench/make_ct_series.py "$sample.new/CT" 60
+    python3 bench/make_ct_series.py --sample "$sample.new/CT" 60
     # DICOMDIR file IDs hold neither dots nor lower case: IM0001.dcm becomes IM0001.
     for file in "$sample.new"/CT/*.dcm; do mv "$file" "${file%.dcm}"; done
     "$probe" mkdir "$sample.new"
