@@ -145,8 +145,14 @@ void RunAllFramesOperation(CDicomSeries& series, const GeometryChange& change)
     if (count <= 0)
         return;
     const std::vector<CDicomFile*> files = DistinctFiles(series);
-    for (CDicomFile* file : files)
+    // The first pixel is another one now: its position is unknown.
+    const CDicomTag noPosition(0x0020, 0x0032);
+    for (CDicomFile* file : files) {
         change.rewriteFile(*file);
+        file->InsertTag(&noPosition);
+    }
+    // The files are only read from here on: each body copies its frame's data set as the
+    // operation leaves it (so that a redo comes back to that state), beside its image.
     std::vector<FrameHistoryEntry> pending(static_cast<size_t>(count));
     ForEachFrame(series, 0, count - 1, [&](int i) {
         CDicomFrame* frame = series.GetFrame(i);
@@ -158,15 +164,9 @@ void RunAllFramesOperation(CDicomSeries& series, const GeometryChange& change)
         entry.annotations = std::move(frame->m_Annotations.m_Items);
         frame->m_Annotations.m_Items.clear();
         entry.keepsAnnotations = true;
+        if (frame->m_pFile && !frame->m_bOnDemand)
+            entry.header = CopyWithoutPixelData(*frame->m_pFile);
     });
-    // The first pixel is another one now: its position is unknown. Each entry keeps the data
-    // set as the operation leaves it, so that a redo comes back to that state.
-    const CDicomTag noPosition(0x0020, 0x0032);
-    for (CDicomFile* file : files)
-        file->InsertTag(&noPosition);
-    for (int i = 0; i < count; ++i)
-        if (const CDicomFrame* frame = series.GetFrame(i); frame && frame->m_pFile && !frame->m_bOnDemand)
-            pending[size_t(i)].header = CopyWithoutPixelData(*frame->m_pFile);
     if (change.changesSize)
         series.WriteFileImageSize();
     RecordHistory(series, pending);
