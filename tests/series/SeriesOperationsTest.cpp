@@ -86,6 +86,16 @@ TEST(SeriesOperations, RangeOperationChangesTheRangeAndRecordsEveryFrame)
     EXPECT_EQ(HistoryCounts(*series), std::vector<int>(8, 2));
     EXPECT_EQ(FramePixels(*series, 4), expected[4]);
 
+    // A turn ignores the range: every frame turns.
+    series->SetCurrentIndex(4);
+    std::vector<std::vector<int>> turned;
+    for (int i = 0; i < 8; ++i)
+        turned.push_back(Turned(series->GetFrameImage(i), 1));
+    series->RotateRight();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(FramePixels(*series, i), turned[size_t(i)]) << "frame " << i;
+    EXPECT_EQ(HistoryCounts(*series), std::vector<int>(8, 3));
+
     // A series of one frame: the current frame, with the range flag on.
     QTemporaryDir other;
     auto single = LoadSeries(other, Textured(1, 8, 8));
@@ -241,6 +251,8 @@ TEST(SeriesOperations, GeometryKeepsTheDeletedAnnotationsForUndo)
     series->FlipHorizontal();
     EXPECT_EQ(FramePixels(*series, 1), original);
     EXPECT_EQ(frame->m_Annotations.GetCount(), 0);
+    EXPECT_EQ(Directions(Text(*frame->m_pFile, 0x0020, 0x0037)), (std::vector<double>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(frame->m_pFile->FindTag(0x0020, 0x0032)->GetLength(), 0u);
 
     series->Undo();
     series->Undo();
