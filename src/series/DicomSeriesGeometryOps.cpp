@@ -9,6 +9,8 @@
 #include "series/OverlayPlanes.h"
 #include "series/SeriesOperation.h"
 
+#include <algorithm>
+
 namespace {
 
 using BufferChange = ImageBuffer* (*)(const ImageBuffer* buffer);
@@ -71,6 +73,20 @@ bool CanTurnQuarter(const CDicomSeries& series)
     for (int i = 0; i < series.GetFrameCount(); ++i)
         if (const CDicomFrame* frame = series.GetFrame(i); frame && frame->m_nWidth != frame->m_nHeight)
             return false;
+    return true;
+}
+
+// A rectangle with its top-left corner outside the image, or empty, cuts nothing out of the
+// frames: then the data sets are left alone too, rather than having their overlays and regions
+// moved for pixels that stay where they were. One reaching past the right or bottom edge ends
+// there, for the image, the overlays and the regions alike.
+bool FitCropToImage(const MCImage* image, RegionRect& rect)
+{
+    if (!image || !image->m_pBuffer || rect.left < 0 || rect.top < 0 || rect.left >= image->GetWidth()
+        || rect.top >= image->GetHeight() || rect.right < rect.left || rect.bottom < rect.top)
+        return false;
+    rect.right = std::min(rect.right, image->GetWidth() - 1);
+    rect.bottom = std::min(rect.bottom, image->GetHeight() - 1);
     return true;
 }
 
@@ -144,7 +160,7 @@ void CDicomSeries::FlipVertical()
 
 void CDicomSeries::CropFrames(RegionRect rect)
 {
-    if (m_bOnDemand)
+    if (m_bOnDemand || !FitCropToImage(GetCurrentImage(), rect))
         return;
     const auto cut = [rect](CDicomFrame&, MCImage& image) -> std::unique_ptr<MCImage> {
         auto copy = std::make_unique<MCImage>(image);

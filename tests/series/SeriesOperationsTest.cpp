@@ -221,6 +221,12 @@ TEST(SeriesOperations, SizeFollowsTheImageThroughThePixelAspectRatio)
     EXPECT_EQ(series->GetFrameFile(1)->m_nColumns, 4u);
     EXPECT_EQ(series->GetFrameFile(1)->m_nRows, 4u);
 
+    // A rectangle that cuts nothing out leaves frames and files alone.
+    for (const RegionRect& outside : {RegionRect{4, 0, 5, 3}, RegionRect{0, -1, 2, 2}, RegionRect{2, 2, 1, 3}}) {
+        series->CropFrames(outside);
+        EXPECT_EQ(series->GetFrame(0)->GetHistoryCount(), 2);
+        EXPECT_EQ(series->GetFrameFile(1)->m_nColumns, 4u);
+    }
     series->CropFrames({1, 2, 2, 5});
     EXPECT_EQ(series->GetFrameImage(0)->GetWidth(), 2);
     EXPECT_EQ(series->GetFrameImage(0)->GetHeight(), 4);
