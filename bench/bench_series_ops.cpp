@@ -2,7 +2,8 @@
 // frame of the range processed:
 //   Blur and Rotate Left, on 1 and on 8 threads, with the speed-up of 8 against 1 (target >= 5
 //   on 8 or more cores);
-//   Undo of one Blur (the history only swaps image pointers: no image is made);
+//   Undo of one Blur and of one Rotate Left (the history swaps image pointers and, for the
+//   turn, restores the data sets: no image is made);
 //   the heap one operation's history adds, against one copy of the frames it changed: their
 //   images, and for a turn their data sets too, without pixel data (target: no more,
 //   bookkeeping within 1 %).
@@ -118,17 +119,29 @@ void BM_RotateLeftSpeedup(benchmark::State& state)
     Speedup(state, &CDicomSeries::RotateLeft);
 }
 
-void BM_UndoBlur(benchmark::State& state)
+// Undo of one operation (timed) after the operation (untimed).
+void TimedUndo(benchmark::State& state, Operation operation)
 {
     if (!Prepare(state, TheSeries()))
         return;
     CDicomSeries& series = LoadedSeries();
     for (auto _ : state) {
         state.PauseTiming();
-        series.Blur();
+        (series.*operation)();
         state.ResumeTiming();
         series.Undo();
     }
+}
+
+void BM_UndoBlur(benchmark::State& state)
+{
+    TimedUndo(state, &CDicomSeries::Blur);
+}
+
+// Also restores every file's data set from the copies.
+void BM_UndoRotateLeft(benchmark::State& state)
+{
+    TimedUndo(state, &CDicomSeries::RotateLeft);
 }
 
 // The heap a copy of a file's data set without its pixel data takes.
@@ -200,6 +213,7 @@ BENCHMARK(BM_RotateLeft)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kM
 BENCHMARK(BM_BlurSpeedup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RotateLeftSpeedup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_UndoBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UndoRotateLeft)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BlurHistoryMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_RotateLeftHistoryMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
