@@ -145,12 +145,13 @@ void RunAllFramesOperation(CDicomSeries& series, const GeometryChange& change)
     if (count <= 0)
         return;
     const std::vector<CDicomFile*> files = DistinctFiles(series);
-    // The first pixel is another one now: its position is unknown.
+    // Each file's rewrite touches that file alone. The first pixel is another one now: its
+    // position is unknown.
     const CDicomTag noPosition(0x0020, 0x0032);
-    for (CDicomFile* file : files) {
-        change.rewriteFile(*file);
-        file->InsertTag(&noPosition);
-    }
+    tbb::parallel_for(size_t(0), files.size(), [&](size_t k) {
+        change.rewriteFile(*files[k]);
+        files[k]->InsertTag(&noPosition);
+    });
     // The files are only read from here on: each body copies its frame's data set as the
     // operation leaves it (so that a redo comes back to that state), beside its image.
     std::vector<FrameHistoryEntry> pending(static_cast<size_t>(count));
@@ -190,8 +191,9 @@ void CDicomSeries::WriteFileImageSize()
     if (!image)
         return;
     const double aspect = frame->m_pFile->m_dPixelAspect;
-    for (CDicomFile* file : DistinctFiles(*this))
-        WriteImageSize(*file, image->GetWidth(), image->GetHeight(), aspect);
+    const std::vector<CDicomFile*> files = DistinctFiles(*this);
+    tbb::parallel_for(size_t(0), files.size(),
+                      [&](size_t k) { WriteImageSize(*files[k], image->GetWidth(), image->GetHeight(), aspect); });
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The whole-series operations with their bodies running side by side: a filter, a turn, undo and
 // redo over the frames of one multi-frame file, decoded and on demand (where the frames write
-// back into the file they share). Small on purpose: the ThreadSanitizer build runs it to find
+// back into the file they share), and the data sets of many files rewritten at once. Small on purpose: the ThreadSanitizer build runs it to find
 // data races between the bodies; here it checks that the results are those of frame-by-frame
 // work.
 #include "SeriesOperationsTestSupport.h"
@@ -77,4 +77,24 @@ TEST(SeriesOperationsRace, OnDemandFramesWriteBackIntoTheirFile)
         file->m_ppFrameImages[size_t(i)] = nullptr;
         EXPECT_EQ(Pixels(stored.get()), shown[size_t(i)]) << "frame " << i;
     }
+}
+
+TEST(SeriesOperationsRace, FilesRewrittenSideBySide)
+{
+    ScopedHooks hooks;
+    QTemporaryDir folder;
+    auto series = LoadSeries(folder, Textured(8, 16, 12));
+    ASSERT_TRUE(series);
+    series->RotateRight();
+    series->FlipVertical();
+    for (int k = 0; k < series->GetFileCount(); ++k) {
+        EXPECT_EQ(series->GetDistinctFile(k)->m_nColumns, 12u);
+        EXPECT_EQ(series->GetDistinctFile(k)->m_nRows, 16u);
+    }
+    series->Undo();
+    series->Undo();
+    for (int k = 0; k < series->GetFileCount(); ++k)
+        EXPECT_EQ(series->GetDistinctFile(k)->m_nColumns, 16u);
+    series->Redo();
+    EXPECT_EQ(series->GetFrameImage(7)->GetWidth(), 12);
 }
