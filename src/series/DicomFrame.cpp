@@ -450,9 +450,6 @@ void CDicomFrame::RestoreHeader(const CDicomHeader& header)
     }
 }
 
-// An undo changes the data set only when the operation it undoes changed it: the data set then
-// returns to the nearest earlier entry that holds a header. Edits made outside the history
-// (the header editor's) stay.
 void CDicomFrame::StepOver(FrameHistoryEntry& entry, int position)
 {
     if (!entry.keepsAnnotations) {
@@ -468,6 +465,9 @@ void CDicomFrame::StepOver(FrameHistoryEntry& entry, int position)
     m_Annotations.SetFrameSize(m_nWidth, m_nHeight);
 }
 
+// An undo changes the data set only when the operation it undoes changed it: the data set then
+// returns to the nearest earlier entry that holds a header. Edits made outside the history
+// (the header editor's) stay.
 void CDicomFrame::Undo()
 {
     if (m_bOnDemand || m_nHistoryPosition < 1)

@@ -198,8 +198,8 @@ void CDicomSeries::WriteFileImageSize()
 
 namespace {
 
-// Undo or redo on every decoded frame, then each file's size follows the image its frames show
-// (images held in memory only: on-demand frames never change through the history).
+// Undo or redo on every decoded frame (on-demand frames keep no history), then each file's size
+// follows the image its frames show (the images held in memory: none is decoded for it).
 void StepSeriesHistory(CDicomSeries& series, bool back)
 {
     const int count = series.GetFrameCount();
