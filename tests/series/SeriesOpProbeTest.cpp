@@ -117,12 +117,36 @@ TEST(SeriesOpProbe, RotatedCopyReadsInDcmdumpAndUndoGivesTheOriginal)
     ASSERT_FALSE(undone.isEmpty());
     EXPECT_EQ(ImageLines(undone).join(QLatin1Char('\n')).toStdString(), ImageLines(original).join(QLatin1Char('\n')).toStdString());
 
+    // The filter command's names reach the same series members: mean of radius 1 is Blur, and
+    // Gaussian blur is the series' sigma 1.
+    QByteArray mean, blur, gaussian, gaussianBlur;
+    ASSERT_EQ(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("m")), QStringLiteral("mean"),
+                                     QStringLiteral("1")},
+                                    &mean, &err),
+              0)
+        << err.constData();
+    ASSERT_EQ(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("b")), QStringLiteral("blur")}, &blur, &err), 0);
+    ASSERT_EQ(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("g")), QStringLiteral("gaussian"),
+                                     QStringLiteral("1")},
+                                    &gaussian, &err),
+              0);
+    ASSERT_EQ(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("h")), QStringLiteral("gaussian-blur")},
+                                    &gaussianBlur, &err),
+              0);
+    EXPECT_EQ(mean.split('\n').first(), blur.split('\n').first());
+    EXPECT_EQ(gaussian.split('\n').first(), gaussianBlur.split('\n').first());
+    EXPECT_NE(mean.split('\n').first(), out.split('\n').first());
+
     // Operations that do not parse are refused before anything is saved.
     EXPECT_NE(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("x")), QStringLiteral("crop"),
                                      QStringLiteral("1")},
                                     &out, &err),
               0);
     EXPECT_NE(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("x")), QStringLiteral("spin")},
+                                    &out, &err),
+              0);
+    EXPECT_NE(testsupport::RunProbe({QStringLiteral("series-op"), input, folder.filePath(QStringLiteral("x")), QStringLiteral("gaussian"),
+                                     QStringLiteral("2")},
                                     &out, &err),
               0);
     EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("x"))).exists());
