@@ -383,10 +383,18 @@ void CDicomFrame::DeleteEntryImage(size_t entry)
 
 void CDicomFrame::PushHistory(MCImage* image, CDicomHeader* header)
 {
-    if (m_bOnDemand)
+    PushHistory(FrameHistoryEntry{image, header});
+}
+
+void CDicomFrame::PushHistory(FrameHistoryEntry entry)
+{
+    if (m_bOnDemand) {
+        if (entry.header != m_pHeaderSnapshot)
+            delete entry.header;
         return;
+    }
     TruncateHistory();
-    m_History.push_back({image, header});
+    m_History.push_back(std::move(entry));
     m_nHistoryPosition = int(m_History.size()) - 1;
 }
 
@@ -442,6 +450,21 @@ void CDicomFrame::RestoreHeader(const CDicomHeader& header)
     }
 }
 
+void CDicomFrame::StepOver(FrameHistoryEntry& entry, int position)
+{
+    if (!entry.keepsAnnotations) {
+        InstallImageAtOrBefore(position);
+        return;
+    }
+    // The items leave the list before the image changes size, which would delete them.
+    std::vector<std::unique_ptr<CAnnotationItem>> shown = std::move(m_Annotations.m_Items);
+    m_Annotations.m_Items.clear();
+    InstallImageAtOrBefore(position);
+    m_Annotations.m_Items = std::move(entry.annotations);
+    entry.annotations = std::move(shown);
+    m_Annotations.SetFrameSize(m_nWidth, m_nHeight);
+}
+
 // An undo changes the data set only when the operation it undoes changed it: the data set then
 // returns to the nearest earlier entry that holds a header. Edits made outside the history
 // (the header editor's) stay.
@@ -450,7 +473,7 @@ void CDicomFrame::Undo()
     if (m_bOnDemand || m_nHistoryPosition < 1)
         return;
     const int left = m_nHistoryPosition--;
-    InstallImageAtOrBefore(m_nHistoryPosition);
+    StepOver(m_History[size_t(left)], m_nHistoryPosition);
     if (m_pFile && m_History[size_t(left)].header)
         if (const CDicomHeader* header = HeaderAtOrBefore(m_nHistoryPosition))
             RestoreHeader(*header);
@@ -460,9 +483,8 @@ void CDicomFrame::Redo()
 {
     if (m_bOnDemand || m_History.empty() || m_nHistoryPosition >= int(m_History.size()) - 1)
         return;
-    const FrameHistoryEntry& entry = m_History[size_t(++m_nHistoryPosition)];
-    if (entry.image)
-        SetImage(entry.image);
+    FrameHistoryEntry& entry = m_History[size_t(++m_nHistoryPosition)];
+    StepOver(entry, m_nHistoryPosition);
     if (m_pFile && entry.header)
         RestoreHeader(*entry.header);
 }

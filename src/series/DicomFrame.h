@@ -24,9 +24,18 @@ class MCImage;
 // this frame's image) and a copy of the data set after it (null when the header was not
 // changed). Entry 0 holds the image at load and the series' header copy (not owned by the
 // frame); the headers of later entries are the frame's.
+//
+// An operation that deleted the frame's annotations keeps them here (keepsAnnotations): an undo
+// over the entry gives them back and keeps the items shown until then in their place, a redo
+// exchanges them again, so neither side's items are lost.
 struct FrameHistoryEntry {
+    FrameHistoryEntry() = default;
+    FrameHistoryEntry(MCImage* shown, CDicomHeader* dataSet) : image(shown), header(dataSet) {}
+
     MCImage* image = nullptr;
     CDicomHeader* header = nullptr;
+    bool keepsAnnotations = false;
+    std::vector<std::unique_ptr<CAnnotationItem>> annotations;
 };
 
 // One region measurement.
@@ -97,6 +106,7 @@ public:
 
     // Edit history (decoded frames only; on-demand frames ignore these).
     void PushHistory(MCImage* image, CDicomHeader* header);
+    void PushHistory(FrameHistoryEntry entry);
     void Undo();
     void Redo();
     void TruncateHistory();
@@ -139,6 +149,9 @@ private:
     void SimilarValueRegion(int col, int row, int tolerance, Combine combine, bool magicWand);
     void ColorRangeRegion(int value, uint8_t red, uint8_t green, uint8_t blue, int tolerance, Combine combine);
     bool IsHeldByHistory(const MCImage* image, size_t fromEntry = 0) const;
+    // Installs the image shown at the position; over an entry that keeps annotations, exchanges
+    // them with the frame's items (see FrameHistoryEntry).
+    void StepOver(FrameHistoryEntry& entry, int position);
     void DeleteEntryImage(size_t entry);
     void RestoreHeader(const CDicomHeader& header);
     void InstallImageAtOrBefore(int position);

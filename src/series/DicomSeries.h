@@ -26,6 +26,7 @@ class CDicomHeader;
 class CDicomTag;
 class CPolyline;
 class MCImage;
+struct ConvolutionKernel;
 
 // The slices of one reformatted volume, one slot per slice in slice order (a slot stays empty
 // when its slice could not be made).
@@ -171,6 +172,83 @@ public:
     MCImage* BuildReformattedImage(int stack, int line, bool coronal) const;
     bool GetSliceSpacing(double& spacing) const;
     bool IsSliceOrderAscending() const;
+
+    // --- Whole-series image operations, undo and redo (DicomSeriesOperations.cpp: the common
+    // frame; DicomSeriesFilterOps.cpp: filters, inversion, palette; DicomSeriesGeometryOps.cpp:
+    // turns, mirrors, crop). Range operations act on the current frame, or on the frame range
+    // when the document applies processing to it; geometry operations on every frame. Each
+    // appends one history entry to every decoded frame and drops the reformatted series.
+    void Undo();
+    void Redo();
+    void InvertIntensity();
+    void Blur();
+    void BlurMore();
+    void GaussianBlur();
+    void Smooth(int radius);
+    void LocalAverage(int radius, int threshold);
+    void Sharpen();
+    void SharpenMore();
+    void UnsharpMask(int radius, int amountPercent, int threshold);
+    void EnhanceFocus();
+    void Laplacian();
+    void LaplacianOfGaussian();
+    void Prewitt();
+    void Sobel();
+    void Kirsch();
+    void EnhanceEdgesLaplacian();
+    void EnhanceEdgesPrewitt();
+    void EnhanceEdgesSobel();
+    void EnhanceEdgesKirsch();
+    void AdjustEdgeEnhancement(int amountPercent);
+    void MinMask(int radius);
+    void MedianMask(int radius);
+    void MaxMask(int radius);
+    void DustAndScratches(int radius, int threshold);
+    void SimpleMask(const ConvolutionKernel* kernel);
+    void RotateLeft();
+    void RotateRight();
+    void Rotate180();
+    void FlipHorizontal();
+    void FlipVertical();
+    // The inclusive rectangle in pixels of the current images.
+    void CropFrames(RegionRect rect);
+    // Columns and Rows of every file from the current frame's image (and pixel aspect ratio).
+    void WriteFileImageSize();
+    // The palette of every frame's image; no pixels change and no history is kept.
+    void SetPalette(int palette);
+    // Drops the coronal and sagittal series (they are derived from the pixels).
+    void DropMprSeries();
+
+    // --- Selection regions of the current frame or of the frame range, when the document
+    // applies selections to it (DicomSeriesRegionOps.cpp). No history is kept.
+    void NewRegionOutline(MCRegion& outline);
+    void AddRegionOutline(MCRegion& outline);
+    void IntersectRegionOutline(MCRegion& outline);
+    void SubtractRegionOutline(MCRegion& outline);
+    void NewRegionRect(RegionRect* rect);
+    void AddRegionRect(RegionRect* rect);
+    void IntersectRegionRect(RegionRect* rect);
+    void SubtractRegionRect(RegionRect* rect);
+    void NewRegionCircle(int x, int y, int radius);
+    void AddRegionCircle(int x, int y, int radius);
+    void IntersectRegionCircle(int x, int y, int radius);
+    void SubtractRegionCircle(int x, int y, int radius);
+    void NewRegionEllipse(int x, int y, int radiusX, int radiusY);
+    void AddRegionEllipse(int x, int y, int radiusX, int radiusY);
+    void IntersectRegionEllipse(int x, int y, int radiusX, int radiusY);
+    void SubtractRegionEllipse(int x, int y, int radiusX, int radiusY);
+    void NewRegionMagicWand(int column, int row);
+    void AddRegionMagicWand(int column, int row);
+    void IntersectRegionMagicWand(int column, int row);
+    void SubtractRegionMagicWand(int column, int row);
+    void NewRegionColorPicker(int column, int row);
+    void AddRegionColorPicker(int column, int row);
+    void IntersectRegionColorPicker(int column, int row);
+    void SubtractRegionColorPicker(int column, int row);
+    void ClearRegions();
+    // Records the point of a new magic-wand (8) or colour-picker (9) pick inside the current
+    // image; anything else clears the record.
+    void SetPickMode(int tool, bool isNewPick, int column, int row);
 
     // --- State.
     QString m_strFolder;  // ends in '/' when not empty

@@ -4,6 +4,7 @@
 // model runs (and its tests run) without a user interface. The application replaces the
 // members it serves at start-up.
 #include <QEventLoop>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -15,9 +16,21 @@ struct SeriesHooks {
     std::function<bool()> overlayLayerOn = [] { return false; };
     // "OverlayColor": the colour overlays are burned in with (0x00BBGGRR).
     std::function<uint32_t()> overlayColour = [] { return uint32_t(0xFF80FF); };
+    // The document's apply-processing-to-range and apply-selection-to-range flags; false
+    // without a document (the image and region operations then act on the current frame).
+    std::function<bool()> appliesProcessingToRange = [] { return false; };
+    std::function<bool()> appliesSelectionToRange = [] { return false; };
+    // A message box with the stop icon over the main window; nothing without one.
+    std::function<void(const QString&)> showStopMessage = [](const QString&) {};
+    // The modeless progress box of a region operation over a frame range: shown with its
+    // caption and bar range, its bar moved, then destroyed. Never pumped.
+    std::function<void(const QString& caption, int low, int high)> beginProgress = [](const QString&, int, int) {};
+    std::function<void(int position)> setProgress = [](int) {};
+    std::function<void()> endProgress = [] {};
     // Whether the Control key is held (a window then goes to the current frame only).
     std::function<bool()> controlKeyDown = [] { return false; };
-    // The wait cursor while a window is set on a range of frames.
+    // The wait cursor while a window is set on a range of frames, and during a magic wand or
+    // colour pick.
     std::function<void()> beginWaitCursor = [] {};
     std::function<void()> endWaitCursor = [] {};
     // Asks the main window, when there is one, to lay itself out again before a series is read.

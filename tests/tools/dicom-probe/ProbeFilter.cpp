@@ -8,6 +8,7 @@
 // offsets, THRESHOLD-MODE and THRESHOLD-PERCENT.
 #include "ImageDigest.h"
 #include "ProbeCommand.h"
+#include "ProbeParameters.h"
 
 #include "dicom/DicomFile.h"
 #include "pixel/MCImage.h"
@@ -24,38 +25,9 @@
 
 namespace {
 
-// The parameters after the name, read in order with C-locale number parsing.
-class Parameters {
-public:
-    explicit Parameters(std::vector<std::string> values) : m_values(std::move(values)) {}
-
-    bool Int(int& value) { return Next(value); }
-    bool Double(double& value) { return Next(value); }
-    bool Ints(size_t count, std::vector<int>& values)
-    {
-        values.assign(count, 0);
-        for (int& value : values)
-            if (!Int(value))
-                return false;
-        return true;
-    }
-    bool AllRead() const { return m_nNext == m_values.size(); }
-
-private:
-    template <typename T>
-    bool Next(T& value)
-    {
-        if (m_nNext >= m_values.size())
-            return false;
-        const std::string& text = m_values[m_nNext++];
-        const char* end = text.data() + text.size();
-        const auto [at, error] = std::from_chars(text.data(), end, value);
-        return error == std::errc() && at == end;
-    }
-
-    std::vector<std::string> m_values;
-    size_t m_nNext = 0;
-};
+using probe::KernelArguments;
+using probe::Parameters;
+using probe::ParseKernel;
 
 using Run = std::function<std::unique_ptr<MCImage>(const ImageFilter&)>;
 
@@ -95,31 +67,13 @@ ProbeFilter TwoInts(const char* name, const char* parameters, std::unique_ptr<MC
             }};
 }
 
-// A kernel record with the arrays it points into.
-struct KernelArguments {
-    std::vector<int> cells, divisors, offsets;
-    ConvolutionKernel kernel;
-};
-
 ProbeFilter Kernels(const char* name, std::unique_ptr<MCImage> (ImageFilter::*apply)(const ConvolutionKernel&) const)
 {
-    return {name, "RADIUS COUNT COMBINE CELLS(COUNT x 49) DIVISORS(COUNT) OFFSETS(COUNT) THRESHOLD-MODE THRESHOLD-PERCENT",
+    return {name, probe::kKernelParameters,
             [apply](Parameters& p, Run& run) {
                 auto arguments = std::make_shared<KernelArguments>();
-                ConvolutionKernel& k = arguments->kernel;
-                int combine = 0, mode = 0;
-                if (!p.Int(k.m_nRadius) || !p.Int(k.m_nCount) || !p.Int(combine) || k.m_nCount < 0 || k.m_nCount > 64)
+                if (!ParseKernel(p, *arguments))
                     return false;
-                const size_t count = size_t(k.m_nCount);
-                if (!p.Ints(count * ConvolutionKernel::kCellsPerKernel, arguments->cells) ||
-                    !p.Ints(count, arguments->divisors) || !p.Ints(count, arguments->offsets) || !p.Int(mode) ||
-                    !p.Int(k.m_nThresholdPercent))
-                    return false;
-                k.m_nCombine = unsigned(combine);
-                k.m_nThresholdMode = unsigned(mode);
-                k.m_pCells = arguments->cells.data();
-                k.m_pDivisors = arguments->divisors.data();
-                k.m_pOffsets = arguments->offsets.data();
                 run = [apply, arguments](const ImageFilter& f) { return (f.*apply)(arguments->kernel); };
                 return true;
             }};
