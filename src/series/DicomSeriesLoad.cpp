@@ -15,14 +15,16 @@
 #include <algorithm>
 #include <charconv>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
-// Files loaded at once between two pumps of a list load: enough to keep every core busy,
-// few enough that the bytes in flight stay small beside the decoded series.
+// Files loaded at once between two pumps of a list load: four a core, so one slow file holds
+// the others back little, few enough that the bytes in flight stay small beside the decoded
+// series.
 size_t LoadBatchSize()
 {
-    return std::max<size_t>(4, 2 * size_t(std::thread::hardware_concurrency()));
+    return std::max<size_t>(4, 4 * size_t(std::thread::hardware_concurrency()));
 }
 
 QString InstanceNumberText(const CDicomFile& file)
@@ -49,34 +51,66 @@ bool ContainsLocalizerWord(const QString& text)
     return false;
 }
 
-} // namespace
-
 // --- Common steps
 
-// The header copy and one frame per frame of file p. False when a frame cannot be made.
-bool CDicomSeries::AppendFrames(size_t fileIndex)
+// The shape every on-demand frame of the file takes: that of its first frame, decoded once and
+// dropped again when each frame will decode its own image.
+std::optional<FrameShape> TakeFirstFrameShape(CDicomFile& file)
 {
-    CDicomFile* file = m_Files[fileIndex].get();
-    MCImage* firstImage = m_bOnDemand ? file->GetFrameImage(0) : nullptr;
-    auto copy = std::make_unique<CDicomHeader>(file);
+    const std::optional<FrameShape> shape = ShapeOfImage(file.GetFrameImage(0));
+    if (file.m_bOnDemand && file.GetFrameTableSize() >= 1 && file.PeekFrameImage(0)) {
+        delete file.m_ppFrameImages[0];
+        file.m_ppFrameImages[0] = nullptr;
+    }
+    return shape;
+}
+
+// A copy of the file's data set without its pixel data.
+std::unique_ptr<CDicomHeader> HeaderCopyOf(const CDicomFile& file)
+{
+    auto copy = std::make_unique<CDicomHeader>(&file);
     copy->RemoveTag(0x7FE0, 0x0010);
     copy->RemoveTag(0x7FE0, 0x0000);
-    CDicomHeader* snapshot = copy.get();
-    m_HeaderCopies.push_back(std::move(copy));
+    return copy;
+}
+
+} // namespace
+
+// The header copy (made here unless given) and one frame per frame of file p. False when a
+// frame cannot be made.
+bool CDicomSeries::AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy)
+{
+    if (m_bOnDemand)
+        return AppendOnDemandFrames(fileIndex, TakeFirstFrameShape(*m_Files[fileIndex]), std::move(headerCopy));
+    CDicomFile* file = m_Files[fileIndex].get();
+    CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
     for (uint32_t k = 0; k < file->m_nFrames; ++k) {
-        MCImage* image = m_bOnDemand ? firstImage : file->GetFrameImage(k);
-        if (!m_bOnDemand && !image)
+        MCImage* image = file->GetFrameImage(k);
+        if (!image)
             continue;  // a frame that does not decode is left out
-        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image, int32_t(k), m_bOnDemand));
+        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image, int32_t(k), false));
     }
     BuildFrameList();
-    // Each on-demand frame decodes its own image later.
-    if (m_bOnDemand && file->m_bOnDemand && file->GetFrameTableSize() >= 1 && file->PeekFrameImage(0)) {
-        delete file->m_ppFrameImages[0];
-        file->m_ppFrameImages[0] = nullptr;
-    }
     file->m_bOwnsFrameImages = false;
     return true;
+}
+
+bool CDicomSeries::AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameShape>& shape,
+                                        std::unique_ptr<CDicomHeader> headerCopy)
+{
+    CDicomFile* file = m_Files[fileIndex].get();
+    CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
+    for (uint32_t k = 0; k < file->m_nFrames; ++k)
+        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, shape, int32_t(k)));
+    BuildFrameList();
+    file->m_bOwnsFrameImages = false;
+    return true;
+}
+
+CDicomHeader* CDicomSeries::AppendHeaderCopy(const CDicomFile& file, std::unique_ptr<CDicomHeader> copy)
+{
+    m_HeaderCopies.push_back(copy ? std::move(copy) : HeaderCopyOf(file));
+    return m_HeaderCopies.back().get();
 }
 
 void CDicomSeries::BuildFrameList()
@@ -167,7 +201,8 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
 // slot, and taken in list order: the files, their order and their frames are those of reading
 // them one after another. Between batches the pump serves waiting events (user input held
 // back). Decoded files drop their pixel data once every frame has an image, so a whole load
-// holds little more than the decoded series.
+// holds little more than the decoded series. Each file's header copy is made in its slot too,
+// and, on demand, its first frame is decoded there for the shape of its frames and dropped.
 bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
 {
     std::vector<int> existing;
@@ -180,29 +215,45 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
     GetSeriesHooks().recalculateLayout();
     m_bLoaded = m_bFromRecords = true;
     const bool onDemand = m_bOnDemand;
+    // What each file's frames are made from, prepared in its slot; no decoded on-demand image
+    // waits for the sort.
+    struct Prepared {
+        std::unique_ptr<CDicomHeader> headerCopy;
+        std::optional<FrameShape> shape;
+    };
+    std::unordered_map<const CDicomFile*, Prepared> prepared;
     const size_t batch = LoadBatchSize();
     for (size_t start = 0; start < existing.size(); start += batch) {
         PumpLoadMessages();
         const size_t count = std::min(batch, existing.size() - start);
         std::vector<std::unique_ptr<CDicomFile>> files(count);
+        std::vector<Prepared> slots(count);
         tbb::parallel_for(size_t(0), count, [&](size_t i) {
             auto file = std::make_unique<CDicomFile>();
             const QString& path = paths[existing[start + i]];
-            if (onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true))
-                files[i] = std::move(file);
+            if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
+                return;
+            if (onDemand)
+                slots[i].shape = TakeFirstFrameShape(*file);
+            slots[i].headerCopy = HeaderCopyOf(*file);
+            files[i] = std::move(file);
         });
         for (size_t i = 0; i < count; ++i) {
             if (!files[i])
                 continue;  // a file that does not load is skipped
             files[i]->m_bOwnsFrameImages = false;
             loaded(existing[start + i], *files[i]);
+            prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
         }
     }
     SortByInstanceNumber();
     for (size_t p = 0; p < m_Files.size(); ++p) {
         PumpLoadMessages();
-        if (!AppendFrames(p)) {
+        Prepared& made = prepared[m_Files[p].get()];
+        const bool appended = onDemand ? AppendOnDemandFrames(p, made.shape, std::move(made.headerCopy))
+                                       : AppendFrames(p, std::move(made.headerCopy));
+        if (!appended) {
             ClearSeries();
             return false;
         }
