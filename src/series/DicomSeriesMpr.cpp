@@ -10,10 +10,11 @@
 #include "series/HeaderGeometryRewrite.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
-#include <QByteArrayList>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -125,18 +126,24 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
         slices.resize(size_t(lineCount));
         // Every slice is a new instance; the volume is one new series.
         const QByteArray seriesUid = GenerateUid(g_SeriesUidRoot);
-        QByteArrayList instanceUids;
-        for (int k = 0; k < lineCount; ++k)
-            instanceUids.append(GenerateUid(g_InstanceUidRoot));
-        tbb::parallel_for(0, lineCount, [&](int k) {
+        auto buildSlice = [&](int k) {
             slices[size_t(k)] = BuildMprSlice(stack, k, coronal, seriesUid);
             if (CDicomFile* slice = slices[size_t(k)].get()) {
-                const QString uid = QString::fromLatin1(instanceUids[k]);
+                const QString uid = QString::fromLatin1(GenerateUid(g_InstanceUidRoot));
                 InsertText(*slice, 0x0008, 0x0018, uid);
                 // The meta group copied from the source names the source's instance.
                 if (slice->FindTag(0x0002, 0x0003))
                     InsertText(*slice, 0x0002, 0x0003, uid);
             }
+        };
+        // Slices are taken in order by whichever thread is free, so the threads cut through
+        // neighbouring lines at once and share the source rows in the cache (a sagittal slice
+        // reads one sample from every row of every frame).
+        std::atomic<int> next{0};
+        const int workers = std::min(lineCount, tbb::this_task_arena::max_concurrency());
+        tbb::parallel_for(0, workers, [&](int) {
+            for (int k; (k = next.fetch_add(1)) < lineCount;)
+                buildSlice(k);
         });
     }
     // A volume that could not be built is kept as a derived series without frames, so the

@@ -42,7 +42,7 @@ namespace detail {
 
 inline thread_local bool t_inLoop = false;
 
-// task(i) for every i below count, on up to eight threads.
+// task(i) for every i below count, on up to eight threads (the concurrency reported).
 template <typename Task>
 void RunTasks(std::size_t count, const Task& task)
 {
@@ -94,6 +94,11 @@ void parallel_for(const blocked_range<Value>& range, const Body& body, const Par
 }
 
 namespace this_task_arena {
+
+inline int max_concurrency()
+{
+    return 8;
+}
 
 template <typename Function>
 auto isolate(const Function& function)
