@@ -50,6 +50,32 @@ bool ReadPosition(const CDicomFile& file, float position[3])
     return true;
 }
 
+// The samples of an image (width x height, Bytes a pixel) under the first m points of a cut
+// line, into one output row; points outside the image leave their sample as it is.
+template <int Bytes>
+void GatherLineOf(const uint8_t* pixels, int width, int height, const std::vector<AnnotationPoint>& points, int m,
+                  uint8_t* out)
+{
+    for (int j = 0; j < m; ++j) {
+        const AnnotationPoint p = points[size_t(j)];
+        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+            continue;
+        std::memcpy(out + int64_t(j) * Bytes, pixels + (int64_t(p.y) * width + p.x) * Bytes, Bytes);
+    }
+}
+
+void GatherLine(int bytes, const uint8_t* pixels, int width, int height, const std::vector<AnnotationPoint>& points,
+                int m, uint8_t* out)
+{
+    switch (bytes) {
+    case 1: GatherLineOf<1>(pixels, width, height, points, m, out); break;
+    case 2: GatherLineOf<2>(pixels, width, height, points, m, out); break;
+    case 3: GatherLineOf<3>(pixels, width, height, points, m, out); break;
+    case 4: GatherLineOf<4>(pixels, width, height, points, m, out); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void ComputeCrossLines(int width, int height, int x, int y, CLineSegment& row, CLineSegment& column)
@@ -240,15 +266,9 @@ MCImage* CDicomSeries::BuildReformattedImage(int stack, int line, bool coronal) 
         if (!source || !source->m_pBuffer || source->m_pBuffer->width != width || source->m_pBuffer->height != first.height
             || source->m_pBuffer->bits != first.bits)
             return nullptr;
-        const uint8_t* pixels = MCImage::GetBufferPixels(source->m_pBuffer);
         const int row = topDown ? i : n - 1 - i;
-        uint8_t* outRow = target + row * outRowBytes;
-        for (int j = 0; j < m; ++j) {
-            const AnnotationPoint p = cut->m_Points[size_t(j)];
-            if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= first.height)
-                continue;
-            std::memcpy(outRow + int64_t(j) * bytes, pixels + (int64_t(p.y) * width + p.x) * bytes, size_t(bytes));
-        }
+        GatherLine(bytes, MCImage::GetBufferPixels(source->m_pBuffer), width, first.height, cut->m_Points, m,
+                   target + row * outRowBytes);
     }
     if (const CDicomFrame* current = GetCurrentFrame()) {
         out.windowCentre = current->m_nCenter;
