@@ -205,12 +205,15 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
 // and, on demand, its first frame is decoded there for the shape of its frames and dropped.
 bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
 {
+    // The series is left alone unless some regular file exists; each path is checked again in
+    // its slot, so only the first such file is looked for here.
+    auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
+    if (std::none_of(paths.begin(), paths.end(), isFile))
+        return false;
     std::vector<int> existing;
     for (int k = 0; k < paths.size(); ++k)
-        if (!paths[k].isEmpty() && QFileInfo(paths[k]).isFile())
+        if (!paths[k].isEmpty())
             existing.push_back(k);
-    if (existing.empty())
-        return false;
     ClearSeries();
     GetSeriesHooks().recalculateLayout();
     m_bLoaded = m_bFromRecords = true;
@@ -229,8 +232,10 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
         std::vector<std::unique_ptr<CDicomFile>> files(count);
         std::vector<Prepared> slots(count);
         tbb::parallel_for(size_t(0), count, [&](size_t i) {
-            auto file = std::make_unique<CDicomFile>();
             const QString& path = paths[existing[start + i]];
+            if (!isFile(path))
+                return;  // a missing file, a folder or a device is skipped
+            auto file = std::make_unique<CDicomFile>();
             if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
                 return;
             if (onDemand)

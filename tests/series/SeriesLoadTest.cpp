@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <tuple>
 
 using seriesfixtures::Numbered;
@@ -112,9 +113,16 @@ TEST(SeriesLoad, SkipsWhatDoesNotLoad)
     file.close();
     paths.insert(1, junk);
     paths.append(QDir(folder.path()).filePath(QStringLiteral("missing.dcm")));
+    // Only regular files are read: a folder, and a pipe that no one writes (reading it would
+    // wait for ever).
+    paths.append(folder.path());
+    const QString pipe = QDir(folder.path()).filePath(QStringLiteral("pipe.dcm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    paths.insert(0, pipe);
     CDicomSeries series;
     ASSERT_TRUE(series.LoadFiles(paths));
     EXPECT_EQ(series.GetFrameCount(), 2);
+    EXPECT_FALSE(series.LoadFiles({pipe, folder.path()}));
     EXPECT_FALSE(series.LoadFiles({junk}));
     EXPECT_EQ(series.GetFrameCount(), 0);
     EXPECT_FALSE(series.LoadFile(junk));
