@@ -40,12 +40,12 @@ int32_t TakeRoiStatisticsId()
     return g_NextRoiStatisticsId++;
 }
 
-std::optional<FrameShape> ShapeOfImage(const MCImage* image)
+std::optional<FrameSizeAndWindow> SizeAndWindowOf(const MCImage* image)
 {
     if (!image || !image->m_pBuffer)
         return std::nullopt;
     const ImageBuffer& buffer = *image->m_pBuffer;
-    return FrameShape{buffer.width, buffer.height, buffer.windowCentre, buffer.windowWidth, buffer.minimum, buffer.maximum};
+    return FrameSizeAndWindow{buffer.width, buffer.height, buffer.windowCentre, buffer.windowWidth, buffer.minimum, buffer.maximum};
 }
 
 CDicomFrame::CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, MCImage* image,
@@ -60,19 +60,19 @@ CDicomFrame::CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* head
         m_History.push_back({image, headerSnapshot});
         m_nHistoryPosition = 0;
     }
-    if (const std::optional<FrameShape> shape = ShapeOfImage(image))
-        TakeShape(*shape);
+    if (const std::optional<FrameSizeAndWindow> shape = SizeAndWindowOf(image))
+        TakeSizeAndWindow(*shape);
 }
 
 CDicomFrame::CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot,
-                         const std::optional<FrameShape>& shape, int32_t frameNumber)
+                         const std::optional<FrameSizeAndWindow>& shape, int32_t frameNumber)
     : m_bOnDemand(true)
 {
     if (!file)
         return;
     Attach(file, fileIndex, headerSnapshot, frameNumber);
     if (shape)
-        TakeShape(*shape);
+        TakeSizeAndWindow(*shape);
 }
 
 void CDicomFrame::Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, int32_t frameNumber)
@@ -85,7 +85,7 @@ void CDicomFrame::Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* head
     m_bInverted = file->IsMonochrome1();
 }
 
-void CDicomFrame::TakeShape(const FrameShape& shape)
+void CDicomFrame::TakeSizeAndWindow(const FrameSizeAndWindow& shape)
 {
     m_nWidth = shape.width;
     m_nHeight = shape.height;

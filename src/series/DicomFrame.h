@@ -46,13 +46,13 @@ struct CRoiStatistics {
 int32_t TakeRoiStatisticsId();
 
 // What a new frame takes from an image: its size, window and value range.
-struct FrameShape {
+struct FrameSizeAndWindow {
     int32_t width = 0, height = 0;
     int32_t centre = 0, windowWidth = 0;
     int32_t minimum = 0, maximum = 0;
 };
-// The shape of the image; none without image or buffer.
-std::optional<FrameShape> ShapeOfImage(const MCImage* image);
+// The size and window of the image; none without image or buffer.
+std::optional<FrameSizeAndWindow> SizeAndWindowOf(const MCImage* image);
 
 class CDicomFrame {
 public:
@@ -61,10 +61,10 @@ public:
     // on-demand frames only take their size and window from it.
     CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, MCImage* image,
                 int32_t frameNumber, bool onDemand);
-    // An on-demand frame whose size and window are those of a shape taken earlier (none: the
+    // An on-demand frame whose size and window are those taken from an image earlier (none: the
     // defaults), so its file's first image need not be kept until the frame is made.
     CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot,
-                const std::optional<FrameShape>& shape, int32_t frameNumber);
+                const std::optional<FrameSizeAndWindow>& shape, int32_t frameNumber);
     CDicomFrame(const CDicomFrame&) = delete;
     CDicomFrame& operator=(const CDicomFrame&) = delete;
     ~CDicomFrame();
@@ -149,7 +149,7 @@ public:
 
 private:
     void Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, int32_t frameNumber);
-    void TakeShape(const FrameShape& shape);
+    void TakeSizeAndWindow(const FrameSizeAndWindow& shape);
     enum class Combine { New, Add, Intersect, Subtract };
     void ApplyMask(const uint8_t* mask, Combine combine, bool magicWand, int col, int row);
     void SimilarValueRegion(int col, int row, int tolerance, Combine combine, bool magicWand);

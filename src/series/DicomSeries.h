@@ -210,7 +210,7 @@ private:
     bool LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded);
     bool AttachScoutFromPaths(const QStringList& paths);
     bool AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy = nullptr);
-    bool AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameShape>& shape,
+    bool AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameSizeAndWindow>& shape,
                               std::unique_ptr<CDicomHeader> headerCopy = nullptr);
     CDicomHeader* AppendHeaderCopy(const CDicomFile& file, std::unique_ptr<CDicomHeader> copy);
     void BuildFrameList();

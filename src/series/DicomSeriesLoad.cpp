@@ -53,11 +53,11 @@ bool ContainsLocalizerWord(const QString& text)
 
 // --- Common steps
 
-// The shape every on-demand frame of the file takes: that of its first frame, decoded once and
-// dropped again when each frame will decode its own image.
-std::optional<FrameShape> TakeFirstFrameShape(CDicomFile& file)
+// The size and window every on-demand frame of the file takes: those of its first frame,
+// decoded once and dropped again when each frame will decode its own image.
+std::optional<FrameSizeAndWindow> TakeFirstFrameSizeAndWindow(CDicomFile& file)
 {
-    const std::optional<FrameShape> shape = ShapeOfImage(file.GetFrameImage(0));
+    const std::optional<FrameSizeAndWindow> shape = SizeAndWindowOf(file.GetFrameImage(0));
     if (file.m_bOnDemand && file.GetFrameTableSize() >= 1 && file.PeekFrameImage(0)) {
         delete file.m_ppFrameImages[0];
         file.m_ppFrameImages[0] = nullptr;
@@ -81,7 +81,7 @@ std::unique_ptr<CDicomHeader> HeaderCopyOf(const CDicomFile& file)
 bool CDicomSeries::AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy)
 {
     if (m_bOnDemand)
-        return AppendOnDemandFrames(fileIndex, TakeFirstFrameShape(*m_Files[fileIndex]), std::move(headerCopy));
+        return AppendOnDemandFrames(fileIndex, TakeFirstFrameSizeAndWindow(*m_Files[fileIndex]), std::move(headerCopy));
     CDicomFile* file = m_Files[fileIndex].get();
     CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
     for (uint32_t k = 0; k < file->m_nFrames; ++k) {
@@ -95,7 +95,7 @@ bool CDicomSeries::AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> 
     return true;
 }
 
-bool CDicomSeries::AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameShape>& shape,
+bool CDicomSeries::AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameSizeAndWindow>& shape,
                                         std::unique_ptr<CDicomHeader> headerCopy)
 {
     CDicomFile* file = m_Files[fileIndex].get();
@@ -202,7 +202,8 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
 // them one after another. Between batches the pump serves waiting events (user input held
 // back). Decoded files drop their pixel data once every frame has an image, so a whole load
 // holds little more than the decoded series. Each file's header copy is made in its slot too,
-// and, on demand, its first frame is decoded there for the shape of its frames and dropped.
+// and, on demand, its first frame is decoded there for the size and window of its frames and
+// dropped.
 bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
 {
     // The series is left alone unless some regular file exists; each path is checked again in
@@ -222,7 +223,7 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
     // waits for the sort.
     struct Prepared {
         std::unique_ptr<CDicomHeader> headerCopy;
-        std::optional<FrameShape> shape;
+        std::optional<FrameSizeAndWindow> shape;
     };
     std::unordered_map<const CDicomFile*, Prepared> prepared;
     const size_t batch = LoadBatchSize();
@@ -239,7 +240,7 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
                 return;
             if (onDemand)
-                slots[i].shape = TakeFirstFrameShape(*file);
+                slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
             slots[i].headerCopy = HeaderCopyOf(*file);
             files[i] = std::move(file);
         });

@@ -71,7 +71,7 @@ TEST(SeriesLoad, InstanceNumberOrder)
 
 // Frames opened on demand know their size, window and limits before they decode: those of the
 // same frames loaded whole.
-TEST(SeriesLoad, OnDemandFramesTakeTheShapeOfTheirFirstImage)
+TEST(SeriesLoad, OnDemandFramesTakeTheSizeAndWindowOfTheirFirstImage)
 {
     QTemporaryDir folder;
     std::vector<Slice> slices = Numbered({2, 1});
@@ -89,7 +89,7 @@ TEST(SeriesLoad, OnDemandFramesTakeTheShapeOfTheirFirstImage)
         const CDicomFrame* a = whole.GetFrame(i);
         const CDicomFrame* b = onDemand.GetFrame(i);
         EXPECT_EQ(b->m_pImage, nullptr) << i;
-        // Every frame of a file takes the shape of the file's first frame.
+        // Every frame of a file takes the size and window of the file's first frame.
         const CDicomFrame* first = whole.GetFrame(1);
         EXPECT_EQ(std::tuple(b->m_nWidth, b->m_nHeight, b->m_nCenter, b->m_nWidthValue, b->m_nCenterMin, b->m_nCenterMax, b->m_nWidthMax),
                   std::tuple(a->m_nWidth, a->m_nHeight, first->m_nCenter, first->m_nWidthValue, first->m_nCenterMin,
