@@ -211,10 +211,10 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
     auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
     if (std::none_of(paths.begin(), paths.end(), isFile))
         return false;
-    std::vector<int> existing;
+    std::vector<int> listed;
     for (int k = 0; k < paths.size(); ++k)
         if (!paths[k].isEmpty())
-            existing.push_back(k);
+            listed.push_back(k);
     ClearSeries();
     GetSeriesHooks().recalculateLayout();
     m_bLoaded = m_bFromRecords = true;
@@ -227,13 +227,13 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
     };
     std::unordered_map<const CDicomFile*, Prepared> prepared;
     const size_t batch = LoadBatchSize();
-    for (size_t start = 0; start < existing.size(); start += batch) {
+    for (size_t start = 0; start < listed.size(); start += batch) {
         PumpLoadMessages();
-        const size_t count = std::min(batch, existing.size() - start);
+        const size_t count = std::min(batch, listed.size() - start);
         std::vector<std::unique_ptr<CDicomFile>> files(count);
         std::vector<Prepared> slots(count);
         tbb::parallel_for(size_t(0), count, [&](size_t i) {
-            const QString& path = paths[existing[start + i]];
+            const QString& path = paths[listed[start + i]];
             if (!isFile(path))
                 return;  // a missing file, a folder or a device is skipped
             auto file = std::make_unique<CDicomFile>();
@@ -248,7 +248,7 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             if (!files[i])
                 continue;  // a file that does not load is skipped
             files[i]->m_bOwnsFrameImages = false;
-            loaded(existing[start + i], *files[i]);
+            loaded(listed[start + i], *files[i]);
             prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
         }
