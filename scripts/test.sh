@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, then builds and runs every test twice: in the Release
-# build and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# reformatted-series tests under ThreadSanitizer and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,12 @@ ctest --test-dir build/release -j "$jobs" --timeout 900
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
+
+# The reformatted-series tests under ThreadSanitizer: the parallel slice build, also over frames
+# decoded on demand, must run without a data race (the sanitizer's exit code fails the run).
+cmake -S tests/series/tsan -B build/tsan -G Ninja
+cmake --build build/tsan -j "$jobs"
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" build/tsan/test_series_tsan
 
 # The four fuzz targets with libFuzzer: short fixed runs (a fixed seed, so a run can be
 # repeated) that must end without a finding. The reader is seeded with the reader fixtures, the

@@ -40,36 +40,63 @@ int32_t TakeRoiStatisticsId()
     return g_NextRoiStatisticsId++;
 }
 
+std::optional<FrameSizeAndWindow> SizeAndWindowOf(const MCImage* image)
+{
+    if (!image || !image->m_pBuffer)
+        return std::nullopt;
+    const ImageBuffer& buffer = *image->m_pBuffer;
+    return FrameSizeAndWindow{buffer.width, buffer.height, buffer.windowCentre, buffer.windowWidth, buffer.minimum, buffer.maximum};
+}
+
 CDicomFrame::CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, MCImage* image,
                          int32_t frameNumber, bool onDemand)
     : m_bOnDemand(onDemand)
 {
     if (!file)
         return;
+    Attach(file, fileIndex, headerSnapshot, frameNumber);
+    if (!onDemand) {
+        m_pImage = image;
+        m_History.push_back({image, headerSnapshot});
+        m_nHistoryPosition = 0;
+    }
+    if (const std::optional<FrameSizeAndWindow> shape = SizeAndWindowOf(image))
+        TakeSizeAndWindow(*shape);
+}
+
+CDicomFrame::CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot,
+                         const std::optional<FrameSizeAndWindow>& shape, int32_t frameNumber)
+    : m_bOnDemand(true)
+{
+    if (!file)
+        return;
+    Attach(file, fileIndex, headerSnapshot, frameNumber);
+    if (shape)
+        TakeSizeAndWindow(*shape);
+}
+
+void CDicomFrame::Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, int32_t frameNumber)
+{
     m_pFile = file;
     m_nFileIndex = fileIndex;
     m_nFrameNumber = frameNumber;
     m_pHeaderSnapshot = headerSnapshot;
     file->m_bOwnsFrameImages = false;
     m_bInverted = file->IsMonochrome1();
-    if (!onDemand) {
-        m_pImage = image;
-        m_History.push_back({image, headerSnapshot});
-        m_nHistoryPosition = 0;
-    }
-    if (image && image->m_pBuffer) {
-        const ImageBuffer& buffer = *image->m_pBuffer;
-        m_nWidth = buffer.width;
-        m_nHeight = buffer.height;
-        m_Annotations.SetFrameSize(m_nWidth, m_nHeight);
-        m_Region.Reset(m_nWidth, m_nHeight);
-        m_nCenter = m_nDefaultCenter = buffer.windowCentre;
-        m_nWidthValue = m_nDefaultWidth = buffer.windowWidth;
-        m_nCenterMin = buffer.minimum;
-        m_nCenterMax = buffer.maximum;
-        m_nWidthMin = 1;
-        m_nWidthMax = int32_t(std::clamp<int64_t>(2 * (int64_t(buffer.maximum) - buffer.minimum) + 1, INT32_MIN, INT32_MAX));
-    }
+}
+
+void CDicomFrame::TakeSizeAndWindow(const FrameSizeAndWindow& shape)
+{
+    m_nWidth = shape.width;
+    m_nHeight = shape.height;
+    m_Annotations.SetFrameSize(m_nWidth, m_nHeight);
+    m_Region.Reset(m_nWidth, m_nHeight);
+    m_nCenter = m_nDefaultCenter = shape.centre;
+    m_nWidthValue = m_nDefaultWidth = shape.windowWidth;
+    m_nCenterMin = shape.minimum;
+    m_nCenterMax = shape.maximum;
+    m_nWidthMin = 1;
+    m_nWidthMax = int32_t(std::clamp<int64_t>(2 * (int64_t(shape.maximum) - shape.minimum) + 1, INT32_MIN, INT32_MAX));
 }
 
 CDicomFrame::~CDicomFrame()

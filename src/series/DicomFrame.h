@@ -13,6 +13,7 @@
 #include <QImage>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDicomFile;
@@ -53,6 +54,15 @@ struct CRoiStatistics {
 // The next statistics id of the process (the first is 1000).
 int32_t TakeRoiStatisticsId();
 
+// What a new frame takes from an image: its size, window and value range.
+struct FrameSizeAndWindow {
+    int32_t width = 0, height = 0;
+    int32_t centre = 0, windowWidth = 0;
+    int32_t minimum = 0, maximum = 0;
+};
+// The size and window of the image; none without image or buffer.
+std::optional<FrameSizeAndWindow> SizeAndWindowOf(const MCImage* image);
+
 class CDicomFrame {
 public:
     // An empty frame without a file. With a file: the frame shows frameNumber of it; decoded
@@ -60,6 +70,10 @@ public:
     // on-demand frames only take their size and window from it.
     CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, MCImage* image,
                 int32_t frameNumber, bool onDemand);
+    // An on-demand frame whose size and window are those taken from an image earlier (none: the
+    // defaults), so its file's first image need not be kept until the frame is made.
+    CDicomFrame(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot,
+                const std::optional<FrameSizeAndWindow>& shape, int32_t frameNumber);
     CDicomFrame(const CDicomFrame&) = delete;
     CDicomFrame& operator=(const CDicomFrame&) = delete;
     ~CDicomFrame();
@@ -144,6 +158,8 @@ public:
     CPolylineList m_Polylines;
 
 private:
+    void Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* headerSnapshot, int32_t frameNumber);
+    void TakeSizeAndWindow(const FrameSizeAndWindow& shape);
     enum class Combine { New, Add, Intersect, Subtract };
     void ApplyMask(const uint8_t* mask, Combine combine, bool magicWand, int col, int row);
     void SimilarValueRegion(int col, int row, int tolerance, Combine combine, bool magicWand);

@@ -291,13 +291,15 @@ private:
     // for each file that loads, k its position in paths. Then sorts and builds the frames.
     bool LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded);
     bool AttachScoutFromPaths(const QStringList& paths);
-    bool AppendFrames(size_t fileIndex);
+    bool AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy = nullptr);
+    bool AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameSizeAndWindow>& shape,
+                              std::unique_ptr<CDicomHeader> headerCopy = nullptr);
+    CDicomHeader* AppendHeaderCopy(const CDicomFile& file, std::unique_ptr<CDicomHeader> copy);
     void BuildFrameList();
     void SetMeasurementUnit();
     void SetUnitFromCurrentFile();
     void BuildThumbnail();
     void ReadOrientationLabels();
-    void DecodeFilesInParallel();
     // Reformatting steps.
     bool BringStackIntoMemory(const StackRange& stack) const;
     std::unique_ptr<CDicomFile> BuildMprSlice(int stack, int line, bool coronal, const QByteArray& seriesUid) const;

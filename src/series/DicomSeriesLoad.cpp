@@ -15,14 +15,16 @@
 #include <algorithm>
 #include <charconv>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
-// Files loaded at once between two pumps of a list load: enough to keep every core busy,
-// few enough that the bytes in flight stay small beside the decoded series.
+// Files loaded at once between two pumps of a list load: four a core, so one slow file holds
+// the others back little, few enough that the bytes in flight stay small beside the decoded
+// series.
 size_t LoadBatchSize()
 {
-    return std::max<size_t>(4, 2 * size_t(std::thread::hardware_concurrency()));
+    return std::max<size_t>(4, 4 * size_t(std::thread::hardware_concurrency()));
 }
 
 QString InstanceNumberText(const CDicomFile& file)
@@ -53,30 +55,64 @@ bool ContainsLocalizerWord(const QString& text)
 
 // --- Common steps
 
-// The header copy and one frame per frame of file p. False when a frame cannot be made.
-bool CDicomSeries::AppendFrames(size_t fileIndex)
+// The size and window every on-demand frame of the file takes: those of its first frame,
+// decoded once and dropped again when each frame will decode its own image.
+std::optional<FrameSizeAndWindow> TakeFirstFrameSizeAndWindow(CDicomFile& file)
 {
-    CDicomFile* file = m_Files[fileIndex].get();
-    MCImage* firstImage = m_bOnDemand ? file->GetFrameImage(0) : nullptr;
-    auto copy = std::make_unique<CDicomHeader>(file);
+    const std::optional<FrameSizeAndWindow> shape = SizeAndWindowOf(file.GetFrameImage(0));
+    if (file.m_bOnDemand && file.GetFrameTableSize() >= 1 && file.PeekFrameImage(0)) {
+        delete file.m_ppFrameImages[0];
+        file.m_ppFrameImages[0] = nullptr;
+    }
+    return shape;
+}
+
+// A copy of the file's data set without its pixel data.
+std::unique_ptr<CDicomHeader> HeaderCopyOf(const CDicomFile& file)
+{
+    auto copy = std::make_unique<CDicomHeader>(&file);
     copy->RemoveTag(0x7FE0, 0x0010);
     copy->RemoveTag(0x7FE0, 0x0000);
-    CDicomHeader* snapshot = copy.get();
-    m_HeaderCopies.push_back(std::move(copy));
+    return copy;
+}
+
+} // namespace
+
+// The header copy (made here unless given) and one frame per frame of file p. False when a
+// frame cannot be made.
+bool CDicomSeries::AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy)
+{
+    if (m_bOnDemand)
+        return AppendOnDemandFrames(fileIndex, TakeFirstFrameSizeAndWindow(*m_Files[fileIndex]), std::move(headerCopy));
+    CDicomFile* file = m_Files[fileIndex].get();
+    CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
     for (uint32_t k = 0; k < file->m_nFrames; ++k) {
-        MCImage* image = m_bOnDemand ? firstImage : file->GetFrameImage(k);
-        if (!m_bOnDemand && !image)
+        MCImage* image = file->GetFrameImage(k);
+        if (!image)
             continue;  // a frame that does not decode is left out
-        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image, int32_t(k), m_bOnDemand));
+        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image, int32_t(k), false));
     }
     BuildFrameList();
-    // Each on-demand frame decodes its own image later.
-    if (m_bOnDemand && file->m_bOnDemand && file->GetFrameTableSize() >= 1 && file->PeekFrameImage(0)) {
-        delete file->m_ppFrameImages[0];
-        file->m_ppFrameImages[0] = nullptr;
-    }
     file->m_bOwnsFrameImages = false;
     return true;
+}
+
+bool CDicomSeries::AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameSizeAndWindow>& shape,
+                                        std::unique_ptr<CDicomHeader> headerCopy)
+{
+    CDicomFile* file = m_Files[fileIndex].get();
+    CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
+    for (uint32_t k = 0; k < file->m_nFrames; ++k)
+        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, shape, int32_t(k)));
+    BuildFrameList();
+    file->m_bOwnsFrameImages = false;
+    return true;
+}
+
+CDicomHeader* CDicomSeries::AppendHeaderCopy(const CDicomFile& file, std::unique_ptr<CDicomHeader> copy)
+{
+    m_HeaderCopies.push_back(copy ? std::move(copy) : HeaderCopyOf(file));
+    return m_HeaderCopies.back().get();
 }
 
 void CDicomSeries::BuildFrameList()
@@ -167,42 +203,65 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
 // slot, and taken in list order: the files, their order and their frames are those of reading
 // them one after another. Between batches the pump serves waiting events (user input held
 // back). Decoded files drop their pixel data once every frame has an image, so a whole load
-// holds little more than the decoded series.
+// holds little more than the decoded series. Each file's header copy is made in its slot too,
+// and, on demand, its first frame is decoded there for the size and window of its frames and
+// dropped.
 bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
 {
-    std::vector<int> existing;
-    for (int k = 0; k < paths.size(); ++k)
-        if (!paths[k].isEmpty() && QFileInfo(paths[k]).isFile())
-            existing.push_back(k);
-    if (existing.empty())
+    // The series is left alone unless some regular file exists; each path is checked again in
+    // its slot, so only the first such file is looked for here.
+    auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
+    if (std::none_of(paths.begin(), paths.end(), isFile))
         return false;
+    std::vector<int> listed;
+    for (int k = 0; k < paths.size(); ++k)
+        if (!paths[k].isEmpty())
+            listed.push_back(k);
     ClearSeries();
     GetSeriesHooks().recalculateLayout();
     m_bLoaded = m_bFromRecords = true;
     const bool onDemand = m_bOnDemand;
+    // What each file's frames are made from, prepared in its slot; no decoded on-demand image
+    // waits for the sort.
+    struct Prepared {
+        std::unique_ptr<CDicomHeader> headerCopy;
+        std::optional<FrameSizeAndWindow> shape;
+    };
+    std::unordered_map<const CDicomFile*, Prepared> prepared;
     const size_t batch = LoadBatchSize();
-    for (size_t start = 0; start < existing.size(); start += batch) {
+    for (size_t start = 0; start < listed.size(); start += batch) {
         PumpLoadMessages();
-        const size_t count = std::min(batch, existing.size() - start);
+        const size_t count = std::min(batch, listed.size() - start);
         std::vector<std::unique_ptr<CDicomFile>> files(count);
+        std::vector<Prepared> slots(count);
         tbb::parallel_for(size_t(0), count, [&](size_t i) {
+            const QString& path = paths[listed[start + i]];
+            if (!isFile(path))
+                return;  // a missing file, a folder or a device is skipped
             auto file = std::make_unique<CDicomFile>();
-            const QString& path = paths[existing[start + i]];
-            if (onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true))
-                files[i] = std::move(file);
+            if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
+                return;
+            if (onDemand)
+                slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
+            slots[i].headerCopy = HeaderCopyOf(*file);
+            files[i] = std::move(file);
         });
         for (size_t i = 0; i < count; ++i) {
             if (!files[i])
                 continue;  // a file that does not load is skipped
             files[i]->m_bOwnsFrameImages = false;
-            loaded(existing[start + i], *files[i]);
+            loaded(listed[start + i], *files[i]);
+            prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
         }
     }
     SortByInstanceNumber();
     for (size_t p = 0; p < m_Files.size(); ++p) {
         PumpLoadMessages();
-        if (!AppendFrames(p)) {
+        Prepared& made = prepared[m_Files[p].get()];
+        const bool appended = onDemand ? AppendOnDemandFrames(p, made.shape, std::move(made.headerCopy))
+                                       : AppendFrames(p, std::move(made.headerCopy));
+        if (!appended) {
             ClearSeries();
             return false;
         }

@@ -10,10 +10,11 @@
 #include "series/HeaderGeometryRewrite.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
-#include <QByteArrayList>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -47,6 +48,32 @@ bool ReadPosition(const CDicomFile& file, float position[3])
     for (int i = 0; i < 3; ++i)
         position[i] = i < parts.size() ? QLocale::c().toFloat(parts[i].trimmed()) : 0.0f;
     return true;
+}
+
+// The samples of an image (width x height, Bytes a pixel) under the first m points of a cut
+// line, into one output row; points outside the image leave their sample as it is.
+template <int Bytes>
+void GatherLineOf(const uint8_t* pixels, int width, int height, const std::vector<AnnotationPoint>& points, int m,
+                  uint8_t* out)
+{
+    for (int j = 0; j < m; ++j) {
+        const AnnotationPoint p = points[size_t(j)];
+        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+            continue;
+        std::memcpy(out + int64_t(j) * Bytes, pixels + (int64_t(p.y) * width + p.x) * Bytes, Bytes);
+    }
+}
+
+void GatherLine(int bytes, const uint8_t* pixels, int width, int height, const std::vector<AnnotationPoint>& points,
+                int m, uint8_t* out)
+{
+    switch (bytes) {
+    case 1: GatherLineOf<1>(pixels, width, height, points, m, out); break;
+    case 2: GatherLineOf<2>(pixels, width, height, points, m, out); break;
+    case 3: GatherLineOf<3>(pixels, width, height, points, m, out); break;
+    case 4: GatherLineOf<4>(pixels, width, height, points, m, out); break;
+    default: break;
+    }
 }
 
 } // namespace
@@ -125,18 +152,24 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
         slices.resize(size_t(lineCount));
         // Every slice is a new instance; the volume is one new series.
         const QByteArray seriesUid = GenerateUid(g_SeriesUidRoot);
-        QByteArrayList instanceUids;
-        for (int k = 0; k < lineCount; ++k)
-            instanceUids.append(GenerateUid(g_InstanceUidRoot));
-        tbb::parallel_for(0, lineCount, [&](int k) {
+        auto buildSlice = [&](int k) {
             slices[size_t(k)] = BuildMprSlice(stack, k, coronal, seriesUid);
             if (CDicomFile* slice = slices[size_t(k)].get()) {
-                const QString uid = QString::fromLatin1(instanceUids[k]);
+                const QString uid = QString::fromLatin1(GenerateUid(g_InstanceUidRoot));
                 InsertText(*slice, 0x0008, 0x0018, uid);
                 // The meta group copied from the source names the source's instance.
                 if (slice->FindTag(0x0002, 0x0003))
                     InsertText(*slice, 0x0002, 0x0003, uid);
             }
+        };
+        // Slices are taken in order by whichever thread is free, so the threads cut through
+        // neighbouring lines at once and share the source rows in the cache (a sagittal slice
+        // reads one sample from every row of every frame).
+        std::atomic<int> next{0};
+        const int workers = std::min(lineCount, tbb::this_task_arena::max_concurrency());
+        tbb::parallel_for(0, workers, [&](int) {
+            for (int k; (k = next.fetch_add(1)) < lineCount;)
+                buildSlice(k);
         });
     }
     // A volume that could not be built is kept as a derived series without frames, so the
@@ -233,15 +266,9 @@ MCImage* CDicomSeries::BuildReformattedImage(int stack, int line, bool coronal) 
         if (!source || !source->m_pBuffer || source->m_pBuffer->width != width || source->m_pBuffer->height != first.height
             || source->m_pBuffer->bits != first.bits)
             return nullptr;
-        const uint8_t* pixels = MCImage::GetBufferPixels(source->m_pBuffer);
         const int row = topDown ? i : n - 1 - i;
-        uint8_t* outRow = target + row * outRowBytes;
-        for (int j = 0; j < m; ++j) {
-            const AnnotationPoint p = cut->m_Points[size_t(j)];
-            if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= first.height)
-                continue;
-            std::memcpy(outRow + int64_t(j) * bytes, pixels + (int64_t(p.y) * width + p.x) * bytes, size_t(bytes));
-        }
+        GatherLine(bytes, MCImage::GetBufferPixels(source->m_pBuffer), width, first.height, cut->m_Points, m,
+                   target + row * outRowBytes);
     }
     if (const CDicomFrame* current = GetCurrentFrame()) {
         out.windowCentre = current->m_nCenter;

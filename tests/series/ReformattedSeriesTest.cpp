@@ -110,7 +110,8 @@ TEST(ReformattedSeries, ThirtyTwoBitRowOrder)
     }
 }
 
-// Frames decoded on demand are brought into memory before the parallel build.
+// Frames decoded on demand are brought into memory before the parallel build: one file per
+// frame, and the frames of one multi-frame file (which never decode at once).
 TEST(ReformattedSeries, OnDemandVolume)
 {
     QTemporaryDir folder;
@@ -119,6 +120,21 @@ TEST(ReformattedSeries, OnDemandVolume)
     EXPECT_EQ(series->GetFrame(3)->m_pImage, nullptr);
     series->BuildMprSeries(true);
     ExpectVolumeLayout(*series, 7, 6, 5, true, 16);
+
+    Slice volume = seriesfixtures::ValueCodedVolume(1, 6, 5, true)[0];
+    volume.frames = 7;
+    volume.value = [](int x, int y, int f) { return 1000 * f + 10 * y + x; };
+    auto file = seriesfixtures::MakeSlice(volume);
+    seriestest::SetText(*file, 0x0018, 0x0050, "1");  // the slice spacing of a single file
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("VOLUME.dcm"));
+    ASSERT_TRUE(seriestest::SaveAsPart10(*file, path));
+    CDicomSeries multiFrame;
+    multiFrame.m_bOnDemand = true;
+    ASSERT_TRUE(multiFrame.LoadFiles({path}));
+    ASSERT_EQ(multiFrame.GetFrameCount(), 7);
+    EXPECT_EQ(multiFrame.GetFrame(3)->m_pImage, nullptr);
+    multiFrame.BuildMprSeries(true);
+    ExpectVolumeLayout(multiFrame, 7, 6, 5, true, 16);
 }
 
 TEST(ReformattedSeries, BuildsOnlyForCtAndMrOfMoreThanFourFrames)

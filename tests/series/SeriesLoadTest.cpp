@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <tuple>
+
 using seriesfixtures::Numbered;
 using seriesfixtures::Slice;
 
@@ -66,6 +69,37 @@ TEST(SeriesLoad, InstanceNumberOrder)
     }
 }
 
+// Frames opened on demand know their size, window and limits before they decode: those of the
+// same frames loaded whole.
+TEST(SeriesLoad, OnDemandFramesTakeTheSizeAndWindowOfTheirFirstImage)
+{
+    QTemporaryDir folder;
+    std::vector<Slice> slices = Numbered({2, 1});
+    slices[0].frames = 2;
+    slices[0].value = [](int x, int y, int f) { return 3000 * f + 40 * y + x; };
+    slices[1].columns = 6;
+    slices[1].rescale = "1\\-1024";
+    const QStringList paths = seriesfixtures::WriteSeries(folder, slices);
+    CDicomSeries whole, onDemand;
+    onDemand.m_bOnDemand = true;
+    ASSERT_TRUE(whole.LoadFiles(paths));
+    ASSERT_TRUE(onDemand.LoadFiles(paths));
+    ASSERT_EQ(onDemand.GetFrameCount(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const CDicomFrame* a = whole.GetFrame(i);
+        const CDicomFrame* b = onDemand.GetFrame(i);
+        EXPECT_EQ(b->m_pImage, nullptr) << i;
+        // Every frame of a file takes the size and window of the file's first frame.
+        const CDicomFrame* first = whole.GetFrame(1);
+        EXPECT_EQ(std::tuple(b->m_nWidth, b->m_nHeight, b->m_nCenter, b->m_nWidthValue, b->m_nCenterMin, b->m_nCenterMax, b->m_nWidthMax),
+                  std::tuple(a->m_nWidth, a->m_nHeight, first->m_nCenter, first->m_nWidthValue, first->m_nCenterMin,
+                             first->m_nCenterMax, first->m_nWidthMax))
+            << i;
+    }
+    EXPECT_EQ(onDemand.GetFrame(0)->m_nWidth, 6);
+    EXPECT_EQ(onDemand.GetFrame(0)->m_nCenterMax, whole.GetFrame(0)->m_nCenterMax);
+}
+
 // Missing and unreadable files are skipped; a list of which none loads fails and leaves the
 // series as it was.
 TEST(SeriesLoad, SkipsWhatDoesNotLoad)
@@ -79,9 +113,16 @@ TEST(SeriesLoad, SkipsWhatDoesNotLoad)
     file.close();
     paths.insert(1, junk);
     paths.append(QDir(folder.path()).filePath(QStringLiteral("missing.dcm")));
+    // Only regular files are read: a folder, and a pipe that no one writes (reading it would
+    // wait for ever).
+    paths.append(folder.path());
+    const QString pipe = QDir(folder.path()).filePath(QStringLiteral("pipe.dcm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    paths.insert(0, pipe);
     CDicomSeries series;
     ASSERT_TRUE(series.LoadFiles(paths));
     EXPECT_EQ(series.GetFrameCount(), 2);
+    EXPECT_FALSE(series.LoadFiles({pipe, folder.path()}));
     EXPECT_FALSE(series.LoadFiles({junk}));
     EXPECT_EQ(series.GetFrameCount(), 0);
     EXPECT_FALSE(series.LoadFile(junk));
