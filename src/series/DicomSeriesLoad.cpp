@@ -53,6 +53,8 @@ bool ContainsLocalizerWord(const QString& text)
     return false;
 }
 
+namespace {
+
 // --- Common steps
 
 // The size and window every on-demand frame of the file takes: those of its first frame,
