@@ -306,7 +306,7 @@ void UltrasoundRegion::RotateLeft(uint32_t width)
     for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)})
         RewriteQuarterTurn(
             box, [](int64_t, int64_t, int64_t y0, int64_t y1) { return Pair64{y0, y1}; },
-            [w](int64_t x0, int64_t x1, int64_t, int64_t) { return Pair64{w - x1, w - x0}; });
+            [w](int64_t x0, int64_t x1, int64_t, int64_t) { return Pair64{w - 1 - x1, w - 1 - x0}; });
     ExchangeAxes(m_pItem);
     Read();
 }
@@ -316,7 +316,7 @@ void UltrasoundRegion::RotateRight(uint32_t height)
     const int64_t h = height;
     for (const Box& box : {Box::Location(m_pItem), Box::TMLine(m_pItem)})
         RewriteQuarterTurn(
-            box, [h](int64_t, int64_t, int64_t y0, int64_t y1) { return Pair64{h - y1, h - y0}; },
+            box, [h](int64_t, int64_t, int64_t y0, int64_t y1) { return Pair64{h - 1 - y1, h - 1 - y0}; },
             [](int64_t x0, int64_t x1, int64_t, int64_t) { return Pair64{x0, x1}; });
     ExchangeAxes(m_pItem);
     Read();
@@ -329,7 +329,7 @@ void UltrasoundRegion::MirrorAxis(bool horizontal, uint32_t extent)
         CDicomTag* first = horizontal ? box.x0 : box.y0;
         CDicomTag* second = horizontal ? box.x1 : box.y1;
         if (first && second)
-            RewritePair(first, second, box.isSigned, [e](int64_t a, int64_t b) { return Pair64{e - b, e - a}; });
+            RewritePair(first, second, box.isSigned, [e](int64_t a, int64_t b) { return Pair64{e - 1 - b, e - 1 - a}; });
     }
 }
 

@@ -185,16 +185,16 @@ TEST(UltrasoundRegions, TransformsRewriteTheItemAndReadItAgain)
         bool axesExchanged;
     };
     const QList<Case> cases = {
-        {"rotate left 640", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateLeft(640); }, {20, 530, 220, 630}, true},
-        {"rotate right 480", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateRight(480); }, {260, 10, 460, 110}, true},
+        {"rotate left 640", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateLeft(640); }, {20, 529, 220, 629}, true},
+        {"rotate right 480", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateRight(480); }, {259, 10, 459, 110}, true},
         {"crop", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.Crop({100, 50, 399, 349}); }, {0, 0, 10, 170}, false},
         {"crop inside", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.Crop({5, 5, 60, 300}); }, {5, 15, 55, 215}, false},
-        {"rotate 180", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.Rotate180(640, 480); }, {530, 260, 630, 460}, false},
-        {"flip horizontal", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipHorizontal(640); }, {530, 20, 630, 220}, false},
-        {"flip vertical", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipVertical(480); }, {10, 260, 110, 460}, false},
+        {"rotate 180", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.Rotate180(640, 480); }, {529, 259, 629, 459}, false},
+        {"flip horizontal", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipHorizontal(640); }, {529, 20, 629, 220}, false},
+        {"flip vertical", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipVertical(480); }, {10, 259, 110, 459}, false},
         // A region pushed out of the picture ends empty at 0 instead of wrapping around.
         {"crop away", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.Crop({300, 300, 399, 399}); }, {0, 0, 0, 0}, false},
-        {"flip past the edge", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipHorizontal(50); }, {0, 20, 40, 220}, false},
+        {"flip past the edge", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipHorizontal(50); }, {0, 20, 39, 220}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -212,6 +212,28 @@ TEST(UltrasoundRegions, TransformsRewriteTheItemAndReadItAgain)
     }
 }
 
+// Region corners are pixel positions, the last column being width - 1: a region over the whole
+// picture covers the whole turned or mirrored picture, never a row or column past its edge.
+TEST(UltrasoundRegions, AWholePictureRegionStaysTheWholePicture)
+{
+    const QList<std::pair<const char*, std::function<void(UltrasoundRegion&, UltrasoundRegionList&)>>> transforms = {
+        {"rotate left", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateLeft(640); }},
+        {"rotate right", [](UltrasoundRegion& r, UltrasoundRegionList&) { r.RotateRight(480); }},
+        {"rotate 180", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.Rotate180(640, 480); }},
+        {"flip horizontal", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipHorizontal(640); }},
+        {"flip vertical", [](UltrasoundRegion&, UltrasoundRegionList& l) { l.FlipVertical(480); }},
+    };
+    for (const auto& [label, transform] : transforms) {
+        SCOPED_TRACE(label);
+        CDicomHeader header;
+        BuildRegions(header, "US", {RegionItem(0, 0, 639, 479, 3, 4, 0.01, 0.04)});
+        UltrasoundRegion& region = *header.GetUltrasoundRegion(0);
+        const bool turned = std::string(label).find("rotate ") == 0 && std::string(label) != "rotate 180";
+        transform(region, header.m_UltrasoundRegions);
+        EXPECT_EQ(LocationOf(region), turned ? (Location{0, 0, 479, 639}) : (Location{0, 0, 639, 479}));
+    }
+}
+
 TEST(UltrasoundRegions, TmLineFollowsTheBoxFormulasAndTwoByteValuesStayTwoBytes)
 {
     CDicomTag* item = Item({Element(0x0018, 0x6018, "US", Numbers<uint16_t>({10})), Element(0x0018, 0x601A, "US", Numbers<uint16_t>({20})),
@@ -221,15 +243,15 @@ TEST(UltrasoundRegions, TmLineFollowsTheBoxFormulasAndTwoByteValuesStayTwoBytes)
     BuildRegions(header, "US", {item});
     UltrasoundRegion& region = *header.GetUltrasoundRegion(0);
     region.RotateLeft(640);
-    EXPECT_EQ(LocationOf(region), (Location{20, 530, 220, 630}));
+    EXPECT_EQ(LocationOf(region), (Location{20, 529, 220, 629}));
     EXPECT_EQ(item->FindChildInGroup0018(0x6018)->GetLength(), 2u);
     EXPECT_EQ(region.m_nTMLinePositionX0, 2);
     EXPECT_EQ(region.m_nTMLinePositionX1, 4);
-    EXPECT_EQ(region.m_nTMLinePositionY0, 637);
-    EXPECT_EQ(region.m_nTMLinePositionY1, 639);
+    EXPECT_EQ(region.m_nTMLinePositionY0, 636);
+    EXPECT_EQ(region.m_nTMLinePositionY1, 638);
     region.Crop({0, 600, 639, 639});
-    EXPECT_EQ(region.m_nTMLinePositionY0, 37); // TM positions are signed: max(0, 637 - 600)
-    EXPECT_EQ(region.m_nTMLinePositionY1, 39);
+    EXPECT_EQ(region.m_nTMLinePositionY0, 36); // TM positions are signed: max(0, 636 - 600)
+    EXPECT_EQ(region.m_nTMLinePositionY1, 38);
 }
 
 TEST(UltrasoundRegions, PairsWithAMissingElementAreLeftAlone)
@@ -241,9 +263,9 @@ TEST(UltrasoundRegions, PairsWithAMissingElementAreLeftAlone)
     UltrasoundRegion& region = *header.GetUltrasoundRegion(0);
     header.m_UltrasoundRegions.FlipHorizontal(640);
     header.m_UltrasoundRegions.FlipVertical(480);
-    EXPECT_EQ(LocationOf(region), (Location{530, 20, 630, 0}));
+    EXPECT_EQ(LocationOf(region), (Location{529, 20, 629, 0}));
     region.RotateLeft(640);
-    EXPECT_EQ(LocationOf(region), (Location{530, 20, 630, 0}));
+    EXPECT_EQ(LocationOf(region), (Location{529, 20, 629, 0}));
     EXPECT_EQ(region.m_nPhysicalUnitsXDirection, 4); // the units still trade places
 }
 
