@@ -3,6 +3,7 @@
 #include "pixel/PixelWriteBack.h"
 
 #include "dicom/DicomFile.h"
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 
@@ -20,7 +21,7 @@ bool BringPixelDataIntoMemory(CDicomFile& file)
         || stored.GetSamplesPerPixel() != file.GetSamplesPerPixel())
         return false;
     const auto found = std::find_if(stored.m_Tags.begin(), stored.m_Tags.end(), [](const CDicomTag* tag) {
-        return tag->m_nGroup == 0x7FE0 && tag->m_nElement == 0x0010;
+        return IsPixelDataTag(tag->m_nGroup, tag->m_nElement);
     });
     if (found == stored.m_Tags.end())
         return false;
