@@ -43,14 +43,13 @@ bool CDicomFile::SetFrameImage(uint32_t frame, MCImage* image)
         return false;
     if (m_bOnDemand)
         return BringPixelDataIntoMemory(*this) && RecodeFrame(frame, image);
-    if (m_ppFrameImages.empty())
-        m_ppFrameImages.assign(m_nFrames, nullptr);
+    if (m_ppFrameImages.empty() && !MakeFrameTable(m_nFrames))
+        return false;
     if (frame >= m_ppFrameImages.size())
         return false;
-    MCImage*& slot = m_ppFrameImages[frame];
-    // An owner that took the images over deletes them itself.
-    if (slot != image && m_bOwnsFrameImages)
-        delete slot;
-    slot = image;
+    if (m_ppFrameImages[frame] != image) {
+        DropFrameImage(frame);
+        m_ppFrameImages[frame] = image;
+    }
     return true;
 }
