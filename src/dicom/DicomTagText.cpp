@@ -1,9 +1,9 @@
 // The display text of an element: its value as the header views and the text dump show it,
 // and the comparison of a value's text with a given text.
-#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 
 #include "dicom/CharacterSet.h"
+#include "dicom/DicomConstants.h"
 #include "platform/ByteOrder.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 // on-demand mode, straight into the pixel data.
 #include "pixel/PixelWriteBack.h"
 
-#include "dicom/DicomFile.h"
 #include "dicom/DicomConstants.h"
+#include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 
