@@ -14,6 +14,11 @@ inline constexpr uint16_t kItem = 0xE000;
 inline constexpr uint16_t kItemDelimiter = 0xE00D;
 inline constexpr uint16_t kSequenceDelimiter = 0xE0DD;
 
+inline constexpr bool IsItemTag(uint16_t group, uint16_t element)
+{
+    return group == kItemGroup && element == kItem;
+}
+
 // Pixel Data (7FE0,0010).
 inline constexpr uint16_t kPixelDataGroup = 0x7FE0;
 inline constexpr uint16_t kPixelDataElement = 0x0010;

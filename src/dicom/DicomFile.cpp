@@ -132,9 +132,8 @@ void CDicomFile::CopyHeaderUpToGroup0028(const CDicomHeader* source)
 
 void CDicomFile::DeleteFrameImages()
 {
-    if (m_bOwnsFrameImages)
-        for (MCImage* image : m_ppFrameImages)
-            delete image;
+    for (uint32_t frame = 0; frame < GetFrameTableSize(); ++frame)
+        DropFrameImage(frame);
     m_ppFrameImages.clear();
     m_ppFrameImages.shrink_to_fit();
 }

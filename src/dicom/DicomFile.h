@@ -178,6 +178,9 @@ public:
     int32_t m_nMaxValue = 0;
 
 private:
+    // Empties a frame's entry, deleting its image when the file owns its images: the one place
+    // where m_bOwnsFrameImages decides whether an image of the table is deleted.
+    void DropFrameImage(uint32_t frame);
     void DeleteFrameImages();
     bool MakeFrameTable(uint32_t entries);
     // After a load: a file that declares more frames than its pixel data can hold (a hostile

@@ -178,6 +178,15 @@ bool CDicomFile::MakeFrameTable(uint32_t entries)
     return true;
 }
 
+void CDicomFile::DropFrameImage(uint32_t frame)
+{
+    if (frame >= m_ppFrameImages.size())
+        return;
+    if (m_bOwnsFrameImages)
+        delete m_ppFrameImages[frame];
+    m_ppFrameImages[frame] = nullptr;
+}
+
 MCImage* CDicomFile::PeekFrameImage(uint32_t frame) const
 {
     return frame < m_ppFrameImages.size() ? m_ppFrameImages[frame] : nullptr;
@@ -241,11 +250,8 @@ void CDicomFile::ReleaseFrameImages()
     m_bDecodeOnLoad = false;
     m_bKeepPixelData = true;
     m_bOnDemand = true;
-    for (MCImage*& image : m_ppFrameImages) {
-        if (m_bOwnsFrameImages)
-            delete image;
-        image = nullptr;
-    }
+    for (uint32_t frame = 0; frame < GetFrameTableSize(); ++frame)
+        DropFrameImage(frame);
 }
 
 bool CDicomFile::DecodeAllFrames()

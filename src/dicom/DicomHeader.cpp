@@ -1,5 +1,6 @@
 #include "dicom/DicomHeader.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PathText.h"
@@ -136,7 +137,7 @@ void CDicomHeader::CopyFrom(const CDicomHeader& source)
     for (const CDicomTag* element : source.m_Tags) {
         if (!element)
             continue;
-        if (element->m_nGroup == 0x7FE0 && element->m_nElement == 0x0010) {
+        if (IsPixelDataTag(element->m_nGroup, element->m_nElement)) {
             // Still a pixel-data element (code downcasts it), but without the frame buffers.
             auto* pixelData = new CDicomTag7FE0(0x7FE0, 0x0010);
             pixelData->CDicomTag::CopyFrom(*element);

@@ -262,7 +262,7 @@ bool CDicomHeader::RemoveGroupLength(uint16_t group)
 
 void CDicomHeader::UpdateGroupLength(uint16_t group)
 {
-    if (group == 0xFFFE)
+    if (group == kItemGroup)
         return;
     uint64_t sum = 0;
     for (CDicomTag* element : m_Tags) {
@@ -379,7 +379,7 @@ void CDicomHeader::InsertAllGroupLengths(bool previousFlag)
         if (element->GetTagVR() == QLatin1String("SQ"))
             InsertGroupLengthsInSequence(element);
     for (const uint16_t group : groups) {
-        if (group == 0xFFFE || FindTag(group, 0x0000))
+        if (group == kItemGroup || FindTag(group, 0x0000))
             continue;
         CDicomTag created(group, 0x0000);
         StoreTagCopy(&created);
@@ -406,7 +406,7 @@ uint32_t CDicomHeader::ComputeEncodedLength(CDicomTag* element)
 {
     if (!element)
         return 0;
-    if (element->m_nGroup == 0xFFFE && element->m_nElement == 0xE000)
+    if (IsItemTag(element->m_nGroup, element->m_nElement))
         return ComputeItemEncodedLength(element);
 
     const QString vr = element->GetTagVR();

@@ -3,6 +3,7 @@
 #include "dicom/DicomHeader.h"
 
 #include "dicom/DicomTag.h"
+#include "dicom/Photometric.h"
 #include "dicom/TagQueries.h"
 #include "platform/ByteOrder.h"
 
@@ -88,21 +89,15 @@ bool CDicomHeader::GetVoiLut(uint32_t itemIndex, std::vector<int32_t>& lut, int3
 namespace {
 
 // The samples a decoded pixel has by its colour model: 3 where IsRgb, IsHsv or one of the YBR
-// predicates holds, else 4 where IsCmyk, IsArgb or IsRgba holds, else 1. Those predicates each
-// decode the photometric interpretation; here it is decoded once.
+// predicates holds, else 4 where IsCmyk, IsArgb or IsRgba holds, else 1; the photometric
+// interpretation decoded once for all of them.
 int DecodedSamplesPerPixel(const CDicomHeader& header)
 {
-    const CDicomTag* photometric = header.FindTag(0x0028, 0x0004);
-    if (!photometric)
-        return header.m_nSamplesPerPixel == 3 ? 3 : header.m_nSamplesPerPixel == 4 ? 4 : 1;
-    const QString model = photometric->FormatTagValue(QString()).trimmed();
-    const auto isOneOf = [&model](std::initializer_list<const char*> names) {
-        return std::any_of(names.begin(), names.end(),
-                           [&model](const char* name) { return model == QLatin1String(name); });
-    };
-    if (isOneOf({"RGB", "HSV", "YBR_FULL", "YBR_FULL_422", "YBR_PARTIAL_422", "YBR_ICT", "YBR_RCT"}))
+    const CPhotometricQuery photometric(header);
+    if (photometric.IsRgb() || photometric.IsHsv() || photometric.IsYbrFull() || photometric.IsYbrFull422()
+        || photometric.IsYbrPartial422() || photometric.IsYbrIct() || photometric.IsYbrRct())
         return 3;
-    if (isOneOf({"CMYK", "ARGB", "RGBA"}))
+    if (photometric.IsCmyk() || photometric.IsArgb() || photometric.IsRgba())
         return 4;
     return 1;
 }

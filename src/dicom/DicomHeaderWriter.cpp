@@ -2,6 +2,7 @@
 // encoding, and handing it to the one writer (CDicomWriter) over a file, a device or memory.
 #include "dicom/DicomHeader.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomWriter.h"
 #include "dicom/DicomWriterLayout.h"
@@ -33,7 +34,7 @@ public:
         // Without the group-length flag only the group lengths already there are kept up (the
         // items' own were done with their sequences); the other groups have nothing to do.
         for (uint16_t group : groups)
-            if (group != 0xFFFE && (m_Header.m_bGroupLength || m_Header.FindTag(group, 0x0000)))
+            if (group != kItemGroup && (m_Header.m_bGroupLength || m_Header.FindTag(group, 0x0000)))
                 m_Header.StoreGroupLength(group, TopLevelGroupSize(group, explicitVR));
         return m_bRepresentable;
     }
@@ -78,7 +79,7 @@ private:
 
     void NormalizeElement(CDicomTag& element, bool explicitVR)
     {
-        if (element.m_nGroup != 0xFFFE) {
+        if (element.m_nGroup != kItemGroup) {
             // The VR the writer writes becomes the element's, so that sizes, group lengths
             // and the bytes written all see the same VR.
             if (element.GetTagVR().isEmpty()) {
@@ -158,7 +159,7 @@ private:
     static void PlaceLengthField(CDicomTag& element, bool explicitVR)
     {
         CTagData& data = element.m_Data;
-        if (element.m_nGroup == 0xFFFE || data.m_nLongLength == kUndefinedLength)
+        if (element.m_nGroup == kItemGroup || data.m_nLongLength == kUndefinedLength)
             return;
         if (HasLongLengthForm(element.GetTagVR()) || !explicitVR) {
             if (data.m_nLongLength == 0 && data.m_nShortLength != 0) {

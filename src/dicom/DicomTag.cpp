@@ -349,7 +349,7 @@ bool CDicomTag::UsesLongLength() const
 
 bool CDicomTag::NeedsLongLengthField(uint32_t length) const
 {
-    return m_nGroup == 0xFFFE || length > 0xFFFF || IsLongLengthVR(m_VR.m_strVR);
+    return m_nGroup == kItemGroup || length > 0xFFFF || IsLongLengthVR(m_VR.m_strVR);
 }
 
 uint32_t CDicomTag::GetLengthFieldSize() const

@@ -3,6 +3,7 @@
 #include "dicom/DicomTag.h"
 
 #include "dicom/CharacterSet.h"
+#include "dicom/DicomConstants.h"
 #include "platform/ByteOrder.h"
 
 #include <QString>
@@ -72,7 +73,7 @@ QString CDicomTag::FormatTagValue(const QString& characterSet) const
     if (IsTextVR(m_VR.m_strVR)) {
         const uint16_t code = VRCodeOf(vr);
         if (code == VRCode('O', 'B') || code == VRCode('O', 'W') || code == VRCode('S', 'Q')) {
-            return (m_nGroup == 0x7FE0 && m_nElement == 0x0010) ? QStringLiteral("(Frame Data)")
+            return IsPixelDataTag(m_nGroup, m_nElement) ? QStringLiteral("(Frame Data)")
                                                                  : QStringLiteral("(Sequence Data)");
         }
         return FormatAsText(characterSet);

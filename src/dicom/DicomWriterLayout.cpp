@@ -69,12 +69,12 @@ bool IsDeflatedStream(const CDicomHeader& header)
 
 bool IsItem(const CDicomTag& element)
 {
-    return element.m_nGroup == 0xFFFE && element.m_nElement == 0xE000;
+    return IsItemTag(element.m_nGroup, element.m_nElement);
 }
 
 bool IsEncapsulatedPixelData(const CDicomTag& element)
 {
-    return element.m_nGroup == 0x7FE0 && element.m_nElement == 0x0010
+    return IsPixelDataTag(element.m_nGroup, element.m_nElement)
            && (!element.m_Children.empty() || element.m_Data.m_nLongLength == kUndefinedLength);
 }
 
@@ -95,7 +95,7 @@ bool IsWrittenAsItem(const CDicomTag& child)
 
 bool IsFramePixelData(const CDicomTag& element)
 {
-    if (element.m_pParent || element.m_nGroup != 0x7FE0 || element.m_nElement != 0x0010)
+    if (element.m_pParent || !IsPixelDataTag(element.m_nGroup, element.m_nElement))
         return false;
     const auto* pixelData = dynamic_cast<const CDicomTag7FE0*>(&element);
     return pixelData && (pixelData->GetFrameCount() != 0 || element.m_Data.GetHeldLength() == 0);

@@ -2,6 +2,7 @@
 // column, VR, length and value), the lines of its children one level deeper.
 #include "dicom/DicomHeader.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomTag.h"
 #include "dicom/TagQueries.h"
 #include "platform/ByteOrder.h"
@@ -88,7 +89,7 @@ QString ValueColumn(const CDicomTag& element, const QString& characterSet)
 QString LengthColumn(const CDicomTag& element)
 {
     const uint32_t length = element.GetLength();
-    if (length == 0xFFFFFFFFu)
+    if (length == kUndefinedLength)
         return QStringLiteral("Length: FFFFFFFF\t");
     return QString::asprintf("Length: %u\t", length);
 }
@@ -102,7 +103,7 @@ void CDicomHeader::WriteTagText(QTextStream& stream, const CDicomTag* element, i
         return;
     QString line(level + 1 > 0 ? level + 1 : 0, QLatin1Char('\t'));
     line += QString::asprintf("(%04X,%04X)\t", element->m_nGroup, element->m_nElement);
-    if (element->m_nGroup != 0xFFFE) {
+    if (element->m_nGroup != kItemGroup) {
         line += NameColumn(*element) + QLatin1Char('\t');
         line += QStringLiteral("VR: ") + element->GetTagVR() + QLatin1Char('\t');
         line += LengthColumn(*element) + QLatin1Char(' ');

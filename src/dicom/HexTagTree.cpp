@@ -4,6 +4,7 @@
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/DicomWriterLayout.h"
 #include "dicom/EncodedSize.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr uint32_t kMostFrameEntries = 0xFFFF;
-
-bool IsItem(const CDicomTag& element)
-{
-    return element.m_nGroup == 0xFFFE && element.m_nElement == 0xE000;
-}
 
 uint32_t ClampToOffset(int64_t value)
 {
@@ -75,7 +71,7 @@ HexExtent CHexTagTree::Extent(CDicomHeader& header, CDicomTag& element)
     extent.dataOffset = element.m_nValueOffset;
     if (IsFrameEntry(header, element))
         extent.headerLength = 0;
-    else if (IsItem(element))
+    else if (dicomlayout::IsItem(element))
         extent.headerLength = 8;
     else {
         // Where the element stands decides its form: group 0002 is always explicit, the
@@ -87,7 +83,7 @@ HexExtent CHexTagTree::Extent(CDicomHeader& header, CDicomTag& element)
     extent.tagOffset = ClampToOffset(tagOffset);
     const uint32_t length = element.GetLength();
     if (length == kUndefinedLength) {
-        const uint32_t encoded = IsItem(element) ? header.GetEncodedItemLength(&element)
+        const uint32_t encoded = dicomlayout::IsItem(element) ? header.GetEncodedItemLength(&element)
                                                  : header.GetEncodedTagLength(&element);
         extent.lastByte = ClampToOffset(tagOffset + int64_t(encoded) - 1);
     } else if (length == 0) {
@@ -118,8 +114,8 @@ void CHexTagTree::AddNode(CDicomHeader& header, CDicomTag& element, int parent,
     const CDicomTag* pixelData = header.FindTag(0x7FE0, 0x0010);
     if (IsFrameEntry(header, element)) {
         node.text = QString::asprintf("Frame %04d", element.m_nElement);
-    } else if (IsItem(element)) {
-        node.text = TagText(0xFFFE, 0xE000) + QStringLiteral("  SQ Item");
+    } else if (dicomlayout::IsItem(element)) {
+        node.text = TagText(kItemGroup, kItem) + QStringLiteral("  SQ Item");
         if (pixelData && element.m_pParent == pixelData) {
             const auto& siblings = pixelData->m_Children;
             const size_t k = size_t(std::find(siblings.begin(), siblings.end(), &element) - siblings.begin());

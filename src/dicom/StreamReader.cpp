@@ -855,7 +855,7 @@ bool CStreamReader::ReadPlainValue(CDicomTag* element)
     // Stored as the element's own value operations store it (the length in the 32-bit field
     // for items, long values and the long-length VRs, the later ones included), then brought
     // into the stored form of its VR.
-    const bool longField = element->m_nGroup == 0xFFFE || length > 0xFFFF
+    const bool longField = element->m_nGroup == kItemGroup || length > 0xFFFF
                            || IsLongLengthVR(element->m_VR.m_strVR);
     element->AttachValue(longField ? 0 : static_cast<uint16_t>(length), longField ? length : 0, bytes);
     element->NormalizeTagValue();

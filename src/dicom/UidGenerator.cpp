@@ -55,9 +55,13 @@ void AppendNumber(std::string& text, uint32_t value)
     text.append(digits, end);
 }
 
+// The root is read once, into a copy: callers pass the configured roots themselves, which the
+// options may replace while a UID is being made, and one UID must come from one root.
 std::string RootText(const QString& root)
 {
-    const QString& chosen = root.isEmpty() ? g_InstanceUidRoot : root;
+    QString chosen = root;
+    if (chosen.isEmpty())
+        chosen = g_InstanceUidRoot;
     std::string text;
     if (char* bytes = EncodeSingleGroupText(chosen, QString())) {
         text = bytes;

@@ -209,11 +209,8 @@ MCImage* CDicomFile::GetFrameThumbnail(uint32_t frame)
     if (!display)
         return nullptr;
     // A pass over many frames keeps one decoded frame at a time.
-    if (m_bOnDemand && frame < m_ppFrameImages.size()) {
-        if (m_bOwnsFrameImages)
-            delete m_ppFrameImages[frame];
-        m_ppFrameImages[frame] = nullptr;
-    }
+    if (m_bOnDemand)
+        DropFrameImage(frame);
     if (!display->m_pBuffer || display->GetHeight() <= 0 || display->GetWidth() <= 0)
         return nullptr;
     const int width = display->GetWidth();

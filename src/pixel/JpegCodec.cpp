@@ -1,6 +1,7 @@
 #include "pixel/JpegCodec.h"
 
 #include "dicom/DicomFile.h"
+#include "dicom/Photometric.h"
 #include "pixel/CodecOutputLayout.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
@@ -151,7 +152,7 @@ bool CDicomFile::DecodeJpegFrame(uint32_t frame, CodecFrame& decoded) const
     output.components = layout.components;
     output.sampleBytes = layout.sampleBytes;
     // Only a Photometric Interpretation that is there says RGB: without one, IsRgb guesses.
-    output.storedAsRgb = IsRgb() && FindTag(0x0028, 0x0004) != nullptr;
+    output.storedAsRgb = CPhotometricQuery(*this).Stored() == Photometric::Rgb;
     // Bits Stored only picks the build of a stream without a readable frame header.
     int bits = m_nBitsStored == 10 ? m_nBitsAllocated : m_nBitsStored;
     if (bits == 12 && qstricmp(CompressionName, "JPEG Lossless") == 0)

@@ -3,6 +3,7 @@
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag7FE0.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "pixel/EncodedFragments.h"
 #include "pixel/MCImage.h"
 #include "pixel/PixelModuleEdits.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr char kJpegLosslessSyntax[] = "1.2.840.10008.1.2.4.70";
 
 // How the frames of a data set are encoded.
 struct JpegPlan {
@@ -89,7 +88,7 @@ bool PlanJpeg(const CDicomHeader& dataSet, int quality, JpegPlan& plan)
     // Above 12 bits only the lossless process exists; the stream and its label agree.
     if (dataSet.m_nBitsStored > 12 && !palette) {
         plan.quality = 0;
-        plan.edits.SetText(0x0002, 0x0010, kJpegLosslessSyntax);
+        plan.edits.SetText(0x0002, 0x0010, transfersyntax::kJpegLosslessFirstOrder);
     }
     if (palette)
         plan.resizeMethod = 0;

@@ -2,6 +2,7 @@
 // on-demand mode, straight into the pixel data.
 #include "pixel/PixelWriteBack.h"
 
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
@@ -20,7 +21,7 @@ bool BringPixelDataIntoMemory(CDicomFile& file)
         || stored.GetSamplesPerPixel() != file.GetSamplesPerPixel())
         return false;
     const auto found = std::find_if(stored.m_Tags.begin(), stored.m_Tags.end(), [](const CDicomTag* tag) {
-        return tag->m_nGroup == 0x7FE0 && tag->m_nElement == 0x0010;
+        return IsPixelDataTag(tag->m_nGroup, tag->m_nElement);
     });
     if (found == stored.m_Tags.end())
         return false;
@@ -42,14 +43,13 @@ bool CDicomFile::SetFrameImage(uint32_t frame, MCImage* image)
         return false;
     if (m_bOnDemand)
         return BringPixelDataIntoMemory(*this) && RecodeFrame(frame, image);
-    if (m_ppFrameImages.empty())
-        m_ppFrameImages.assign(m_nFrames, nullptr);
+    if (m_ppFrameImages.empty() && !MakeFrameTable(m_nFrames))
+        return false;
     if (frame >= m_ppFrameImages.size())
         return false;
-    MCImage*& slot = m_ppFrameImages[frame];
-    // An owner that took the images over deletes them itself.
-    if (slot != image && m_bOwnsFrameImages)
-        delete slot;
-    slot = image;
+    if (m_ppFrameImages[frame] != image) {
+        DropFrameImage(frame);
+        m_ppFrameImages[frame] = image;
+    }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "pixel/FragmentGrouping.h"
 #include "pixel/MCImage.h"
 #include "pixel/PixelEncoders.h"
+#include "platform/MallocBlock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,11 +19,7 @@
 
 namespace {
 
-
-struct FreeBlock {
-    void operator()(void* block) const { std::free(block); }
-};
-using BufferHolder = std::unique_ptr<ImageBuffer, FreeBlock>;
+using BufferHolder = MallocPtr<ImageBuffer>;
 
 // Replaces the fragments of one frame by a single fragment that takes over `data`, and
 // rewrites the offset table for the fragments' new places. A frame spread over several
