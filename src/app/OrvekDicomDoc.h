@@ -2,7 +2,9 @@
 // The single document: every loaded series (owned), the current one, frame navigation with
 // synchronisation, level-window application, and the broadcasts that tell the image views
 // what to do. Views keep series ids, never pointers, and find a series again with
-// FindSeriesById. The document shows no message box; its callers report failures.
+// FindSeriesById. The document shows no message box of its own; its callers report failures.
+// The image commands (OrvekDicomDocCommands.cpp) change the current series and then refresh
+// the views; the one message they show is the frame-range stop message.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -69,6 +71,30 @@ public:
     void ApplyWindow(int centre, int width);
     void ApplyWindowToSeries(int centre, int width, bool toRange);
 
+    // --- Image commands (OrvekDicomDocCommands.cpp): each acts on the current series (nothing
+    // without one) and then rebuilds the reformatted volumes and refreshes the views.
+    void OnEditProcessingActions();
+    void OnImageRotate90Left();
+    void OnImageRotate90Right();
+    void OnImageRotate180();
+    void OnImageFlipHorizontal();
+    void OnImageFlipVertical();
+    void OnImageInvertIntensity();
+    void OnImageInvertFrameOrder();
+    void OnImagePalette(int palette);
+    void OnEditUndo();
+    void OnEditRedo();
+    // A filter without parameters (a series member such as &CDicomSeries::Blur).
+    void RunFilter(void (CDicomSeries::*filter)());
+    // The update rules of those commands.
+    bool CanFilter() const;
+    bool CanApplyPalette() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // With processing applied to the range of a series of several frames, the current frame
+    // must lie inside the range; otherwise the stop message is shown and false returned.
+    bool CheckProcessingRange(const CDicomSeries& series) const;
+
     // --- Broadcasts to the registered views.
     void RegisterView(CImageView* view) { m_Views.push_back(view); }
     void RedrawAllViews();
@@ -113,6 +139,9 @@ private:
     void RemoveSeriesAt(int index);
     template <typename Step>
     void NavigateFrames(Step step);
+    // A turn or mirror of every frame, then a new layout with a fit.
+    void ApplyGeometry(void (CDicomSeries::*operation)(), bool clearRegionsFirst);
+    void StepHistory(bool back);
 
     std::vector<std::unique_ptr<CDicomSeries>> m_Series;
     QString m_strTitle;

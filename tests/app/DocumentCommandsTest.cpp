@@ -1,0 +1,242 @@
+// The document's image commands driven through the command table on real series: their update
+// rules by kind of series, a turn undone and redone on screen, a filter on the frame range and
+// on the current frame, Invert Frame Order, the processing switch and a palette from the menu.
+#include "AppFixture.h"
+#include "app/DocumentCommands.h"
+#include "pixel/MCImage.h"
+#include "../dialogs/RecordingPrompter.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <map>
+
+namespace {
+
+constexpr int kRotateLeft = 32897, kRotateRight = 32898, kRotate180 = 32899, kFlipH = 32900, kFlipV = 32901;
+constexpr int kInvert = 32870, kFrameOrder = 33194, kGrayscale = 32882, kHotiron = 32890;
+constexpr int kUndo = 57643, kRedo = 57644, kBlur = 33220, kSobel = 33248, kProcessing = 32798;
+
+class DocumentCommandsTest : public AppFixture {
+protected:
+    // The shown view with no corner texts, fitted, as a picture.
+    QImage Shot()
+    {
+        App().m_bShowAnnotations = false;
+        QApplication::processEvents();
+        return View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    std::vector<MCImage*> Images(const CDicomSeries& series)
+    {
+        std::vector<MCImage*> images;
+        for (int i = 0; i < series.GetFrameCount(); ++i)
+            images.push_back(series.GetFrame(i)->m_pImage);
+        return images;
+    }
+    bool Enabled(int id) { return Commands().State(id).enabled; }
+};
+
+TEST_F(DocumentCommandsTest, UpdateRulesFollowTheCurrentSeries)
+{
+    Start();
+    const int ids[] = {kRotateLeft, kRotateRight, kRotate180, kFlipH, kFlipV, kInvert, kFrameOrder,
+                       kGrayscale, kHotiron, kUndo, kRedo, kBlur, kSobel};
+    auto states = [&] {
+        std::map<int, bool> enabled;
+        for (int id : ids)
+            enabled[id] = Enabled(id);
+        return enabled;
+    };
+    auto all = [&](bool on) {
+        std::map<int, bool> enabled;
+        for (int id : ids)
+            enabled[id] = on;
+        return enabled;
+    };
+
+    EXPECT_EQ(states(), all(false)) << "no series";
+
+    AddSeries(1);
+    auto one = all(true);
+    one[kFrameOrder] = one[kUndo] = one[kRedo] = false;
+    EXPECT_EQ(states(), one) << "one 16-bit frame";
+
+    AddSeries(4);
+    auto several = one;
+    several[kFrameOrder] = true;
+    EXPECT_EQ(states(), several) << "four frames";
+
+    // On demand: turns and the inversion work, filters and the history do not.
+    const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QStringLiteral("ondemand")), {});
+    auto onDemand = std::make_unique<CDicomSeries>();
+    onDemand->m_bOnDemand = true;
+    ASSERT_TRUE(onDemand->LoadFiles(paths));
+    Doc().AddLoadedSeries(std::move(onDemand), QStringLiteral("on demand"), QString());
+    ASSERT_TRUE(Doc().GetCurrentSeries()->m_bOnDemand);
+    auto lazy = several;
+    lazy[kBlur] = lazy[kSobel] = false;
+    EXPECT_EQ(states(), lazy) << "on demand";
+    ASSERT_TRUE(Commands().Run(kInvert));
+    EXPECT_FALSE(Enabled(kUndo));
+
+    // An RGB picture: filters yes, palettes no.
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(QColor(200, 40, 10));
+    const QString png = TempPath(QStringLiteral("colour.png"));
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(Doc().OpenImageFile(png));
+    auto rgb = one;
+    rgb[kGrayscale] = rgb[kHotiron] = false;
+    EXPECT_EQ(states(), rgb) << "RGB picture";
+
+    // The history: a filter enables Undo, an Undo enables Redo and disables Undo.
+    Doc().SetCurrentSeries(1, false);
+    ASSERT_TRUE(Commands().Run(kBlur));
+    EXPECT_TRUE(Enabled(kUndo));
+    EXPECT_FALSE(Enabled(kRedo));
+    ASSERT_TRUE(Commands().Run(kUndo));
+    EXPECT_FALSE(Enabled(kUndo));
+    EXPECT_TRUE(Enabled(kRedo));
+}
+
+TEST_F(DocumentCommandsTest, RotateThenUndoRestoresTheShownImage)
+{
+    Start();
+    CDicomSeries& series = AddSeries(2, 120, 60);
+    ASSERT_TRUE(Commands().Run(32841));
+    const QImage before = Shot();
+    const MCImage* original = series.GetCurrentImage();
+    const uint16_t corner = reinterpret_cast<const uint16_t*>(original->GetPixels())[119];  // top right
+
+    ASSERT_TRUE(Commands().Run(kRotateLeft));
+    const MCImage* turned = series.GetCurrentImage();
+    ASSERT_EQ(turned->GetWidth(), 60);
+    ASSERT_EQ(turned->GetHeight(), 120);
+    // A left turn brings the top right pixel to the top left.
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(turned->GetPixels())[0], corner);
+    // Every frame turned, and the tile fits the new shape.
+    EXPECT_EQ(series.GetFrame(1)->m_pImage->GetWidth(), 60);
+    EXPECT_DOUBLE_EQ(View().GetTile(0)->Zoom(), View().FitZoom(0));
+    EXPECT_NE(Shot(), before);
+
+    ASSERT_TRUE(Commands().Run(kUndo));
+    EXPECT_EQ(series.GetCurrentImage(), original);
+    EXPECT_EQ(series.GetFrame(1)->m_pImage->GetWidth(), 120);
+    EXPECT_EQ(Shot(), before);
+
+    ASSERT_TRUE(Commands().Run(kRedo));
+    EXPECT_EQ(series.GetCurrentImage(), turned);
+}
+
+TEST_F(DocumentCommandsTest, FiltersActOnTheRangeOrTheCurrentFrame)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    CDicomSeries& series = AddSeries(6, 40, 30);
+    series.m_FrameList.m_nRangeFirst = 1;
+    series.m_FrameList.m_nRangeLast = 3;
+    Doc().SetCurrentFrame(2);
+    if (!Doc().m_bApplyProcessingToRange) {
+        ASSERT_TRUE(Commands().Run(kProcessing));
+    }
+    EXPECT_TRUE(Commands().State(kProcessing).checked);
+
+    const std::vector<MCImage*> start = Images(series);
+    ASSERT_TRUE(Commands().Run(kBlur));
+    const std::vector<MCImage*> blurred = Images(series);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(blurred[size_t(i)] != start[size_t(i)], i >= 1 && i <= 3) << "frame " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(series.GetFrame(i)->GetHistoryCount(), 2) << "every frame steps together";
+
+    // Outside the range: the message and no change.
+    Doc().SetCurrentFrame(5);
+    ASSERT_TRUE(Commands().Run(kSobel));
+    ASSERT_TRUE(Commands().Run(kInvert));
+    EXPECT_EQ(prompter.messages, QStringList(2, QStringLiteral("This frame is out of frame range    ")));
+    EXPECT_EQ(prompter.icons, std::vector<MessageIcon>(2, MessageIcon::Stop));
+    EXPECT_EQ(Images(series), blurred);
+    EXPECT_EQ(series.GetFrame(0)->GetHistoryCount(), 2);
+
+    // Switched off on several frames: every history is reset and the selections go.
+    RegionRect rect{2, 2, 10, 10};
+    series.GetFrame(5)->m_Region.NewRect(rect);
+    ASSERT_TRUE(series.GetFrame(5)->m_Region.HasMask());
+    ASSERT_TRUE(Commands().Run(kProcessing));
+    EXPECT_FALSE(Enabled(kUndo));
+    EXPECT_FALSE(series.GetFrame(5)->m_Region.HasMask());
+    EXPECT_EQ(Images(series), blurred);
+
+    // Off: the current frame alone, without a range check.
+    ASSERT_TRUE(Commands().Run(kSobel));
+    const std::vector<MCImage*> sobel = Images(series);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sobel[size_t(i)] != blurred[size_t(i)], i == 5) << "frame " << i;
+    EXPECT_EQ(prompter.messages.size(), 2);
+}
+
+TEST_F(DocumentCommandsTest, InvertFrameOrderReversesTheFramesShown)
+{
+    Start();
+    CDicomSeries& series = AddSeries(3, 40, 30);
+    const CDicomFrame* first = series.GetFrame(0);
+    const CDicomFrame* last = series.GetFrame(2);
+    ASSERT_TRUE(Commands().Run(32841));
+    const QImage shownFirst = Shot();
+    Doc().GoToLastFrame();
+    const QImage shownLast = Shot();
+    ASSERT_NE(shownFirst, shownLast);
+    Doc().GoToFirstFrame();
+
+    ASSERT_TRUE(Commands().Run(kFrameOrder));
+    EXPECT_EQ(series.GetFrame(0), last);
+    EXPECT_EQ(series.GetFrame(2), first);
+    EXPECT_EQ(Shot(), shownLast);
+}
+
+TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
+{
+    Start();
+    CDicomSeries& series = AddSeries(3, 40, 30);
+    ASSERT_TRUE(Commands().Run(32841));
+    // The pixels of the image that are not grey.
+    auto colouredPixels = [this] {
+        const QImage shot = Shot();
+        const TileState* tile = View().GetTile(0);
+        int coloured = 0;
+        for (int y = tile->m_rcDest.top; y < tile->m_rcDest.bottom; ++y)
+            for (int x = tile->m_rcDest.left; x < tile->m_rcDest.right; ++x)
+                coloured += qRed(shot.pixel(x, y)) != qBlue(shot.pixel(x, y));
+        return coloured;
+    };
+    ASSERT_EQ(colouredPixels(), 0);
+
+    // The menu shows the twelve palettes enabled, and its Hotiron item runs the command.
+    QMenu* palettes = nullptr;
+    for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("Apply &Palette"))
+            palettes = menu;
+    ASSERT_NE(palettes, nullptr);
+    Commands().UpdateMenu(palettes);
+    QAction* hotiron = nullptr;
+    int enabled = 0;
+    for (QAction* action : palettes->actions()) {
+        enabled += action->isEnabled();
+        if (action->objectName() == QStringLiteral("cmd%1").arg(kHotiron))
+            hotiron = action;
+    }
+    EXPECT_EQ(enabled, kPaletteCount);
+    ASSERT_NE(hotiron, nullptr);
+    hotiron->trigger();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(series.GetFrame(i)->m_pImage->m_nPalette, 8) << "frame " << i;
+    EXPECT_EQ(series.m_nPalette, 8);
+    // Hot iron runs from black through red and yellow to white: most of the ramp is coloured.
+    EXPECT_GT(colouredPixels(), View().GetTile(0)->m_rcDest.Width() * View().GetTile(0)->m_rcDest.Height() / 4);
+    EXPECT_FALSE(Enabled(kUndo)) << "a palette keeps no history";
+}
+
+} // namespace
