@@ -66,6 +66,26 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
     table.SetHandler(57643, [doc] { doc->OnEditUndo(); }, enabledWhen([doc] { return doc->CanUndo(); }));
     table.SetHandler(57644, [doc] { doc->OnEditRedo(); }, enabledWhen([doc] { return doc->CanRedo(); }));
 
+    table.SetHandler(33070, [doc] { doc->OnFileRevert(); },
+                     enabledWhen([doc] { return doc->GetSeriesAtCurrentIndex() != nullptr; }));
+
+    for (int unit = 0; unit < 4; ++unit) {
+        const int id = unit == 3 ? 32984 : 32980 + unit;
+        table.SetHandler(id, [doc, unit] { doc->OnOptionsMeasurementUnit(unit); }, [doc, unit] {
+            const CDicomSeries* s = doc->GetSeriesAtCurrentIndex();
+            return CommandState{doc->CanSetMeasurementUnit(unit), s && s->m_nMeasurementUnit == unit};
+        }, true);
+    }
+
+    using Step = COrvekDicomDoc::RegionStep;
+    const struct {
+        int id;
+        Step step;
+    } regionCommands[] = {{33093, Step::First}, {33094, Step::Previous}, {33095, Step::Next}, {33096, Step::Last}};
+    for (const auto& command : regionCommands)
+        table.SetHandler(command.id, [doc, step = command.step] { doc->OnViewUltrasoundRegion(step); },
+                         enabledWhen([doc, step = command.step] { return doc->CanStepUltrasoundRegion(step); }));
+
     for (const auto& entry : kFilters)
         table.SetHandler(entry.id, [doc, filter = entry.filter] { doc->RunFilter(filter); },
                          enabledWhen([doc] { return doc->CanFilter(); }));

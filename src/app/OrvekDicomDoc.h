@@ -95,6 +95,23 @@ public:
     // must lie inside the range; otherwise the stop message is shown and false returned.
     bool CheckProcessingRange(const CDicomSeries& series) const;
 
+    // --- Series commands (OrvekDicomDocSeriesCommands.cpp), on the series at the current index.
+    // File > Revert: the series read again from its files (its embedded DICOMDIR record).
+    void OnFileRevert();
+    // Measurement units: 0 pixels, 1 millimetres, 2 centimetres, 3 ultrasound-region units;
+    // millimetres and centimetres need a pixel spacing, region units an ultrasound region.
+    bool CanSetMeasurementUnit(int unit) const;
+    void OnOptionsMeasurementUnit(int unit);
+    // The ultrasound region shown: first, previous, next or last of the current file's list.
+    enum class RegionStep { First, Previous, Next, Last };
+    bool CanStepUltrasoundRegion(RegionStep step) const;
+    void OnViewUltrasoundRegion(RegionStep step);
+    // View > Synchronize Field of View over the tiles of a view (the series view's, once it
+    // exists): every tile takes the zoom of the active tile, and its pan position when its
+    // image has the same size; other sizes keep the same part of the field of view (the zoom
+    // scaled by the ratio of the fit zooms).
+    static void SynchronizeFieldOfView(CImageView& view);
+
     // --- Broadcasts to the registered views.
     void RegisterView(CImageView* view) { m_Views.push_back(view); }
     void RedrawAllViews();
@@ -133,6 +150,8 @@ public:
     bool m_bSyncLevelWindow = false;
 
 private:
+    // Closing ends a running movie: the tool goes back to Pan.
+    void StopMovie();
     void UpdateMainFrameStatus(bool updateThumbnails);
     // The scroll rule of every image view for the series' current frame, then a repaint.
     void KeepCurrentFrameVisible(const CDicomSeries* series);

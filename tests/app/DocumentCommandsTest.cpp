@@ -4,6 +4,8 @@
 #include "AppFixture.h"
 #include "app/DocumentCommands.h"
 #include "pixel/MCImage.h"
+#include "../dicom/DataSetBuilder.h"
+#include "dicom/DicomFile.h"
 #include "../dialogs/RecordingPrompter.h"
 
 #include <QAction>
@@ -237,6 +239,121 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
     // Hot iron runs from black through red and yellow to white: most of the ramp is coloured.
     EXPECT_GT(colouredPixels(), View().GetTile(0)->m_rcDest.Width() * View().GetTile(0)->m_rcDest.Height() / 4);
     EXPECT_FALSE(Enabled(kUndo)) << "a palette keeps no history";
+}
+
+TEST_F(DocumentCommandsTest, RevertReadsTheFileAgain)
+{
+    Start();
+    const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QStringLiteral("one")), {});
+    ASSERT_TRUE(Doc().OpenImageFile(paths[0]));
+    CDicomSeries& series = *Doc().GetCurrentSeries();
+    auto pixels = [&] {
+        const MCImage* image = series.GetCurrentImage();
+        const auto* first = reinterpret_cast<const uint16_t*>(image->GetPixels());
+        return std::vector<uint16_t>(first, first + image->GetWidth() * image->GetHeight());
+    };
+    const std::vector<uint16_t> original = pixels();
+    ASSERT_TRUE(Commands().Run(kRotateRight));
+    ASSERT_TRUE(Commands().Run(kBlur));
+    ASSERT_NE(pixels(), original);
+
+    ASSERT_TRUE(Commands().Run(33070));
+    EXPECT_EQ(pixels(), original);
+    EXPECT_EQ(series.GetCurrentImage()->GetWidth(), 64);
+    EXPECT_FALSE(Enabled(kUndo));
+    EXPECT_DOUBLE_EQ(View().GetTile(0)->Zoom(), View().FitZoom(0));
+}
+
+TEST_F(DocumentCommandsTest, UnitsAndUltrasoundRegionsOfTheSeries)
+{
+    Start();
+    const int pixels = 32980, millimetres = 32981, centimetres = 32982, regionUnits = 32984;
+    const int first = 33093, previous = 33094, next = 33095, last = 33096;
+    EXPECT_FALSE(Enabled(pixels));
+    AddSeries(1);  // CT with a pixel spacing, no regions
+    EXPECT_TRUE(Enabled(pixels) && Enabled(millimetres) && Enabled(centimetres));
+    EXPECT_FALSE(Enabled(regionUnits));
+    EXPECT_FALSE(Enabled(next));
+    ASSERT_TRUE(Commands().Run(centimetres));
+    EXPECT_EQ(Doc().GetCurrentSeries()->m_nMeasurementUnit, 2);
+    EXPECT_TRUE(Commands().State(centimetres).checked);
+    EXPECT_FALSE(Commands().State(pixels).checked);
+
+    // An ultrasound file with two regions.
+    seriesfixtures::Slice slice;
+    slice.modality = "US";
+    auto file = seriesfixtures::MakeSlice(slice);
+    using testdata::Element;
+    using testdata::Numbers;
+    auto region = [](uint32_t right) {
+        return testdata::Item({Element(0x0018, 0x6012, "US", Numbers<uint16_t>({1})),
+                               Element(0x0018, 0x6018, "UL", Numbers<uint32_t>({0})),
+                               Element(0x0018, 0x601A, "UL", Numbers<uint32_t>({0})),
+                               Element(0x0018, 0x601C, "UL", Numbers<uint32_t>({right})),
+                               Element(0x0018, 0x601E, "UL", Numbers<uint32_t>({3}))});
+    };
+    seriestest::Put(*file, testdata::Sequence(0x0018, 0x6011, {region(3), region(5)}));
+    const QString path = TempPath(QStringLiteral("US.dcm"));
+    ASSERT_TRUE(seriestest::SaveAsPart10(*file, path));
+    ASSERT_TRUE(Doc().OpenImageFile(path));
+    const CDicomFile* us = Doc().GetCurrentSeries()->GetCurrentFile();
+    ASSERT_EQ(us->m_UltrasoundRegions.GetCount(), 2u);
+    EXPECT_TRUE(Enabled(regionUnits));
+    const struct {
+        int command;
+        uint32_t region;
+        bool first, previous, next, last;
+    } steps[] = {
+        {0, 0, false, false, true, true},
+        {next, 1, true, true, false, false},
+        {first, 0, false, false, true, true},
+        {last, 1, true, true, false, false},
+        {previous, 0, false, false, true, true},
+    };
+    for (const auto& step : steps) {
+        if (step.command) {
+            ASSERT_TRUE(Commands().Run(step.command));
+        }
+        EXPECT_EQ(us->m_nCurrentUltrasoundRegion, step.region) << step.command;
+        EXPECT_EQ(Enabled(first), step.first) << step.command;
+        EXPECT_EQ(Enabled(previous), step.previous) << step.command;
+        EXPECT_EQ(Enabled(next), step.next) << step.command;
+        EXPECT_EQ(Enabled(last), step.last) << step.command;
+    }
+}
+
+TEST_F(DocumentCommandsTest, CloseEndsAMovie)
+{
+    Start();
+    AddSeries(2);
+    AddSeries(2);
+    for (int command : {32854, 32856}) {
+        App().m_nMouseTool = ToolMovie;
+        ASSERT_TRUE(Commands().Run(command));
+        EXPECT_EQ(App().m_nMouseTool, ToolPan) << command;
+    }
+    EXPECT_EQ(Doc().GetSeriesCount(), 0);
+}
+
+TEST_F(DocumentCommandsTest, FieldOfViewFollowsTheActiveTile)
+{
+    Start();
+    AddSeries(3, 100, 80);
+    View().SetTileGrid(1, 3, 1);
+    ViewportLayout& layout = View().Layout();
+    // Tile 2 stands for a tile showing an image of half the size.
+    layout.GetTile(2)->m_nImageWidth = 50;
+    layout.GetTile(2)->m_nImageHeight = 40;
+    for (int t = 0; t < 3; ++t)
+        View().SetTileZoom(View().FitZoom(t), t, false);
+    View().SetTileZoom(2.5, 0, false);
+    View().PanTile(0, 20, 10);
+    const TileState& active = *layout.GetTile(0);
+
+    COrvekDicomDoc::SynchronizeFieldOfView(View());
+    EXPECT_DOUBLE_EQ(layout.GetTile(1)->Zoom(), 2.5);
+    EXPECT_EQ(layout.GetTile(1)->m_rcSource, active.m_rcSource);
+    EXPECT_DOUBLE_EQ(layout.GetTile(2)->Zoom(), View().FitZoom(2) / View().FitZoom(0) * 2.5);
 }
 
 } // namespace
