@@ -86,6 +86,19 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
         table.SetHandler(command.id, [doc, step = command.step] { doc->OnViewUltrasoundRegion(step); },
                          enabledWhen([doc, step = command.step] { return doc->CanStepUltrasoundRegion(step); }));
 
+    const struct {
+        int id;
+        int mode;
+    } movies[] = {{33100, COrvekDicomDoc::MoviePlay},
+                  {33102, COrvekDicomDoc::MoviePlayReverse},
+                  {33104, COrvekDicomDoc::MoviePlayLoop},
+                  {33106, COrvekDicomDoc::MoviePlaySweep},
+                  {33108, COrvekDicomDoc::MoviePlayFastForward}};
+    auto canPlay = enabledWhen([doc] { return doc->CanPlayMovie(); });
+    for (const auto& movie : movies)
+        table.SetHandler(movie.id, [doc, mode = movie.mode] { doc->PlayMovie(mode); }, canPlay);
+    table.SetHandler(33109, [doc] { doc->OnMovieRewind(); }, canPlay);
+
     for (const auto& entry : kFilters)
         table.SetHandler(entry.id, [doc, filter = entry.filter] { doc->RunFilter(filter); },
                          enabledWhen([doc] { return doc->CanFilter(); }));

@@ -1,8 +1,8 @@
 #pragma once
 // The document's image and series commands in the command table: turns and mirrors,
 // inversion, frame order, the twelve palettes, undo and redo, the processing switch, the
-// filters without parameters, Revert, the measurement units and the ultrasound region steps,
-// each with its update rule.
+// filters without parameters, Revert, the measurement units, the ultrasound region steps and
+// the movie, each with its update rule.
 class CCommandTable;
 class COrvekDicomDoc;
 

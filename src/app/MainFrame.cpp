@@ -276,8 +276,9 @@ void CMainFrame::BuildPresetsMenu()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (g_pDocument && g_pDocument->IsInPumpedLoop()) {
-        // The loop still uses the document: close once it has ended.
+        // The loop still uses the document: close once it has ended (a movie ends now).
         event->ignore();
+        g_pDocument->StopMovie();
         g_pDocument->RunWhenIdle([this] { close(); });
         return;
     }

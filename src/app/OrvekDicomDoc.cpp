@@ -95,12 +95,6 @@ void COrvekDicomDoc::RemoveSeriesAt(int index)
         --m_nCurrentSeries;
 }
 
-void COrvekDicomDoc::StopMovie()
-{
-    if (g_pApp && g_pApp->m_nMouseTool == ToolMovie)
-        g_pApp->SetMouseTool(ToolPan);
-}
-
 void COrvekDicomDoc::CloseSeries(int index)
 {
     StopMovie();

@@ -112,6 +112,17 @@ public:
     // scaled by the ratio of the fit zooms).
     static void SynchronizeFieldOfView(CImageView& view);
 
+    // --- Cine playback (OrvekDicomDocMovie.cpp) of the series at the current index: a loop
+    // inside the command that paces the frames on the clock while serving events, and ends
+    // when the mouse tool is no longer the movie tool (a click, a tool command, a close), at
+    // the end for Play, Fast Forward and Reverse, or when the application is asked to quit.
+    enum MovieMode { MoviePlay = 1, MoviePlayReverse = 2, MoviePlayLoop = 3, MoviePlaySweep = 4, MoviePlayFastForward = 5 };
+    void PlayMovie(int mode = MoviePlay);
+    void OnMovieRewind();
+    bool CanPlayMovie() const;
+    // Closing ends a running movie: the tool goes back to Pan.
+    void StopMovie();
+
     // --- Broadcasts to the registered views.
     void RegisterView(CImageView* view) { m_Views.push_back(view); }
     void RedrawAllViews();
@@ -150,8 +161,6 @@ public:
     bool m_bSyncLevelWindow = false;
 
 private:
-    // Closing ends a running movie: the tool goes back to Pan.
-    void StopMovie();
     void UpdateMainFrameStatus(bool updateThumbnails);
     // The scroll rule of every image view for the series' current frame, then a repaint.
     void KeepCurrentFrameVisible(const CDicomSeries* series);
