@@ -5,13 +5,16 @@
 #include "app/DocumentCommands.h"
 #include "pixel/MCImage.h"
 #include "../dicom/DataSetBuilder.h"
+#include "app/OpenSeriesProgress.h"
 #include "dicom/DicomFile.h"
+#include "series/SeriesHooks.h"
 #include "../dialogs/RecordingPrompter.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <map>
 
 namespace {
@@ -354,6 +357,50 @@ TEST_F(DocumentCommandsTest, FieldOfViewFollowsTheActiveTile)
     EXPECT_DOUBLE_EQ(layout.GetTile(1)->Zoom(), 2.5);
     EXPECT_EQ(layout.GetTile(1)->m_rcSource, active.m_rcSource);
     EXPECT_DOUBLE_EQ(layout.GetTile(2)->Zoom(), View().FitZoom(2) / View().FitZoom(0) * 2.5);
+}
+
+TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessage)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    CDicomSeries& series = AddSeries(6, 40, 30);
+    series.m_FrameList.m_nRangeFirst = 1;
+    series.m_FrameList.m_nRangeLast = 3;
+    Doc().m_bApplySelectionToRange = true;
+    Doc().SetCurrentFrame(2);
+
+    // What the box shows at each step: caption, bar range and position.
+    struct Step {
+        QString caption;
+        int low, high, position;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> steps;
+    SeriesHooks& hooks = GetSeriesHooks();
+    const auto setProgress = hooks.setProgress;
+    hooks.setProgress = [&](int position) {
+        setProgress(position);
+        for (const auto* box : Frame().findChildren<MCDlgOpenSeriesProgress*>()) {
+            const auto* bar = box->findChild<QProgressBar*>();
+            steps.push_back({box->windowTitle(), bar->minimum(), bar->maximum(), box->Position()});
+        }
+    };
+    RegionRect rect{2, 2, 10, 10};
+    series.NewRegionRect(&rect);
+    hooks.setProgress = setProgress;
+    const QString caption = QStringLiteral("New Region");
+    // Frame i sets the position i + 1: the last one lies past the bar's end and shows it full.
+    EXPECT_EQ(steps, (std::vector<Step>{{caption, 1, 3, 2}, {caption, 1, 3, 3}, {caption, 1, 3, 3}}));
+    EXPECT_TRUE(Frame().findChildren<MCDlgOpenSeriesProgress*>().isEmpty()) << "the box is gone afterwards";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(series.GetFrame(i)->m_Region.HasMask(), i >= 1 && i <= 3) << "frame " << i;
+    EXPECT_TRUE(prompter.messages.isEmpty());
+
+    Doc().SetCurrentFrame(5);
+    series.NewRegionRect(&rect);
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("This frame is out of frame range    ")});
+    EXPECT_FALSE(series.GetFrame(5)->m_Region.HasMask());
 }
 
 } // namespace
