@@ -40,6 +40,15 @@ protected:
         return images;
     }
     bool Enabled(int id) { return Commands().State(id).enabled; }
+    // Six frames with the range 1..3 and frame 2 current.
+    CDicomSeries& AddSeriesWithRange()
+    {
+        CDicomSeries& series = AddSeries(6, 40, 30);
+        series.m_FrameList.m_nRangeFirst = 1;
+        series.m_FrameList.m_nRangeLast = 3;
+        Doc().SetCurrentFrame(2);
+        return series;
+    }
 };
 
 TEST_F(DocumentCommandsTest, UpdateRulesFollowTheCurrentSeries)
@@ -139,10 +148,7 @@ TEST_F(DocumentCommandsTest, FiltersActOnTheRangeOrTheCurrentFrame)
     Start();
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);
-    CDicomSeries& series = AddSeries(6, 40, 30);
-    series.m_FrameList.m_nRangeFirst = 1;
-    series.m_FrameList.m_nRangeLast = 3;
-    Doc().SetCurrentFrame(2);
+    CDicomSeries& series = AddSeriesWithRange();
     if (!Doc().m_bApplyProcessingToRange) {
         ASSERT_TRUE(Commands().Run(kProcessing));
     }
@@ -364,11 +370,8 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
     Start();
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);
-    CDicomSeries& series = AddSeries(6, 40, 30);
-    series.m_FrameList.m_nRangeFirst = 1;
-    series.m_FrameList.m_nRangeLast = 3;
+    CDicomSeries& series = AddSeriesWithRange();
     Doc().m_bApplySelectionToRange = true;
-    Doc().SetCurrentFrame(2);
 
     // What the box shows at each step: caption, bar range and position.
     struct Step {
