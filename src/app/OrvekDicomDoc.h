@@ -2,9 +2,10 @@
 // The single document: every loaded series (owned), the current one, frame navigation with
 // synchronisation, level-window application, and the broadcasts that tell the image views
 // what to do. Views keep series ids, never pointers, and find a series again with
-// FindSeriesById. The document shows no message box of its own; its callers report failures.
-// The image commands (OrvekDicomDocCommands.cpp) change the current series and then refresh
-// the views; the one message they show is the frame-range stop message.
+// FindSeriesById. Loading and navigation show no message box; their callers report failures.
+// The commands (OrvekDicomDocCommands.cpp, OrvekDicomDocSeriesCommands.cpp,
+// OrvekDicomDocMovie.cpp) change a series and then refresh the views; the one message they
+// show is the frame-range stop message.
 #include <QString>
 #include <functional>
 #include <memory>

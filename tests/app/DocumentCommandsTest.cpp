@@ -239,6 +239,9 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
             hotiron = action;
     }
     EXPECT_EQ(enabled, kPaletteCount);
+    // The Palettes button of the View toolbar drops down the same commands.
+    EXPECT_EQ(Frame().PaletteMenu()->actions(), palettes->actions());
+    EXPECT_TRUE(Enabled(33067));
     ASSERT_NE(hotiron, nullptr);
     hotiron->trigger();
 
