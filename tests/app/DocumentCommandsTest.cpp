@@ -409,4 +409,31 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
     EXPECT_FALSE(series.GetFrame(5)->m_Region.HasMask());
 }
 
+TEST_F(DocumentCommandsTest, FilterMenuLayout)
+{
+    Start();
+    // Each entry of a menu: a submenu's title, a command id, or "-" for a separator.
+    std::function<QStringList(QMenu*)> entries = [&](QMenu* menu) {
+        QStringList list;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                list << QStringLiteral("-");
+            else if (action->menu())
+                list << action->menu()->title() + QLatin1Char('(') + entries(action->menu()).join(QLatin1Char(' ')) + QLatin1Char(')');
+            else
+                list << action->objectName().mid(3);
+        }
+        return list;
+    };
+    QMenu* filters = nullptr;
+    for (QAction* action : Frame().menuBar()->actions())
+        if (action->text() == QStringLiteral("Fi&lter"))
+            filters = action->menu();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(entries(filters).join(QLatin1Char(' ')),
+              QStringLiteral("&Blur(33220 33226 33227 33228 33229) &Sharpness(33235 33236 33237 33238) "
+                             "&Edge Detection(33245 33246 33247 33248 33249) Edge En&hancement(33256 33257 33258 33259 - 33261) "
+                             "- 33265 33266 33267 - 33271 - 33272"));
+}
+
 } // namespace
