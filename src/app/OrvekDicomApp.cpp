@@ -335,7 +335,7 @@ void COrvekDicomApp::RegisterCommands()
     table.SetHandler(32930, [document] { document->m_bSyncLevelWindow = !document->m_bSyncLevelWindow; },
                      checked(document->m_bSyncLevelWindow), true);
 
-    // Document: turns, mirrors, inversion, frame order, palettes, undo, redo, filters.
+    // Document: image commands, filters, undo and redo, Revert, units, regions, the movie.
     RegisterDocumentCommands(table, *document);
 
     // Main frame: the frame slider's command.

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The region list of the current file of an ultrasound series; null otherwise.
-const CDicomFile* UltrasoundFile(const CDicomSeries* series)
+// The current file of an ultrasound series, which holds its region list; null otherwise.
+CDicomFile* UltrasoundFile(const CDicomSeries* series)
 {
     if (!series || !series->IsUS())
         return nullptr;
@@ -71,8 +71,7 @@ bool COrvekDicomDoc::CanStepUltrasoundRegion(RegionStep step) const
 
 void COrvekDicomDoc::OnViewUltrasoundRegion(RegionStep step)
 {
-    CDicomSeries* series = GetSeriesAtCurrentIndex();
-    CDicomFile* file = series && series->IsUS() ? series->GetCurrentFile() : nullptr;
+    CDicomFile* file = UltrasoundFile(GetSeriesAtCurrentIndex());
     if (!file)
         return;
     const uint32_t count = file->m_UltrasoundRegions.GetCount();
