@@ -2,6 +2,7 @@
 
 #include "app/AppProfile.h"
 #include "app/CommandTable.h"
+#include "app/DocumentCommands.h"
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -113,6 +115,15 @@ void CMainFrame::CreateToolBars()
     m_pViewBar = makeBar(QStringLiteral("View Toolbar"), 33055, kViewButtons, std::size(kViewButtons));
     m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), 33056, kToolsButtons, std::size(kToolsButtons));
     m_pLevelWindowButton = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(32803)));
+
+    // The Palettes button drops down the twelve palette commands of the Image menu.
+    m_pPaletteMenu = new QMenu(this);
+    for (int palette = 0; palette < kPaletteCount; ++palette)
+        m_pPaletteMenu->addAction(m_Commands.Action(kFirstPaletteCommand + palette));
+    connect(m_pPaletteMenu, &QMenu::aboutToShow, this, [this] { m_Commands.UpdateMenu(m_pPaletteMenu); });
+    m_Commands.Action(33067)->setMenu(m_pPaletteMenu);
+    if (auto* button = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(33067))))
+        button->setPopupMode(QToolButton::InstantPopup);
 }
 
 void CMainFrame::CreateStatusBar()
@@ -176,6 +187,10 @@ void CMainFrame::RegisterCommands()
         m_Commands.SetHandler(static_cast<int>(id), [this, id] { OnApplicationLook(id); },
                               [id] { return CommandState{true, g_pApp && g_pApp->m_nAppLook == id}; }, true);
     }
+    m_Commands.SetHandler(33067, [this] {
+        QWidget* button = m_pViewBar->widgetForAction(m_Commands.Action(33067));
+        m_pPaletteMenu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    });
     m_Commands.SetHandler(33061, [this] { ToggleDock(m_pSeriesPane); },
                           [this] { return CommandState{true, m_pSeriesPane->isVisible()}; }, true);
     m_Commands.SetHandler(33069, [this] { ToggleDock(m_pDicomDirPane); },
@@ -276,8 +291,9 @@ void CMainFrame::BuildPresetsMenu()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (g_pDocument && g_pDocument->IsInPumpedLoop()) {
-        // The loop still uses the document: close once it has ended.
+        // The loop still uses the document: close once it has ended (a movie ends now).
         event->ignore();
+        g_pDocument->StopMovie();
         g_pDocument->RunWhenIdle([this] { close(); });
         return;
     }

@@ -43,6 +43,7 @@ public:
     QDockWidget* LevelWindowTool() const { return m_pLevelWindowTool; }
     QToolBar* ToolsToolBar() const { return m_pToolsBar; }
     QMenu* LevelWindowMenu() const { return m_pLevelWindowMenu; }
+    QMenu* PaletteMenu() const { return m_pPaletteMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +70,7 @@ private:
     QDockWidget* m_pDicomDirPane = nullptr;
     QDockWidget* m_pLevelWindowTool = nullptr;
     QMenu* m_pLevelWindowMenu = nullptr;
+    QMenu* m_pPaletteMenu = nullptr;  // the drop-down of the Palettes button
     QToolButton* m_pLevelWindowButton = nullptr;
     bool m_bUpdatingSlider = false;
 };

@@ -35,6 +35,11 @@ void MCDlgOpenSeriesProgress::SetPosition(int position)
     m_pBar->setValue(position);
 }
 
+void MCDlgOpenSeriesProgress::SetCancelVisible(bool visible)
+{
+    m_pCancel->setVisible(visible);
+}
+
 QString MCDlgOpenSeriesProgress::Text() const
 {
     return m_pText->text();

@@ -4,9 +4,11 @@
 #include "app/AppProfile.h"
 #include "app/CommandTable.h"
 #include "app/DicomDirOpen.h"
+#include "app/DocumentCommands.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomDoc.h"
 #include "app/OrvekDicomView.h"
+#include "app/OpenSeriesProgress.h"
 #include "app/UserOptions.h"
 #include "dialogs/MCPrompter.h"
 #include "dicom/DicomFile.h"
@@ -106,6 +108,7 @@ void COrvekDicomApp::ExitInstance()
         SaveLayout();
     if (m_pMainFrame && m_pProfile)
         m_pProfile->SetMainWindow(nullptr);
+    m_pProgress.reset();
     m_pMainFrame.reset();
     m_pDocument.reset();
     GetSeriesHooks() = m_PreviousHooks;
@@ -152,6 +155,24 @@ void COrvekDicomApp::InstallSeriesHooks()
     SeriesHooks& hooks = GetSeriesHooks();
     m_PreviousHooks = hooks;
     hooks.appliesAnnotationsToRange = [] { return g_pDocument && g_pDocument->m_bApplyAnnotationsToRange; };
+    hooks.appliesProcessingToRange = [] { return g_pDocument && g_pDocument->m_bApplyProcessingToRange; };
+    hooks.appliesSelectionToRange = [] { return g_pDocument && g_pDocument->m_bApplySelectionToRange; };
+    hooks.showStopMessage = [this](const QString& text) {
+        if (m_pMainFrame)
+            ShowStopMessage(m_pMainFrame.get(), text);
+    };
+    hooks.beginProgress = [this](const QString& caption, int low, int high) {
+        m_pProgress = std::make_unique<MCDlgOpenSeriesProgress>(m_pMainFrame.get());
+        m_pProgress->setWindowTitle(caption);
+        m_pProgress->SetRange(low, high);
+        m_pProgress->SetCancelVisible(false);  // a region operation cannot be stopped
+        m_pProgress->show();
+    };
+    hooks.setProgress = [this](int position) {
+        if (m_pProgress)
+            m_pProgress->SetPosition(position);
+    };
+    hooks.endProgress = [this] { m_pProgress.reset(); };
     hooks.overlayLayerOn = [this] { return m_bShowOverlays; };
     hooks.overlayColour = [] { return g_pOptions ? g_pOptions->m_clrOverlay : uint32_t(0xFF80FF); };
     hooks.controlKeyDown = [] { return QApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
@@ -282,8 +303,6 @@ void COrvekDicomApp::RegisterCommands()
                 g_pOptions->*option = flag;
         };
     };
-    table.SetHandler(32798, applySwitch(document->m_bApplyProcessingToRange, &CUserOptions::m_bApplyProcessingToRange),
-                     checked(document->m_bApplyProcessingToRange), true);
     table.SetHandler(32797, applySwitch(document->m_bApplyAnnotationsToRange, &CUserOptions::m_bApplyAnnotationsToRange),
                      checked(document->m_bApplyAnnotationsToRange), true);
     table.SetHandler(32801, applySwitch(document->m_bApplyZoomToRange, &CUserOptions::m_bApplyZoomToRange),
@@ -315,6 +334,9 @@ void COrvekDicomApp::RegisterCommands()
                      checked(document->m_bSyncFrames), true);
     table.SetHandler(32930, [document] { document->m_bSyncLevelWindow = !document->m_bSyncLevelWindow; },
                      checked(document->m_bSyncLevelWindow), true);
+
+    // Document: image commands, filters, undo and redo, Revert, units, regions, the movie.
+    RegisterDocumentCommands(table, *document);
 
     // Main frame: the frame slider's command.
     table.SetHandler(141, [] {}, [currentSeries] {

@@ -14,6 +14,7 @@
 
 class CAppProfile;
 class CMainFrame;
+class MCDlgOpenSeriesProgress;
 class COrvekDicomDoc;
 class CUserOptions;
 
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     bool m_bExited = false;
     SeriesHooks m_PreviousHooks;  // restored at exit
+    // The progress box of a region operation over a frame range, while one runs.
+    std::unique_ptr<MCDlgOpenSeriesProgress> m_pProgress;
 };
 
 // The application while it runs; null before and after.

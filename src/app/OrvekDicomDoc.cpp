@@ -97,9 +97,7 @@ void COrvekDicomDoc::RemoveSeriesAt(int index)
 
 void COrvekDicomDoc::CloseSeries(int index)
 {
-    // Closing ends a running movie.
-    if (g_pApp && g_pApp->m_nMouseTool == ToolMovie)
-        g_pApp->SetMouseTool(ToolPan);
+    StopMovie();
     if (IsInPumpedLoop()) {
         const int id = GetSeries(index) ? GetSeries(index)->m_nSerialNumber : -1;
         RunWhenIdle([this, id] {
@@ -122,6 +120,7 @@ void COrvekDicomDoc::CloseSeries(int index)
 
 void COrvekDicomDoc::CloseCurrentSeries()
 {
+    StopMovie();
     if (IsInPumpedLoop()) {
         RunWhenIdle([this] { CloseCurrentSeries(); });
         return;
@@ -142,6 +141,7 @@ void COrvekDicomDoc::CloseCurrentSeries()
 
 void COrvekDicomDoc::CloseAllSeries()
 {
+    StopMovie();
     if (IsInPumpedLoop()) {
         RunWhenIdle([this] { CloseAllSeries(); });
         return;

@@ -2,7 +2,10 @@
 // The single document: every loaded series (owned), the current one, frame navigation with
 // synchronisation, level-window application, and the broadcasts that tell the image views
 // what to do. Views keep series ids, never pointers, and find a series again with
-// FindSeriesById. The document shows no message box; its callers report failures.
+// FindSeriesById. Loading and navigation show no message box; their callers report failures.
+// The commands (OrvekDicomDocCommands.cpp, OrvekDicomDocSeriesCommands.cpp,
+// OrvekDicomDocMovie.cpp) change a series and then refresh the views; the one message they
+// show is the frame-range stop message.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -69,6 +72,58 @@ public:
     void ApplyWindow(int centre, int width);
     void ApplyWindowToSeries(int centre, int width, bool toRange);
 
+    // --- Image commands (OrvekDicomDocCommands.cpp): each acts on the current series (nothing
+    // without one) and then rebuilds the reformatted volumes and refreshes the views.
+    void OnEditProcessingActions();
+    void OnImageRotate90Left();
+    void OnImageRotate90Right();
+    void OnImageRotate180();
+    void OnImageFlipHorizontal();
+    void OnImageFlipVertical();
+    void OnImageInvertIntensity();
+    void OnImageInvertFrameOrder();
+    void OnImagePalette(int palette);
+    void OnEditUndo();
+    void OnEditRedo();
+    // A filter without parameters (a series member such as &CDicomSeries::Blur).
+    void RunFilter(void (CDicomSeries::*filter)());
+    // The update rules of those commands.
+    bool CanFilter() const;
+    bool CanApplyPalette() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // With processing applied to the range of a series of several frames, the current frame
+    // must lie inside the range; otherwise the stop message is shown and false returned.
+    bool CheckProcessingRange(const CDicomSeries& series) const;
+
+    // --- Series commands (OrvekDicomDocSeriesCommands.cpp), on the series at the current index.
+    // File > Revert: the series read again from its files (its embedded DICOMDIR record).
+    void OnFileRevert();
+    // Measurement units: 0 pixels, 1 millimetres, 2 centimetres, 3 ultrasound-region units;
+    // millimetres and centimetres need a pixel spacing, region units an ultrasound region.
+    bool CanSetMeasurementUnit(int unit) const;
+    void OnOptionsMeasurementUnit(int unit);
+    // The ultrasound region shown: first, previous, next or last of the current file's list.
+    enum class RegionStep { First, Previous, Next, Last };
+    bool CanStepUltrasoundRegion(RegionStep step) const;
+    void OnViewUltrasoundRegion(RegionStep step);
+    // View > Synchronize Field of View over the tiles of a view (the series view's, once it
+    // exists): every tile takes the zoom of the active tile, and its pan position when its
+    // image has the same size; other sizes keep the same part of the field of view (the zoom
+    // scaled by the ratio of the fit zooms).
+    static void SynchronizeFieldOfView(CImageView& view);
+
+    // --- Cine playback (OrvekDicomDocMovie.cpp) of the series at the current index: a loop
+    // inside the command that paces the frames on the clock while serving events, and ends
+    // when the mouse tool is no longer the movie tool (a click, a tool command, a close), at
+    // the end for Play, Fast Forward and Reverse, or when the application is asked to quit.
+    enum MovieMode { MoviePlay = 1, MoviePlayReverse = 2, MoviePlayLoop = 3, MoviePlaySweep = 4, MoviePlayFastForward = 5 };
+    void PlayMovie(int mode = MoviePlay);
+    void OnMovieRewind();
+    bool CanPlayMovie() const;
+    // Closing ends a running movie: the tool goes back to Pan.
+    void StopMovie();
+
     // --- Broadcasts to the registered views.
     void RegisterView(CImageView* view) { m_Views.push_back(view); }
     void RedrawAllViews();
@@ -113,6 +168,9 @@ private:
     void RemoveSeriesAt(int index);
     template <typename Step>
     void NavigateFrames(Step step);
+    // A turn or mirror of every frame, then a new layout with a fit.
+    void ApplyGeometry(void (CDicomSeries::*operation)(), bool clearRegionsFirst);
+    void StepHistory(bool back);
 
     std::vector<std::unique_ptr<CDicomSeries>> m_Series;
     QString m_strTitle;

@@ -144,7 +144,8 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         {32781, {true, true, true}},   // Open File
         {33023, {true, true, true}},   // Open All In DICOMDIR
         {32786, {false, false, false}},  // Open Series: its dialog comes later
-        {33100, {false, false, false}},  // Movie > Play: a later feature, no handler
+        {33100, {false, false, true}},   // Movie > Play: several frames
+        {33110, {false, false, false}},  // Movie > Options...: its dialog comes later
         {32802, {true, true, true}},   // Pan Hand
         {57664, {true, true, true}},   // About
         {33175, {true, true, true}},   // Utilities > DICOM Hex Viewer...
@@ -169,7 +170,7 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
     EXPECT_TRUE(Commands().State(32803).checked);
     EXPECT_EQ(App().m_nMouseTool, 2);
     EXPECT_TRUE(Commands().State(32801).checked);
-    EXPECT_FALSE(Commands().Run(33100));  // disabled commands never run
+    EXPECT_FALSE(Commands().Run(33110));  // disabled commands never run
 }
 
 TEST_F(StartupTest, SwitchesAreKeptAsTyped)
