@@ -141,3 +141,64 @@ TEST(GaussianBlur, SignedResultsStayInTheHeaderRange)
     }
     EXPECT_TRUE(changed);
 }
+
+namespace {
+
+// The plain two-pass definition: taps e^-(k^2 / 2 sigma^2) / (sqrt(2 pi) sigma) with the
+// constants 2.718 and 6.28318 for |k| <= trunc(2 sigma); each pass adds the taps inside the
+// image in order and divides by their weight, + 0.5, clamped and truncated.
+std::vector<int> PlainGaussian(const MCImage& image, double sigma, int channels, int lo, int hi)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const int u = std::min(int(std::trunc(2.0 * sigma)), std::max(width, height) - 1);
+    std::vector<double> taps;
+    for (int k = -u; k <= u; ++k)
+        taps.push_back(std::pow(2.718, -double(k * k) / (2.0 * sigma * sigma)) / (std::sqrt(6.28318) * sigma));
+    auto pass = [&](auto value, bool across) {
+        std::vector<int> out(size_t(width) * height * channels);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    double sum = 0.0;
+                    double weight = 0.0;
+                    for (int k = -u; k <= u; ++k) {
+                        const int xx = across ? x + k : x;
+                        const int yy = across ? y : y + k;
+                        if (xx < 0 || xx >= width || yy < 0 || yy >= height)
+                            continue;
+                        sum += taps[size_t(k + u)] * double(value(xx, yy, c));
+                        weight += taps[size_t(k + u)];
+                    }
+                    out[(size_t(y) * width + x) * channels + c] = int(std::clamp(sum / weight + 0.5, double(lo), double(hi)));
+                }
+            }
+        }
+        return out;
+    };
+    const std::vector<int> across = pass([&](int x, int y, int c) { return Value(image, x, y, c); }, true);
+    return pass([&](int x, int y, int c) { return across[(size_t(y) * width + x) * channels + c]; }, false);
+}
+
+} // namespace
+
+TEST(GaussianBlur, EqualsThePlainTwoPassDefinition)
+{
+    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+        const int channels = bits >= 24 ? 3 : 1;
+        for (auto [width, height] : {std::pair{37, 11}, std::pair{5, 40}, std::pair{2, 3}}) {
+            MCImage image = NoiseImage(bits, isSigned, width, height, 21);
+            const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+            const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+            for (double sigma : {0.4, 0.75, 1.0, 1.6, 2.5}) {
+                const std::vector<int> want = PlainGaussian(image, sigma, channels, lo, hi);
+                const ImagePtr smoothed = ImageFilter(&image).ApplyGaussianBlur(sigma);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(Value(*smoothed, x, y, c), want[(size_t(y) * width + x) * channels + c])
+                                << bits << " bits, sigma " << sigma << " at " << x << "," << y;
+            }
+        }
+    }
+}
