@@ -153,8 +153,8 @@ inline int Blend(int p, double response, const ValueRange& range)
     return ClampTruncate(0.9 * p + 0.1 * response, range);
 }
 
-// The Laplacian family: S - n p over the clipped 3 x 3 window plus 0.5, clamped; store(p, v)
-// makes the stored value.
+// The Laplacian family: S - n p over the clipped 3 x 3 window plus 0.5, clamped; store(p, R)
+// makes the stored value from the exact integer R = S - n p.
 template <typename Store>
 std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
 {
@@ -162,12 +162,11 @@ std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
                                           const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
-        // Exact in double: the sums and counts of a 3 x 3 window are small integers.
+        // Exact in 32 bits: the sums and counts of a 3 x 3 window are small integers.
         const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
         ForEachChannelElement<L>(frame.width, [&](size_t sample, size_t e) {
             const int p = in[sample];
-            const double response = double(sums[e]) - double(counts[e]) * p;
-            out[sample] = Sample(store(p, response + 0.5, range));
+            out[sample] = Sample(store(p, int(sums[e]) - counts[e] * p, range));
         });
     });
 }
@@ -176,13 +175,17 @@ std::unique_ptr<MCImage> RunLaplacian(const ImageFilter& filter, Store&& store)
 
 std::unique_ptr<MCImage> ImageFilter::ApplyLaplacian() const
 {
-    return RunLaplacian(*this, [](int, double v, const ValueRange& range) { return ClampTruncate(v, range); });
+    // R + 0.5 clamped and truncated toward zero, in integers: R, or R + 1 below zero, clamped
+    // (the bounds are whole numbers).
+    return RunLaplacian(*this, [](int, int response, const ValueRange& range) {
+        return ClampInteger(response + int(response < 0), range);
+    });
 }
 
 std::unique_ptr<MCImage> ImageFilter::ApplyLaplacianEnhance() const
 {
-    return RunLaplacian(*this, [](int p, double v, const ValueRange& range) {
-        return Blend(p, ClampDouble(v, range), range);
+    return RunLaplacian(*this, [](int p, int response, const ValueRange& range) {
+        return Blend(p, ClampDouble(double(response) + 0.5, range), range);
     });
 }
 

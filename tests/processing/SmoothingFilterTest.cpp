@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace filtertest;
 
@@ -198,6 +199,43 @@ TEST(GaussianBlur, EqualsThePlainTwoPassDefinition)
                         for (int c = 0; c < channels; ++c)
                             ASSERT_EQ(Value(*smoothed, x, y, c), want[(size_t(y) * width + x) * channels + c])
                                 << bits << " bits, sigma " << sigma << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Local averaging against its plain definition on every depth: the mean of the clipped
+// window's other pixels per channel, taken only where every channel is closer than the
+// threshold to it.
+TEST(LocalAveraging, EqualsThePlainDefinition)
+{
+    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+        MCImage image = NoiseImage(bits, isSigned, 37, 7, 9);
+        const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+        const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+        const int channels = bits >= 24 ? 3 : 1;
+        for (int r : {1, 2}) {
+            for (int threshold : {1, 60, 1500}) {
+                const ImagePtr result = ImageFilter(&image).ApplyLocalAveraging(r, threshold);
+                for (int y = 0; y < 7; ++y) {
+                    for (int x = 0; x < 37; ++x) {
+                        int averaged[3] = {};
+                        bool close = true;
+                        for (int c = 0; c < channels; ++c) {
+                            int64_t sum = 0;
+                            int n = 0;
+                            for (int yy = std::max(0, y - r); yy <= std::min(6, y + r); ++yy)
+                                for (int xx = std::max(0, x - r); xx <= std::min(36, x + r); ++xx, ++n)
+                                    sum += Value(image, xx, yy, c);
+                            const int p = Value(image, x, y, c);
+                            averaged[c] = int(std::clamp(double(sum - p) / (n - 1) + 0.5, double(lo), double(hi)));
+                            close = close && std::abs(averaged[c] - p) < threshold;
+                        }
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(Value(*result, x, y, c), close ? averaged[c] : Value(image, x, y, c))
+                                << bits << " r " << r << " t " << threshold << " at " << x << "," << y;
+                    }
+                }
             }
         }
     }
