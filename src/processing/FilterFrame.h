@@ -192,11 +192,12 @@ void RunWide(Body&& body)
 #endif
 
 // Runs body(y0, y1) over blocks of rows [y0, y1) in parallel, each block in the widest build
-// (RunWide).
+// (RunWide). Blocks hold at least 16 rows: a block starts by summing or binning the rows its
+// windows reach above it, work that smaller blocks would repeat too often.
 template <typename Body>
 void ForEachRowBlock(int height, Body&& body)
 {
-    tbb::parallel_for(tbb::blocked_range<int>(0, height, 4), [&](const tbb::blocked_range<int>& rows) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, height, 16), [&](const tbb::blocked_range<int>& rows) {
         RunWide([&] { body(rows.begin(), rows.end()); });
     });
 }
