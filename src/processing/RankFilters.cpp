@@ -43,6 +43,16 @@ struct Bins {
 // Minimum and maximum: the extreme of the window's columns, then of the row's window over them.
 // The extreme of values kept inside the bins' range equals the extreme kept inside it afterwards.
 
+// out[i] = pick(pick(a[i], b[i]), c[i]) for count elements (parameters, so the compiler knows
+// out apart from the inputs and the loop vectorises).
+template <typename Sample, typename Pick>
+inline void PickOfThree(Sample* __restrict out, const Sample* __restrict a, const Sample* __restrict b,
+                        const Sample* __restrict c, size_t count, Pick pick)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = pick(pick(a[i], b[i]), c[i]);
+}
+
 template <typename L, bool kMaximum>
 void ApplyExtreme(const FilterFrame& frame, int radius)
 {
@@ -63,11 +73,15 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             const int top = std::max(0, y - radius);
             const int bottom = std::min(frame.height - 1, y + radius);
             const Sample* topRow = frame.SourceRow<Sample>(top);
-            std::copy(topRow, topRow + elements, column);
-            for (int row = top + 1; row <= bottom; ++row) {
-                const Sample* in = frame.SourceRow<Sample>(row);
-                for (size_t e = 0; e < elements; ++e)
-                    column[e] = pick(column[e], in[e]);
+            if (bottom - top == 2) {
+                PickOfThree(column, topRow, frame.SourceRow<Sample>(top + 1), frame.SourceRow<Sample>(bottom), elements, pick);
+            } else {
+                std::copy(topRow, topRow + elements, column);
+                for (int row = top + 1; row <= bottom; ++row) {
+                    const Sample* in = frame.SourceRow<Sample>(row);
+                    for (size_t e = 0; e < elements; ++e)
+                        column[e] = pick(column[e], in[e]);
+                }
             }
             // Along the row: the inner columns take the extreme of the 2r + 1 shifted column
             // rows (element loops, which vectorise); the columns near the ends their clipped span.
@@ -76,12 +90,16 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             const int innerEnd = std::max(frame.width - r, innerFirst);
             const size_t first = size_t(innerFirst) * S;
             const size_t end = size_t(innerEnd) * S;
-            for (size_t e = first; e < end; ++e)
-                extreme[e] = column[e - size_t(r) * S];
-            for (int k = -r + 1; k <= r; ++k) {
-                const Sample* shifted = column + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+            if (r == 1 && end > first) {
+                PickOfThree(extreme + first, column + first - S, column + first, column + first + S, end - first, pick);
+            } else {
                 for (size_t e = first; e < end; ++e)
-                    extreme[e] = pick(extreme[e], shifted[e - first]);
+                    extreme[e] = column[e - size_t(r) * S];
+                for (int k = -r + 1; k <= r; ++k) {
+                    const Sample* shifted = column + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+                    for (size_t e = first; e < end; ++e)
+                        extreme[e] = pick(extreme[e], shifted[e - first]);
+                }
             }
             auto edge = [&](int x) {
                 const int left = std::max(0, x - r);
@@ -100,8 +118,11 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             Sample* __restrict out = frame.ResultRow<Sample>(y);
             const Bins<L> bins(frame);
             if constexpr (S == L::kChannels) {
+                // Kept inside the bins' range in the samples' own width.
+                const Sample lo = Sample(bins.ValueOf(0));
+                const Sample hi = Sample(bins.ValueOf(bins.Count() - 1));
                 for (size_t e = 0; e < elements; ++e)
-                    out[e] = Sample(bins.ValueOf(bins.Of(extreme[e])));
+                    out[e] = std::min(std::max(extreme[e], lo), hi);
             } else {
                 for (int x = 0; x < frame.width; ++x)
                     for (int c = 0; c < L::kChannels; ++c)
