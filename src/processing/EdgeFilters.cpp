@@ -75,8 +75,9 @@ public:
     static bool InTable(const Gradient& g) { return !L::kIsWide && ((g.a <= 255) & (g.b <= 255)); }
     // The detectors' magnitude: clamped, as the table holds it, for every depth.
     double Clamped(double root) const { return ClampDouble(root, m_range); }
-    // The enhancements' response: the table entry where it applies, else the unclamped root.
-    double Response(const Gradient& g, double root) const { return InTable(g) ? ClampDouble(root, m_range) : root; }
+    // The enhancements' response: the table entry where it applies (inTable: InTable of the
+    // gradient), else the unclamped root.
+    double Response(bool inTable, double root) const { return inTable ? ClampDouble(root, m_range) : root; }
 
 private:
     ValueRange m_range;
@@ -85,11 +86,13 @@ private:
 // No gradient: ForEachInnerPixel takes no roots.
 struct NoGradient {};
 
-// Calls compute(p, ring, root) for every channel of every pixel off the image border and
-// stores what it returns; rows in parallel. With a gradient function, root is the magnitude
-// sqrt(a^2 + b^2) of gradientOf(ring), the squares of a row gathered first and their roots
-// taken together (SquareRoots.h; std::sqrt in the loop would not vectorise); with NoGradient it
-// is 0. compute and gradientOf should capture by value (they are copied per block).
+// Calls compute(p, ring, root, inTable) for every channel of every pixel off the image border
+// and stores what it returns; rows in parallel. With a gradient function, root is the
+// magnitude sqrt(a^2 + b^2) of gradientOf(ring) and inTable whether Magnitude::InTable holds
+// for it: the squares and tests of a row are gathered first and the roots taken together
+// (SquareRoots.h; std::sqrt in the loop would not vectorise, nor would the gradient made again
+// beside the roots); with NoGradient they are 0 and false. compute and gradientOf should
+// capture by value (they are copied per block).
 template <typename L, typename GradientOf, typename Compute>
 void ForEachInnerPixel(const FilterFrame& frame, GradientOf&& gradientOf, Compute&& compute)
 {
@@ -106,12 +109,15 @@ void ForEachInnerPixel(const FilterFrame& frame, GradientOf&& gradientOf, Comput
         const std::decay_t<GradientOf> gradient = gradientOf;
         const int width = frame.width;
         std::unique_ptr<double[]> rootRow;
+        std::unique_ptr<uint8_t[]> tableRow;
         if constexpr (kRoots) {
             rootRow.reset(new (std::nothrow) double[size_t(width) * S]());
-            if (!rootRow)
+            tableRow.reset(new (std::nothrow) uint8_t[size_t(width) * S]());
+            if (!rootRow || !tableRow)
                 return;
         }
         double* __restrict roots = rootRow.get();
+        uint8_t* __restrict inTable = tableRow.get();
         for (int y = std::max(y0, 1); y < std::min(y1, frame.height - 1); ++y) {
             const Sample* __restrict up = frame.SourceRow<Sample>(y - 1);
             const Sample* __restrict at = frame.SourceRow<Sample>(y);
@@ -136,11 +142,15 @@ void ForEachInnerPixel(const FilterFrame& frame, GradientOf&& gradientOf, Comput
                 visit([&](size_t i) {
                     const Gradient g = gradient(ringAt(i));
                     roots[i] = double(g.a) * g.a + double(g.b) * g.b;
+                    if constexpr (!L::kIsWide)  // never in the table: nothing to keep
+                        inTable[i] = uint8_t(Magnitude<L>::InTable(g));
                 });
                 SquareRootsInPlace(roots + S, size_t(width - 2) * S);
-                visit([&](size_t i) { out[i] = Sample(pixel(int(at[i]), ringAt(i), roots[i])); });
+                visit([&](size_t i) {
+                    out[i] = Sample(pixel(int(at[i]), ringAt(i), roots[i], !L::kIsWide && inTable[i] != 0));
+                });
             } else {
-                visit([&](size_t i) { out[i] = Sample(pixel(int(at[i]), ringAt(i), 0.0)); });
+                visit([&](size_t i) { out[i] = Sample(pixel(int(at[i]), ringAt(i), 0.0, false)); });
             }
             frame.RestoreUnselected(y);
         }
@@ -192,7 +202,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyLaplacianEnhance() const
 std::unique_ptr<MCImage> ImageFilter::ApplyKirsch() const
 {
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
-        ForEachInnerPixel<decltype(layout)>(frame, NoGradient{}, [range = frame.range](int, const Ring& ring, double) {
+        ForEachInnerPixel<decltype(layout)>(frame, NoGradient{}, [range = frame.range](int, const Ring& ring, double, bool) {
             return ClampInteger(KirschResponse(ring), range);
         });
     });
@@ -201,7 +211,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKirsch() const
 std::unique_ptr<MCImage> ImageFilter::ApplyKirschEnhance() const
 {
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
-        ForEachInnerPixel<decltype(layout)>(frame, NoGradient{}, [range = frame.range](int p, const Ring& ring, double) {
+        ForEachInnerPixel<decltype(layout)>(frame, NoGradient{}, [range = frame.range](int p, const Ring& ring, double, bool) {
             return Blend(p, KirschResponse(ring), range);
         });
     });
@@ -212,7 +222,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplySobel() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, kSobel, [range = frame.range, magnitude](int, const Ring&, double root) {
+        ForEachInnerPixel<L>(frame, kSobel, [range = frame.range, magnitude](int, const Ring&, double root, bool) {
             return ClampTruncate(magnitude.Clamped(root), range);
         });
     });
@@ -223,7 +233,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyPrewitt() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude](int, const Ring&, double root) {
+        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude](int, const Ring&, double root, bool) {
             return ClampTruncate(magnitude.Clamped(root), range);
         });
     });
@@ -234,11 +244,10 @@ std::unique_ptr<MCImage> ImageFilter::ApplySobelEnhance() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, kSobel, [range = frame.range, magnitude](int p, const Ring& ring, double root) {
-            const Gradient g = SobelGradient(ring);
-            double response = magnitude.Response(g, root);
+        ForEachInnerPixel<L>(frame, kSobel, [range = frame.range, magnitude](int p, const Ring&, double root, bool inTable) {
+            double response = magnitude.Response(inTable, root);
             // On 8-bit grey images the table entry enters as a whole number.
-            if (!L::kIsWide && !L::kIsColour && Magnitude<L>::InTable(g))
+            if (!L::kIsWide && !L::kIsColour && inTable)
                 response = std::trunc(response);
             return Blend(p, response, range);
         });
@@ -250,8 +259,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyPrewittEnhance() const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude](int p, const Ring& ring, double root) {
-            return Blend(p, magnitude.Response(PrewittGradient(ring), root), range);
+        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude](int p, const Ring&, double root, bool inTable) {
+            return Blend(p, magnitude.Response(inTable, root), range);
         });
     });
 }
@@ -262,8 +271,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyEdgeEnhance(int amountPercent) const
     return RunOnCopy(*this, [&](const FilterFrame& frame, auto layout) {
         using L = decltype(layout);
         const Magnitude<L> magnitude(frame.range);
-        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude, h](int p, const Ring& ring, double root) {
-            return ClampTruncate(magnitude.Response(PrewittGradient(ring), root) * h + p * (1.0 - h), range);
+        ForEachInnerPixel<L>(frame, kPrewitt, [range = frame.range, magnitude, h](int p, const Ring&, double root, bool inTable) {
+            return ClampTruncate(magnitude.Response(inTable, root) * h + p * (1.0 - h), range);
         });
     });
 }
