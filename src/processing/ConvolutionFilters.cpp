@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -34,34 +35,17 @@ struct PreparedKernel {
     double divisor = 0.0;
     int offset = 0;
     double innerScale = 0.0;  // d where the whole kernel lies inside the image (U = F)
+    int64_t absoluteSum = 0;  // sum of |cell|: bounds |R| for each sample bound
+    // For 8-bit samples, where |R| <= 255 sum |cell| stays small: the whole-kernel response of
+    // every R from -255 x (negative cells) on, so the inner runs look it up.
+    std::vector<int> innerResponses;
+    int64_t innerFirstSum = 0;
 };
 
 bool IsUsable(const ConvolutionKernel& kernel)
 {
     return kernel.m_nRadius >= 0 && kernel.m_nRadius <= 3 && kernel.m_nCount > 0 && kernel.m_pCells &&
            kernel.m_pDivisors && kernel.m_pOffsets;
-}
-
-std::vector<PreparedKernel> Prepare(const ConvolutionKernel& kernel)
-{
-    std::vector<PreparedKernel> prepared(size_t(kernel.m_nCount));
-    const int r = kernel.m_nRadius;
-    for (int k = 0; k < kernel.m_nCount; ++k) {
-        PreparedKernel& out = prepared[size_t(k)];
-        const int* cells = kernel.m_pCells + size_t(k) * ConvolutionKernel::kCellsPerKernel;
-        for (int dy = -r; dy <= r; ++dy) {
-            for (int dx = -r; dx <= r; ++dx) {
-                const int weight = cells[ConvolutionKernel::CellIndex(dx, dy)];
-                out.weightSum += weight;
-                if (weight != 0)
-                    out.cells.push_back({dx, dy, weight});
-            }
-        }
-        out.divisor = kernel.m_pDivisors[k];
-        out.offset = kernel.m_pOffsets[k];
-        out.innerScale = out.divisor / out.weightSum * out.weightSum;
-    }
-    return prepared;
 }
 
 // Written as selections (a NaN gives the minimum), which vectorise.
@@ -84,11 +68,74 @@ int Response(const PreparedKernel& kernel, double weighted, double usedWeight, b
     return SaturateToInt(std::trunc(weighted) + double(kernel.offset));
 }
 
+// The largest table of inner responses worth building for a call.
+constexpr int64_t kLargestTable = int64_t(1) << 16;
+
+// eightBit: the image's samples are bytes (the inner responses are tabled where small enough).
+std::vector<PreparedKernel> Prepare(const ConvolutionKernel& kernel, bool eightBit)
+{
+    std::vector<PreparedKernel> prepared(size_t(kernel.m_nCount));
+    const int r = kernel.m_nRadius;
+    for (int k = 0; k < kernel.m_nCount; ++k) {
+        PreparedKernel& out = prepared[size_t(k)];
+        const int* cells = kernel.m_pCells + size_t(k) * ConvolutionKernel::kCellsPerKernel;
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                const int weight = cells[ConvolutionKernel::CellIndex(dx, dy)];
+                out.weightSum += weight;
+                if (weight != 0)
+                    out.cells.push_back({dx, dy, weight});
+            }
+        }
+        out.divisor = kernel.m_pDivisors[k];
+        out.offset = kernel.m_pOffsets[k];
+        out.innerScale = out.divisor / out.weightSum * out.weightSum;
+        int64_t negative = 0;
+        for (const Cell& cell : out.cells) {
+            out.absoluteSum += std::abs(int64_t(cell.weight));
+            negative += std::min(cell.weight, 0);
+        }
+        if (eightBit && out.absoluteSum * 255 <= kLargestTable) {
+            out.innerFirstSum = negative * 255;
+            out.innerResponses.resize(size_t(out.absoluteSum * 255 + 1));
+            for (size_t i = 0; i < out.innerResponses.size(); ++i)
+                out.innerResponses[i] = Response(out, double(out.innerFirstSum + int64_t(i)), out.weightSum, true);
+        }
+    }
+    return prepared;
+}
+
+// sums[i] += weight x in[i] for count elements (parameters, so the pointers are known apart and
+// the loop vectorises).
+template <typename Sample>
+inline void AddWeighted(int32_t* __restrict sums, const Sample* __restrict in, size_t count, int32_t weight)
+{
+    for (size_t i = 0; i < count; ++i)
+        sums[i] += weight * int32_t(in[i]);
+}
+
+// responses[x * C + c] = response(sample index) for the pixels [x0, x1) of a row.
+template <typename L, typename Response>
+inline void StoreInnerResponses(int* __restrict responses, int x0, int x1, Response&& response)
+{
+    constexpr int S = L::kStride;
+    constexpr int C = L::kChannels;
+    if constexpr (S == C) {
+        for (size_t e = size_t(x0) * S; e < size_t(x1) * S; ++e)
+            responses[e] = response(e);
+    } else {
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < C; ++c)
+                responses[x * C + c] = response(size_t(x) * S + c);
+    }
+}
+
 // The responses of one kernel for every channel of row y of the input pixels, into
-// responses[x * C + c]; weighted is working memory of width x stride doubles.
+// responses[x * C + c]; weighted and exact are working memory of width x stride doubles and
+// 32-bit integers.
 template <typename L>
 void RowResponses(const PreparedKernel& kernel, int radius, const FilterFrame& frame, const uint8_t* input,
-                  int y, double* weighted, int* responses)
+                  int y, double* weighted, int32_t* exact, int* responses)
 {
     using Sample = typename L::Sample;
     constexpr int S = L::kStride;
@@ -99,8 +146,27 @@ void RowResponses(const PreparedKernel& kernel, int radius, const FilterFrame& f
     const int innerFirst = innerRow ? std::min(radius, width) : width;
     const int innerEnd = innerRow ? std::max(width - radius, innerFirst) : width;
 
-    // Columns whose whole kernel lies in the image: one pass per cell over the run.
-    if (innerEnd > innerFirst) {
+    // Columns whose whole kernel lies in the image: one pass per cell over the run, in exact
+    // integers where no sum can leave 32 bits.
+    if (innerEnd > innerFirst && kernel.absoluteSum * 65535 < (int64_t(1) << 31)) {
+        const size_t first = size_t(innerFirst) * S;
+        const size_t end = size_t(innerEnd) * S;
+        int32_t* sums = exact;
+        std::fill(sums + first, sums + end, 0);
+        for (const Cell& cell : kernel.cells) {
+            // A call of its own per cell: inlined together, the compiler fuses the cells' passes
+            // and, unsure the rows stay apart, leaves them unvectorised.
+            const Sample* in = row(y + cell.dy) + (ptrdiff_t(first) + ptrdiff_t(cell.dx) * S);
+            RunWide([&] { AddWeighted(sums + first, in, end - first, int32_t(cell.weight)); });
+        }
+        if (!kernel.innerResponses.empty() && !L::kIsWide) {
+            const int* table = kernel.innerResponses.data() - kernel.innerFirstSum;
+            StoreInnerResponses<L>(responses, innerFirst, innerEnd, [&](size_t e) { return table[sums[e]]; });
+        } else {
+            StoreInnerResponses<L>(responses, innerFirst, innerEnd,
+                                   [&](size_t e) { return Response(kernel, double(sums[e]), kernel.weightSum, true); });
+        }
+    } else if (innerEnd > innerFirst) {
         const size_t first = size_t(innerFirst) * S;
         const size_t end = size_t(innerEnd) * S;
         std::fill(weighted + first, weighted + end, 0.0);
@@ -207,7 +273,7 @@ std::unique_ptr<MCImage> RunKernels(const ImageFilter& filter, const Convolution
     return RunOnCopy(filter, [&](const FilterFrame& frame, auto layout) {
         if (!IsUsable(kernel))
             return;
-        const std::vector<PreparedKernel> kernels = Prepare(kernel);
+        const std::vector<PreparedKernel> kernels = Prepare(kernel, !decltype(layout)::kIsWide);
         const ThresholdRule threshold(kernel, frame.range);
         body(frame, layout, kernels, threshold);
     });
@@ -226,23 +292,28 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernelsInSequence(const ConvolutionKe
         constexpr int C = L::kChannels;
         constexpr int S = L::kStride;
         const size_t pixelBytes = size_t(frame.rowBytes) * size_t(frame.height);
-        std::unique_ptr<uint8_t[]> working(new (std::nothrow) uint8_t[pixelBytes]);
-        if (!working)
-            return;
-        CopyRows(working.get(), frame.sourcePixels, frame.rowBytes, frame.height);
-        // Two buffers in turn, both starting as the source; the parity puts the last kernel's
-        // output into the result image.
-        uint8_t* input = kernels.size() % 2 ? working.get() : frame.resultPixels;
+        // The first kernel reads the source; the outputs alternate between the result image and
+        // a working copy of the source (needed from two kernels on), so that the last kernel's
+        // lands in the result.
+        std::unique_ptr<uint8_t[]> working;
+        if (kernels.size() > 1) {
+            working.reset(new (std::nothrow) uint8_t[pixelBytes]);
+            if (!working)
+                return;
+            CopyRows(working.get(), frame.sourcePixels, frame.rowBytes, frame.height);
+        }
+        const uint8_t* input = frame.sourcePixels;
         uint8_t* output = kernels.size() % 2 ? frame.resultPixels : working.get();
         for (const PreparedKernel& current : kernels) {
             ForEachRowBlock(frame.height, [&](int y0, int y1) {
                 const size_t elements = size_t(frame.width) * S;
                 std::unique_ptr<double[]> weighted(new (std::nothrow) double[elements]);
+                std::unique_ptr<int32_t[]> exact(new (std::nothrow) int32_t[elements]);
                 std::unique_ptr<int[]> responses(new (std::nothrow) int[size_t(frame.width) * C]);
-                if (!weighted || !responses)
+                if (!weighted || !exact || !responses)
                     return;
                 for (int y = y0; y < y1; ++y) {
-                    RowResponses<L>(current, kernel.m_nRadius, frame, input, y, weighted.get(), responses.get());
+                    RowResponses<L>(current, kernel.m_nRadius, frame, input, y, weighted.get(), exact.get(), responses.get());
                     const Sample* before = reinterpret_cast<const Sample*>(input + int64_t(y) * frame.rowBytes);
                     Sample* __restrict after = reinterpret_cast<Sample*>(output + int64_t(y) * frame.rowBytes);
                     const ValueRange range = frame.range;  // a local, which 8-bit stores cannot change
@@ -263,7 +334,8 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernelsInSequence(const ConvolutionKe
                     frame.RestoreUnselected(output, y);
                 }
             });
-            std::swap(input, output);
+            input = output;
+            output = output == frame.resultPixels ? working.get() : frame.resultPixels;
         }
     });
 }
@@ -283,14 +355,15 @@ std::unique_ptr<MCImage> ImageFilter::ApplyKernels(const ConvolutionKernel& kern
             const size_t elements = size_t(frame.width) * S;
             const size_t perKernel = size_t(frame.width) * C;
             std::unique_ptr<double[]> weighted(new (std::nothrow) double[elements]);
+            std::unique_ptr<int32_t[]> exact(new (std::nothrow) int32_t[elements]);
             std::unique_ptr<int[]> responses(new (std::nothrow) int[perKernel * size_t(count)]);
             std::unique_ptr<int[]> gathered(new (std::nothrow) int[size_t(count)]);
-            if (!weighted || !responses || !gathered)
+            if (!weighted || !exact || !responses || !gathered)
                 return;
             for (int y = y0; y < y1; ++y) {
                 for (int k = 0; k < count; ++k)
                     RowResponses<L>(kernels[size_t(k)], kernel.m_nRadius, frame, frame.sourcePixels, y,
-                                    weighted.get(), responses.get() + perKernel * size_t(k));
+                                    weighted.get(), exact.get(), responses.get() + perKernel * size_t(k));
                 const Sample* in = frame.SourceRow<Sample>(y);
                 Sample* out = frame.ResultRow<Sample>(y);
                 for (int x = 0; x < frame.width; ++x) {

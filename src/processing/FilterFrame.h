@@ -172,12 +172,34 @@ bool IsFilterable(const ImageBuffer* buffer);
 // The frame of a source and its result copy (same size and depth).
 FilterFrame MakeFrame(const ImageBuffer* source, ImageBuffer* result, const MCRegion* mask);
 
-// Runs body(y0, y1) over blocks of rows [y0, y1) in parallel.
+// Runs body() built twice, for the baseline processor and for AVX2, the build chosen once when
+// the program loads: body and what it calls are inlined into each build, so its element loops
+// vectorise at the width the processor has. Results are the same bit for bit: integer steps
+// are exact, and no floating-point step is fused or reordered (AVX2 brings no fused
+// multiply-add). Compilers without clones of templates build the baseline alone.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+template <typename Body>
+[[gnu::flatten, gnu::target_clones("avx2", "default")]] void RunWide(Body&& body)
+{
+    body();
+}
+#else
+template <typename Body>
+void RunWide(Body&& body)
+{
+    body();
+}
+#endif
+
+// Runs body(y0, y1) over blocks of rows [y0, y1) in parallel, each block in the widest build
+// (RunWide). Blocks hold at least 16 rows: a block starts by summing or binning the rows its
+// windows reach above it, work that smaller blocks would repeat too often.
 template <typename Body>
 void ForEachRowBlock(int height, Body&& body)
 {
-    tbb::parallel_for(tbb::blocked_range<int>(0, height, 4),
-                      [&](const tbb::blocked_range<int>& rows) { body(rows.begin(), rows.end()); });
+    tbb::parallel_for(tbb::blocked_range<int>(0, height, 16), [&](const tbb::blocked_range<int>& rows) {
+        RunWide([&] { body(rows.begin(), rows.end()); });
+    });
 }
 
 // Copies height rows of rowBytes bytes, rows in parallel.

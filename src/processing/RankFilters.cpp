@@ -6,6 +6,7 @@
 #include "processing/FilterFrame.h"
 #include "processing/ImageFilter.h"
 #include "processing/RankHistogram.h"
+#include "processing/RankNetwork.h"
 #include "processing/WindowSums.h"
 
 #include <algorithm>
@@ -42,6 +43,16 @@ struct Bins {
 // Minimum and maximum: the extreme of the window's columns, then of the row's window over them.
 // The extreme of values kept inside the bins' range equals the extreme kept inside it afterwards.
 
+// out[i] = pick(pick(a[i], b[i]), c[i]) for count elements (parameters, so the compiler knows
+// out apart from the inputs and the loop vectorises).
+template <typename Sample, typename Pick>
+inline void PickOfThree(Sample* __restrict out, const Sample* __restrict a, const Sample* __restrict b,
+                        const Sample* __restrict c, size_t count, Pick pick)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = pick(pick(a[i], b[i]), c[i]);
+}
+
 template <typename L, bool kMaximum>
 void ApplyExtreme(const FilterFrame& frame, int radius)
 {
@@ -62,11 +73,15 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             const int top = std::max(0, y - radius);
             const int bottom = std::min(frame.height - 1, y + radius);
             const Sample* topRow = frame.SourceRow<Sample>(top);
-            std::copy(topRow, topRow + elements, column);
-            for (int row = top + 1; row <= bottom; ++row) {
-                const Sample* in = frame.SourceRow<Sample>(row);
-                for (size_t e = 0; e < elements; ++e)
-                    column[e] = pick(column[e], in[e]);
+            if (bottom - top == 2) {
+                PickOfThree(column, topRow, frame.SourceRow<Sample>(top + 1), frame.SourceRow<Sample>(bottom), elements, pick);
+            } else {
+                std::copy(topRow, topRow + elements, column);
+                for (int row = top + 1; row <= bottom; ++row) {
+                    const Sample* in = frame.SourceRow<Sample>(row);
+                    for (size_t e = 0; e < elements; ++e)
+                        column[e] = pick(column[e], in[e]);
+                }
             }
             // Along the row: the inner columns take the extreme of the 2r + 1 shifted column
             // rows (element loops, which vectorise); the columns near the ends their clipped span.
@@ -75,12 +90,16 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             const int innerEnd = std::max(frame.width - r, innerFirst);
             const size_t first = size_t(innerFirst) * S;
             const size_t end = size_t(innerEnd) * S;
-            for (size_t e = first; e < end; ++e)
-                extreme[e] = column[e - size_t(r) * S];
-            for (int k = -r + 1; k <= r; ++k) {
-                const Sample* shifted = column + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+            if (r == 1 && end > first) {
+                PickOfThree(extreme + first, column + first - S, column + first, column + first + S, end - first, pick);
+            } else {
                 for (size_t e = first; e < end; ++e)
-                    extreme[e] = pick(extreme[e], shifted[e - first]);
+                    extreme[e] = column[e - size_t(r) * S];
+                for (int k = -r + 1; k <= r; ++k) {
+                    const Sample* shifted = column + (ptrdiff_t(first) + ptrdiff_t(k) * S);
+                    for (size_t e = first; e < end; ++e)
+                        extreme[e] = pick(extreme[e], shifted[e - first]);
+                }
             }
             auto edge = [&](int x) {
                 const int left = std::max(0, x - r);
@@ -99,8 +118,11 @@ void ApplyExtreme(const FilterFrame& frame, int radius)
             Sample* __restrict out = frame.ResultRow<Sample>(y);
             const Bins<L> bins(frame);
             if constexpr (S == L::kChannels) {
+                // Kept inside the bins' range in the samples' own width.
+                const Sample lo = Sample(bins.ValueOf(0));
+                const Sample hi = Sample(bins.ValueOf(bins.Count() - 1));
                 for (size_t e = 0; e < elements; ++e)
-                    out[e] = Sample(bins.ValueOf(bins.Of(extreme[e])));
+                    out[e] = std::min(std::max(extreme[e], lo), hi);
             } else {
                 for (int x = 0; x < frame.width; ++x)
                     for (int c = 0; c < L::kChannels; ++c)
@@ -135,9 +157,8 @@ public:
         return true;
     }
 
-    // Calls visit(x, medians) for every pixel of row y, medians[c] being the value of channel c.
-    template <typename Visit>
-    void ScanRow(int y, Visit&& visit)
+    // The medians of row y, channel c of pixel x at medians[x * stride + c].
+    void Row(int y, typename L::Sample* medians)
     {
         const int width = m_frame.width;
         const int r = m_nRadius;
@@ -147,7 +168,6 @@ public:
         BinWindowRows(rows);
         for (int x = 0; x <= std::min(width - 1, r); ++x)
             Column(x, true);
-        int medians[C];
         for (int x = 0; x < width; ++x) {
             if (x - r - 1 >= 0)
                 Column(x - r - 1, false);
@@ -156,8 +176,7 @@ public:
             const int n = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
             const int rank = std::max(1, n / 2);
             for (int c = 0; c < C; ++c)
-                medians[c] = m_bins.ValueOf(m_histograms[c].Select(rank));
-            visit(x, static_cast<const int*>(medians));
+                medians[size_t(x) * L::kStride + c] = Sample(m_bins.ValueOf(m_histograms[c].Select(rank)));
         }
         for (int x = std::max(0, width - 1 - r); x < width; ++x)
             Column(x, false);
@@ -204,23 +223,113 @@ private:
     int m_nBottom = 0;
 };
 
-// Runs the median window over every row; decide(x, y, in, out, medians) stores a pixel's result.
-template <typename L, typename Decide>
+// Radius 1: the 4th smallest of each whole 3 x 3 window by comparisons (RankNetwork.h), and
+// of the clipped windows of the border pixels by a sort of their few values.
+template <typename L>
+class NineWindow {
+public:
+    using Sample = typename L::Sample;
+    static constexpr int S = L::kStride;
+
+    explicit NineWindow(const FilterFrame& frame) : m_frame(frame), m_bins(frame) {}
+
+    bool Allocate()
+    {
+        m_scratch.reset(new (std::nothrow) Sample[3 * size_t(m_frame.width) * S]);
+        return m_scratch != nullptr;
+    }
+
+    void Row(int y, Sample* medians)
+    {
+        const int width = m_frame.width;
+        const int height = m_frame.height;
+        if (width < 3 || height < 2) {
+            for (int x = 0; x < width; ++x)
+                ClippedWindow(x, y, medians);
+            return;
+        }
+        const size_t first = S;
+        const size_t end = size_t(width - 1) * S;
+        // 16-bit values are kept inside the bins' range; 8-bit ones use all 256 bins.
+        const Sample lo = Sample(m_bins.ValueOf(0));
+        const Sample hi = Sample(m_bins.ValueOf(m_bins.Count() - 1));
+        if (y == 0 || y == height - 1) {
+            const int other = y == 0 ? 1 : height - 2;
+            ThirdOfSixRow(m_frame.SourceRow<Sample>(y), m_frame.SourceRow<Sample>(other), medians, first, end, S, lo, hi);
+        } else {
+            FourthOfNineRow(m_frame.SourceRow<Sample>(y - 1), m_frame.SourceRow<Sample>(y),
+                            m_frame.SourceRow<Sample>(y + 1), medians, first, end, S, lo, hi, m_scratch.get());
+        }
+        ClippedWindow(0, y, medians);
+        ClippedWindow(width - 1, y, medians);
+    }
+
+private:
+    // The (n / 2)-th smallest (at least the first) of the n values of the window clipped to
+    // the image, each kept inside the bins' range.
+    void ClippedWindow(int x, int y, Sample* medians) const
+    {
+        const int left = std::max(0, x - 1);
+        const int right = std::min(m_frame.width - 1, x + 1);
+        const int top = std::max(0, y - 1);
+        const int bottom = std::min(m_frame.height - 1, y + 1);
+        for (int c = 0; c < L::kChannels; ++c) {
+            int values[9] = {};
+            int n = 0;
+            for (int row = top; row <= bottom; ++row)
+                for (int column = left; column <= right; ++column)
+                    values[n++] = m_bins.Of(m_frame.SourceRow<Sample>(row)[size_t(column) * S + c]);
+            // An insertion sort: the fastest way to order so few values.
+            for (int i = 1; i < n; ++i) {
+                const int value = values[i];
+                int j = i;
+                for (; j > 0 && values[j - 1] > value; --j)
+                    values[j] = values[j - 1];
+                values[j] = value;
+            }
+            const int rank = std::max(1, n / 2);
+            medians[size_t(x) * S + c] = Sample(m_bins.ValueOf(values[rank - 1]));
+        }
+    }
+
+    const FilterFrame& m_frame;
+    const Bins<L> m_bins;
+    std::unique_ptr<Sample[]> m_scratch;
+};
+
+// Runs the median window over every row; decide(in, out, medians) stores a row's results from
+// its source samples and medians (both laid out as the row). With kIntoResult (every sample a
+// channel, so a median row is a whole result row) the medians are written straight into the
+// result rows and decide is not called.
+template <typename L, bool kIntoResult = false, typename Decide>
 void ForEachMedian(const FilterFrame& frame, int radius, Decide&& decide)
 {
     using Sample = typename L::Sample;
+    static_assert(!kIntoResult || L::kStride == L::kChannels);
     ForEachRowBlock(frame.height, [&](int y0, int y1) {
-        MedianWindow<L> window(frame, radius);
-        if (!window.Allocate())
-            return;
-        for (int y = y0; y < y1; ++y) {
-            const Sample* in = frame.SourceRow<Sample>(y) ;
-            Sample* out = frame.ResultRow<Sample>(y);
-            window.ScanRow(y, [&](int x, const int* medians) {
-                decide(in + size_t(x) * L::kStride, out + size_t(x) * L::kStride, medians);
-            });
-            frame.RestoreUnselected(y);
+        std::unique_ptr<Sample[]> medians;
+        if (!kIntoResult) {
+            medians.reset(new (std::nothrow) Sample[size_t(frame.width) * L::kStride]);
+            if (!medians)
+                return;
         }
+        auto scan = [&](auto&& window) {
+            if (!window.Allocate())
+                return;
+            for (int y = y0; y < y1; ++y) {
+                if constexpr (kIntoResult) {
+                    window.Row(y, frame.ResultRow<Sample>(y));
+                } else {
+                    window.Row(y, medians.get());
+                    decide(frame.SourceRow<Sample>(y), frame.ResultRow<Sample>(y), static_cast<const Sample*>(medians.get()));
+                }
+                frame.RestoreUnselected(y);
+            }
+        };
+        if (radius == 1)
+            scan(NineWindow<L>(frame));
+        else
+            scan(MedianWindow<L>(frame, radius));
     });
 }
 
@@ -249,10 +358,17 @@ std::unique_ptr<MCImage> ImageFilter::ApplyMedian(int radius) const
         using Sample = typename L::Sample;
         if (radius < 0)
             return;
-        ForEachMedian<L>(frame, ClampRadius(radius, frame), [](const Sample*, Sample* out, const int* medians) {
-            for (int c = 0; c < L::kChannels; ++c)
-                out[c] = Sample(medians[c]);
-        });
+        const int width = frame.width;
+        if constexpr (L::kStride == L::kChannels) {
+            ForEachMedian<L, true>(frame, ClampRadius(radius, frame), [](const Sample*, Sample*, const Sample*) {});
+        } else {
+            ForEachMedian<L>(frame, ClampRadius(radius, frame), [width](const Sample*, Sample* __restrict out,
+                                                                        const Sample* __restrict medians) {
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < L::kChannels; ++c)
+                        out[size_t(x) * L::kStride + c] = medians[size_t(x) * L::kStride + c];
+            });
+        }
     });
 }
 
@@ -264,13 +380,20 @@ std::unique_ptr<MCImage> ImageFilter::ApplyDustAndScratches(int radius, int thre
         if (radius < 0)
             return;
         // One channel far from its median replaces all three.
-        ForEachMedian<L>(frame, ClampRadius(radius, frame), [&](const Sample* in, Sample* out, const int* medians) {
-            bool speck = false;
-            for (int c = 0; c < L::kChannels; ++c)
-                speck = speck || std::abs(medians[c] - int(in[c])) > threshold;
-            if (speck)
+        const int width = frame.width;
+        ForEachMedian<L>(frame, ClampRadius(radius, frame), [width, threshold](const Sample* __restrict in,
+                                                                               Sample* __restrict out,
+                                                                               const Sample* __restrict medians) {
+            // Without branches (specks fall at random): a mask of all ones keeps the pixel.
+            for (int x = 0; x < width; ++x) {
+                const size_t at = size_t(x) * L::kStride;
+                int speck = 0;
                 for (int c = 0; c < L::kChannels; ++c)
-                    out[c] = Sample(medians[c]);
+                    speck |= int(std::abs(int(medians[at + c]) - int(in[at + c])) > threshold);
+                const int keep = speck - 1;
+                for (int c = 0; c < L::kChannels; ++c)
+                    out[at + c] = Sample((int(in[at + c]) & keep) | (int(medians[at + c]) & ~keep));
+            }
         });
     });
 }

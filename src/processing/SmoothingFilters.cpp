@@ -28,20 +28,52 @@ std::unique_ptr<MCImage> ImageFilter::ApplyLocalAveraging(int radius, int thresh
                                               const auto* sums, const int* counts) {
         using L = decltype(layout);
         using Sample = typename L::Sample;
-        for (int x = 0; x < frame.width; ++x) {
-            // A window of the pixel alone has no neighbours to average: the pixel stays.
-            if (counts[x * L::kChannels] <= 1)
-                continue;
-            const double neighbours = counts[x * L::kChannels] - 1;
-            int averaged[L::kChannels];
-            bool close = true;
-            for (int c = 0; c < L::kChannels; ++c) {
-                const int p = in[x * L::kStride + c];
-                averaged[c] = ClampTruncate(double(sums[x * L::kChannels + c] - p) / neighbours + 0.5, frame.range);
-                close &= std::abs(averaged[c] - p) < threshold;
+        constexpr int C = L::kChannels;
+        constexpr int S = L::kStride;
+        // Locals and selections without branches, so the loop vectorises.
+        const ValueRange range = frame.range;
+        const int limit = threshold;
+        const int width = frame.width;
+        if constexpr (C == 3) {
+            // Colour: the channels' means and whether each is close as runs of elements, then
+            // the pixels (loops of one kind each, which vectorise; the rows are per thread, so
+            // no row allocates).
+            thread_local std::vector<int> averaged;
+            thread_local std::vector<uint8_t> close;
+            const size_t elements = size_t(width) * C;
+            averaged.resize(elements);
+            close.resize(elements);
+            int* __restrict mean = averaged.data();
+            uint8_t* __restrict near = close.data();
+            ForEachChannelElement<L>(width, [&](size_t sample, size_t e) {
+                const int count = counts[e];
+                const double neighbours = count > 1 ? count - 1 : 1;
+                const int p = in[sample];
+                mean[e] = ClampTruncate(double(sums[e] - p) / neighbours + 0.5, range);
+                near[e] = uint8_t((count > 1) & (std::abs(mean[e] - p) < limit));
+            });
+            for (int x = 0; x < width; ++x) {
+                const size_t e = size_t(x) * C;
+                const bool take = near[e] & near[e + 1] & near[e + 2];
+                for (int c = 0; c < C; ++c)
+                    out[x * S + c] = Sample(take ? mean[e + c] : int(in[x * S + c]));
             }
-            for (int c = 0; c < L::kChannels; ++c)
-                out[x * L::kStride + c] = Sample(close ? averaged[c] : in[x * L::kStride + c]);
+            return;
+        }
+        for (int x = 0; x < width; ++x) {
+            // A window of the pixel alone has no neighbours to average: the pixel stays (its
+            // divisor is kept at 1 only to stay finite).
+            const int count = counts[x * C];
+            const double neighbours = count > 1 ? count - 1 : 1;
+            int averaged[C];
+            bool close = count > 1;
+            for (int c = 0; c < C; ++c) {
+                const int p = in[x * S + c];
+                averaged[c] = ClampTruncate(double(sums[x * C + c] - p) / neighbours + 0.5, range);
+                close &= std::abs(averaged[c] - p) < limit;
+            }
+            for (int c = 0; c < C; ++c)
+                out[x * S + c] = Sample(close ? averaged[c] : int(in[x * S + c]));
         }
     });
 }

@@ -43,17 +43,33 @@ public:
         ++m_nRow;
     }
 
-    // sums[x * C + c]: the window sum of channel c at column x of the current row; counts[x * C
-    // + c]: the pixels in that window (the same for every channel, so element loops need no
-    // division by C). Columns whose window lies inside the row add the 2r + 1
-    // column sums directly (in element order, so the loops vectorise) for small radii and
-    // slide one column out and one in for larger ones; the columns near the row ends add
-    // what remains of their window.
-    void RowSums(Acc* sums, int* counts) const
+    // The image rows in the current row's window.
+    int WindowRows() const
+    {
+        return std::min(m_frame.height - 1, m_nRow + m_nRadius) - std::max(0, m_nRow - m_nRadius) + 1;
+    }
+
+    // counts[x * C + c]: the pixels in the window of column x of the current row (the same for
+    // every channel, so element loops need no division by C); they change only with
+    // WindowRows().
+    void Counts(int* counts) const
     {
         const int width = m_frame.width;
         const int r = m_nRadius;
-        const int rows = std::min(m_frame.height - 1, m_nRow + r) - std::max(0, m_nRow - r) + 1;
+        const int rows = WindowRows();
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < C; ++c)
+                counts[x * C + c] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
+    }
+
+    // sums[x * C + c]: the window sum of channel c at column x of the current row. Columns
+    // whose window lies inside the row add the 2r + 1 column sums directly (in element order,
+    // so the loops vectorise) for small radii and slide one column out and one in for larger
+    // ones; the columns near the row ends add what remains of their window.
+    void RowSums(Acc* sums) const
+    {
+        const int width = m_frame.width;
+        const int r = m_nRadius;
         const Acc* columns = m_pColumns;
         const int innerFirst = std::min(r, width);
         const int innerEnd = std::max(width - r, innerFirst);
@@ -96,9 +112,6 @@ public:
             edge(x);
         for (int x = innerEnd; x < width; ++x)
             edge(x);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < C; ++c)
-                counts[x * C + c] = (std::min(width - 1, x + r) - std::max(0, x - r) + 1) * rows;
     }
 
 private:
@@ -129,7 +142,7 @@ private:
 };
 
 // Calls body(y, sums, counts) for every row, rows in parallel blocks, with the window sums and
-// counts of radius r per element (see BoxWindow::RowSums). The sums are 32-bit where no window sum can overflow them,
+// counts of radius r per element (see BoxWindow::RowSums and Counts). The sums are 32-bit where no window sum can overflow them,
 // else 64-bit. A block whose working memory cannot be had leaves its rows as copied.
 template <typename Layout, typename RowBody>
 void ForEachWindowRow(const FilterFrame& frame, int radius, RowBody&& body)
@@ -145,8 +158,13 @@ void ForEachWindowRow(const FilterFrame& frame, int radius, RowBody&& body)
             if (!columns || !sums || !counts)
                 return;
             BoxWindow<Layout, Acc> window(frame, radius, y0, columns.get());
+            int countedRows = 0;  // the window rows counts holds (none yet)
             for (int y = y0; y < y1; ++y) {
-                window.RowSums(sums.get(), counts.get());
+                window.RowSums(sums.get());
+                if (window.WindowRows() != countedRows) {
+                    window.Counts(counts.get());
+                    countedRows = window.WindowRows();
+                }
                 body(y, static_cast<const Acc*>(sums.get()), static_cast<const int*>(counts.get()));
                 if (y + 1 < y1)
                     window.NextRow();

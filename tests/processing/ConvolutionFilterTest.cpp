@@ -126,17 +126,27 @@ TEST(KernelConvolution, CombinedModes)
 // The convolution against the plain per-pixel definition, border pixels included, on every depth.
 TEST(KernelConvolution, EqualsThePlainDefinition)
 {
-    const KernelSet set(2, 0, {KernelSet::Grid(2, {{1, 0, -2, 0, 1}, {0, 3, 1, 3, 0}, {-2, 1, 9, 1, -2}, {0, 3, 1, 3, 0}, {1, 0, -2, 0, 1}})}, {7}, {-3});
-    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
-        MCImage image = NoiseImage(bits, isSigned, 11, 9, 21);
-        const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
-        const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
-        const ImagePtr result = ImageFilter(&image).ApplyKernels(set.kernel);
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 11; ++x)
-                for (int c = 0; c < (bits >= 24 ? 3 : 1); ++c)
-                    ASSERT_EQ(Value(*result, x, y, c), std::clamp(PlainResponse(image, set, 0, x, y, c), lo, hi))
-                        << bits << " at " << x << "," << y;
+    // Small weights, medium ones (exact in 32-bit sums, too many 8-bit sums to table), weights
+    // whose sums need more than 32 bits, and a zero-sum kernel
+    // (no division), on a small image and on one with long inner runs.
+    const KernelSet small(2, 0, {KernelSet::Grid(2, {{1, 0, -2, 0, 1}, {0, 3, 1, 3, 0}, {-2, 1, 9, 1, -2}, {0, 3, 1, 3, 0}, {1, 0, -2, 0, 1}})}, {7}, {-3});
+    const KernelSet large(1, 0, {KernelSet::Grid(1, {{0, -30000, 0}, {-1, 70001, -1}, {0, -30000, 0}})}, {9}, {5});
+    const KernelSet medium(1, 0, {KernelSet::Grid(1, {{0, -100, 0}, {-100, 500, -100}, {0, -100, 0}})}, {50}, {0});
+    const KernelSet zeroSum(1, 0, {KernelSet::Grid(1, {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}})}, {1}, {100});
+    for (const KernelSet* set : {&small, &medium, &large, &zeroSum}) {
+        for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+            for (auto [width, height] : {std::pair{11, 9}, std::pair{45, 5}}) {
+                MCImage image = NoiseImage(bits, isSigned, width, height, 21);
+                const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+                const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+                const ImagePtr result = ImageFilter(&image).ApplyKernels(set->kernel);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < (bits >= 24 ? 3 : 1); ++c)
+                            ASSERT_EQ(Value(*result, x, y, c), std::clamp(PlainResponse(image, *set, 0, x, y, c), lo, hi))
+                                << bits << " at " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "FilterTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace filtertest;
 
@@ -73,6 +74,25 @@ TEST(RankFilters, SlidingHistogramEqualsASortOfEachWindow)
         const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
         for (int r : {1, 2, 3, 5, 20})
             ExpectPlainRanks(image, r, lo, hi, bits >= 24 ? 3 : 1);
+    }
+}
+
+// Radius 1 on wide rows (whole vector runs and their tails), on the thinnest images and with
+// few distinct values (ties), against a sort of each window.
+TEST(RankFilters, RadiusOneOnThinWideAndTiedImages)
+{
+    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+        const int lo = bits == 16 ? (isSigned ? -1024 : 0) : 0;
+        const int hi = bits == 16 ? (isSigned ? 3071 : 4095) : 255;
+        for (auto [width, height] : {std::pair{70, 2}, std::pair{70, 3}, std::pair{67, 5}, std::pair{2, 6}, std::pair{1, 5}, std::pair{45, 1}}) {
+            ExpectPlainRanks(NoiseImage(bits, isSigned, width, height, 3), 1, lo, hi, bits >= 24 ? 3 : 1);
+            if (bits == 8) {
+                std::vector<int> tied;
+                for (int i = 0; i < width * height; ++i)
+                    tied.push_back((i * 7 + i / 5) % 3 * 100);
+                ExpectPlainRanks(Grey8(width, height, tied), 1, 0, 255, 1);
+            }
+        }
     }
 }
 
@@ -148,4 +168,21 @@ TEST(DustAndScratches, ThresholdAndColourChannels)
     EXPECT_EQ(Value(*cleaned, 1, 1, 1), 20);
     EXPECT_EQ(Value(*cleaned, 1, 1, 2), 30);
     EXPECT_TRUE(SamePixels(*ImageFilter(&colour).ApplyDustAndScratches(1, 220), colour));
+
+    // Every pixel of a noisy colour image: the median's three channels where any one is
+    // further than the threshold from its median, else the pixel as it was.
+    MCImage wide = NoiseImage(24, false, 41, 6);
+    for (int r : {1, 2}) {
+        const ImagePtr medians = ImageFilter(&wide).ApplyMedian(r);
+        const ImagePtr specks = ImageFilter(&wide).ApplyDustAndScratches(r, 60);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 41; ++x) {
+                bool speck = false;
+                for (int c = 0; c < 3; ++c)
+                    speck = speck || std::abs(Value(*medians, x, y, c) - Value(wide, x, y, c)) > 60;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(Value(*specks, x, y, c), Value(speck ? *medians : wide, x, y, c)) << x << "," << y;
+            }
+        }
+    }
 }

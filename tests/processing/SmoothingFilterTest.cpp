@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace filtertest;
 
@@ -140,4 +141,102 @@ TEST(GaussianBlur, SignedResultsStayInTheHeaderRange)
         }
     }
     EXPECT_TRUE(changed);
+}
+
+namespace {
+
+// The plain two-pass definition: taps e^-(k^2 / 2 sigma^2) / (sqrt(2 pi) sigma) with the
+// constants 2.718 and 6.28318 for |k| <= trunc(2 sigma); each pass adds the taps inside the
+// image in order and divides by their weight, + 0.5, clamped and truncated.
+std::vector<int> PlainGaussian(const MCImage& image, double sigma, int channels, int lo, int hi)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const int u = std::min(int(std::trunc(2.0 * sigma)), std::max(width, height) - 1);
+    std::vector<double> taps;
+    for (int k = -u; k <= u; ++k)
+        taps.push_back(std::pow(2.718, -double(k * k) / (2.0 * sigma * sigma)) / (std::sqrt(6.28318) * sigma));
+    auto pass = [&](auto value, bool across) {
+        std::vector<int> out(size_t(width) * height * channels);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    double sum = 0.0;
+                    double weight = 0.0;
+                    for (int k = -u; k <= u; ++k) {
+                        const int xx = across ? x + k : x;
+                        const int yy = across ? y : y + k;
+                        if (xx < 0 || xx >= width || yy < 0 || yy >= height)
+                            continue;
+                        sum += taps[size_t(k + u)] * double(value(xx, yy, c));
+                        weight += taps[size_t(k + u)];
+                    }
+                    out[(size_t(y) * width + x) * channels + c] = int(std::clamp(sum / weight + 0.5, double(lo), double(hi)));
+                }
+            }
+        }
+        return out;
+    };
+    const std::vector<int> across = pass([&](int x, int y, int c) { return Value(image, x, y, c); }, true);
+    return pass([&](int x, int y, int c) { return across[(size_t(y) * width + x) * channels + c]; }, false);
+}
+
+} // namespace
+
+TEST(GaussianBlur, EqualsThePlainTwoPassDefinition)
+{
+    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+        const int channels = bits >= 24 ? 3 : 1;
+        for (auto [width, height] : {std::pair{37, 11}, std::pair{5, 40}, std::pair{2, 3}}) {
+            MCImage image = NoiseImage(bits, isSigned, width, height, 21);
+            const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+            const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+            for (double sigma : {0.4, 0.75, 1.0, 1.6, 2.5}) {
+                const std::vector<int> want = PlainGaussian(image, sigma, channels, lo, hi);
+                const ImagePtr smoothed = ImageFilter(&image).ApplyGaussianBlur(sigma);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(Value(*smoothed, x, y, c), want[(size_t(y) * width + x) * channels + c])
+                                << bits << " bits, sigma " << sigma << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Local averaging against its plain definition on every depth: the mean of the clipped
+// window's other pixels per channel, taken only where every channel is closer than the
+// threshold to it.
+TEST(LocalAveraging, EqualsThePlainDefinition)
+{
+    for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
+        MCImage image = NoiseImage(bits, isSigned, 37, 7, 9);
+        const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+        const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+        const int channels = bits >= 24 ? 3 : 1;
+        for (int r : {1, 2}) {
+            for (int threshold : {1, 60, 1500}) {
+                const ImagePtr result = ImageFilter(&image).ApplyLocalAveraging(r, threshold);
+                for (int y = 0; y < 7; ++y) {
+                    for (int x = 0; x < 37; ++x) {
+                        int averaged[3] = {};
+                        bool close = true;
+                        for (int c = 0; c < channels; ++c) {
+                            int64_t sum = 0;
+                            int n = 0;
+                            for (int yy = std::max(0, y - r); yy <= std::min(6, y + r); ++yy)
+                                for (int xx = std::max(0, x - r); xx <= std::min(36, x + r); ++xx, ++n)
+                                    sum += Value(image, xx, yy, c);
+                            const int p = Value(image, x, y, c);
+                            averaged[c] = int(std::clamp(double(sum - p) / (n - 1) + 0.5, double(lo), double(hi)));
+                            close = close && std::abs(averaged[c] - p) < threshold;
+                        }
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(Value(*result, x, y, c), close ? averaged[c] : Value(image, x, y, c))
+                                << bits << " r " << r << " t " << threshold << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
 }
