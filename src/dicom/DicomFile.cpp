@@ -124,7 +124,6 @@ void CDicomFile::CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(u
 void CDicomFile::CopyHeaderUpToGroup0028(const CDicomHeader* source)
 {
     Reset();
-    m_bOwnsFrameImages = true;
     m_bKeepPixelData = false;
     if (source)
         CopyWithoutPixelData(*source, KeepUpToGroup0028);
@@ -132,10 +131,8 @@ void CDicomFile::CopyHeaderUpToGroup0028(const CDicomHeader* source)
 
 void CDicomFile::DeleteFrameImages()
 {
-    for (uint32_t frame = 0; frame < GetFrameTableSize(); ++frame)
-        DropFrameImage(frame);
-    m_ppFrameImages.clear();
-    m_ppFrameImages.shrink_to_fit();
+    m_FrameImages.clear();  // each entry deletes only the image it owns
+    m_FrameImages.shrink_to_fit();
 }
 
 void CDicomFile::Reset()

@@ -213,9 +213,8 @@ std::unique_ptr<CDicomFile> CDicomSeries::BuildMprSlice(int stack, int line, boo
         if (!image->m_pBuffer)
             return nullptr;
     }
-    file->m_ppFrameImages.assign(1, image.release());
-    file->m_bOwnsFrameImages = true;  // until a series takes the slice
     file->m_nFrames = 1;
+    file->AdoptFrameImage(0, std::move(image));  // until a series takes the slice
     return file;
 }
 

@@ -116,7 +116,7 @@ TEST(SecondaryCapture, IdentityAndMetaInformation)
     EXPECT_EQ(file->m_strDirectory, QStringLiteral("/data/new/"));
     EXPECT_EQ(file->m_strFileName, QStringLiteral("picture.dcm"));
     EXPECT_TRUE(file->m_bHasMeta);
-    EXPECT_TRUE(file->m_bOwnsFrameImages && file->m_bDecodeOnLoad);
+    EXPECT_TRUE(file->m_bDecodeOnLoad);
     EXPECT_FALSE(file->m_bKeepPixelData || file->m_bOnDemand);
     EXPECT_EQ(ValueText(*file, 0x0002, 0x0010), "1.2.840.10008.1.2.1");
     EXPECT_EQ(ValueText(*file, 0x0002, 0x0002), "1.2.840.10008.5.1.4.1.1.7");
@@ -211,7 +211,6 @@ TEST(DicomFileCopy, WithoutPixelData)
     EXPECT_FALSE(copy.m_bDecodeOnLoad);
     EXPECT_TRUE(copy.m_bOnDemand);
     EXPECT_FALSE(copy.m_bKeepPixelData);
-    EXPECT_TRUE(copy.m_bOwnsFrameImages);
     EXPECT_EQ(copy.m_nMinValue, -5);
     EXPECT_EQ(copy.m_nMaxValue, 900);
     EXPECT_EQ(copy.m_nJpeg2000Format, 2);
@@ -229,14 +228,12 @@ TEST(DicomFileCopy, HeaderUpToGroup0028)
 {
     const auto source = SourceWithEveryGroup();
     CDicomFile copy;
-    copy.m_bOwnsFrameImages = false;
     copy.CopyHeaderUpToGroup0028(source.get());
     for (const CDicomTag* tag : copy.m_Tags)
         EXPECT_LE(tag->m_nGroup, 0x0028) << std::hex << tag->m_nGroup;
     EXPECT_NE(copy.FindTag(0x0028, 0x1050), nullptr);
     EXPECT_TRUE(copy.m_strFilePath.isEmpty());
     EXPECT_EQ(copy.m_nFileKind, 0);
-    EXPECT_TRUE(copy.m_bOwnsFrameImages);
     EXPECT_EQ(copy.m_nMaxValue, 900);
 
     copy.CopyHeaderUpToGroup0028(nullptr);
