@@ -269,11 +269,20 @@ bool CDicomFile::LoadOnDemand(const QString& path, bool keepPixelData)
     LimitFramesToPixelData();
     if (!MakeFrameTable(m_nFrames))
         return false;
-    if (!keepPixelData && m_nFrames == 1 && strcasecmp(CompressionName, "NONE") == 0)
-        RemoveTag(0x7FE0, 0x0010);
-    m_bKeepPixelData = keepPixelData;
+    m_bKeepPixelData = true;
+    if (!keepPixelData)
+        DropSingleFramePixelData();
     ReadFileFacts();
     return true;
+}
+
+void CDicomFile::DropSingleFramePixelData()
+{
+    if (!m_bOnDemand)
+        return;
+    if (m_nFrames == 1 && strcasecmp(CompressionName, "NONE") == 0)
+        RemoveTag(0x7FE0, 0x0010);
+    m_bKeepPixelData = false;
 }
 
 bool CDicomFile::LoadFirstFrame(const QString& path, bool readAhead)

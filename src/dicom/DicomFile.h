@@ -49,6 +49,11 @@ public:
     // Parsed from the file; frames are decoded when first asked for. Without keepPixelData the
     // pixel data of a single native frame is dropped and read again at each decode.
     bool LoadOnDemand(const QString& path, bool keepPixelData);
+    // What LoadOnDemand without keepPixelData drops, dropped now: the pixel data of a single
+    // native frame, read again from the file at each later decode. A caller that needs the first
+    // frame at once loads keeping the pixel data, decodes the frame from the bytes at hand and
+    // then drops them, sparing the file a second read. Nothing in decode-on-load mode.
+    void DropSingleFramePixelData();
     // Only the first frame of native pixel data, decoded now (previews). A failed decode keeps
     // the data set read so far.
     bool LoadFirstFrame(const QString& path) { return LoadFirstFrame(path, false); }

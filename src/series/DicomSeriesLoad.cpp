@@ -238,10 +238,14 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             if (!isFile(path))
                 return;  // a missing file, a folder or a device is skipped
             auto file = std::make_unique<CDicomFile>();
-            if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
+            if (!(onDemand ? file->LoadOnDemand(path, true) : file->Load(path, true)))
                 return;
-            if (onDemand)
+            if (onDemand) {
+                // The first frame decodes from the bytes just read; then a single frame's pixel
+                // data goes, and each frame reads its own from the file when shown.
                 slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
+                file->DropSingleFramePixelData();
+            }
             slots[i].headerCopy = HeaderCopyOf(*file);
             files[i] = std::move(file);
         });

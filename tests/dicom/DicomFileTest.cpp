@@ -306,6 +306,27 @@ TEST_F(DicomFileOnDisk, LoadOnDemandDropsOnlyASingleNativeFramesPixelData)
     }
 }
 
+TEST_F(DicomFileOnDisk, PixelDataDroppedAfterTheFirstFrameDecodedFromIt)
+{
+    const QString path = Write("first.dcm", ImageLayout{});
+    CDicomFile file;
+    ASSERT_TRUE(file.LoadOnDemand(path, true));
+    const std::unique_ptr<MCImage> first = file.TakeFrameImage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(MCImage::GetBufferPixels(first->m_pBuffer)[0], 1);
+    file.DropSingleFramePixelData();
+    EXPECT_EQ(file.FindTag(0x7FE0, 0x0010), nullptr);
+    EXPECT_FALSE(file.m_bKeepPixelData);
+    // From now on the frame is read from the file: without the file it does not decode.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(file.GetFrameImage(0), nullptr);
+
+    CDicomFile decoded;
+    ASSERT_TRUE(decoded.Load(Write("decoded.dcm", ImageLayout{}), false));
+    decoded.DropSingleFramePixelData();
+    EXPECT_NE(decoded.FindTag(0x7FE0, 0x0010), nullptr) << "a file not on demand keeps its pixel data";
+}
+
 TEST_F(DicomFileOnDisk, LoadDecodesEverythingOrNothing)
 {
     ImageLayout layout;
