@@ -191,8 +191,7 @@ std::vector<std::unique_ptr<CDicomFile>> LoadAll(const FileSet& set)
 
 void DropImage(CDicomFile& file, uint32_t frame)
 {
-    delete file.m_ppFrameImages[frame];
-    file.m_ppFrameImages[frame] = nullptr;
+    file.DropFrameImage(frame);
 }
 
 void ReportFrames(benchmark::State& state, double frames)

@@ -124,7 +124,6 @@ void CDicomFile::CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(u
 void CDicomFile::CopyHeaderUpToGroup0028(const CDicomHeader* source)
 {
     Reset();
-    m_bOwnsFrameImages = true;
     m_bKeepPixelData = false;
     if (source)
         CopyWithoutPixelData(*source, KeepUpToGroup0028);
@@ -132,10 +131,8 @@ void CDicomFile::CopyHeaderUpToGroup0028(const CDicomHeader* source)
 
 void CDicomFile::DeleteFrameImages()
 {
-    for (uint32_t frame = 0; frame < GetFrameTableSize(); ++frame)
-        DropFrameImage(frame);
-    m_ppFrameImages.clear();
-    m_ppFrameImages.shrink_to_fit();
+    m_FrameImages.clear();  // each entry deletes only the image it owns
+    m_FrameImages.shrink_to_fit();
 }
 
 void CDicomFile::Reset()
@@ -272,11 +269,20 @@ bool CDicomFile::LoadOnDemand(const QString& path, bool keepPixelData)
     LimitFramesToPixelData();
     if (!MakeFrameTable(m_nFrames))
         return false;
-    if (!keepPixelData && m_nFrames == 1 && strcasecmp(CompressionName, "NONE") == 0)
-        RemoveTag(0x7FE0, 0x0010);
-    m_bKeepPixelData = keepPixelData;
+    m_bKeepPixelData = true;
+    if (!keepPixelData)
+        DropSingleFramePixelData();
     ReadFileFacts();
     return true;
+}
+
+void CDicomFile::DropSingleFramePixelData()
+{
+    if (!m_bOnDemand)
+        return;
+    if (m_nFrames == 1 && strcasecmp(CompressionName, "NONE") == 0)
+        RemoveTag(0x7FE0, 0x0010);
+    m_bKeepPixelData = false;
 }
 
 bool CDicomFile::LoadFirstFrame(const QString& path, bool readAhead)

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CFrameStream;
@@ -48,6 +49,11 @@ public:
     // Parsed from the file; frames are decoded when first asked for. Without keepPixelData the
     // pixel data of a single native frame is dropped and read again at each decode.
     bool LoadOnDemand(const QString& path, bool keepPixelData);
+    // What LoadOnDemand without keepPixelData drops, dropped now: the pixel data of a single
+    // native frame, read again from the file at each later decode. A caller that needs the first
+    // frame at once loads keeping the pixel data, decodes the frame from the bytes at hand and
+    // then drops them, sparing the file a second read. Nothing in decode-on-load mode.
+    void DropSingleFramePixelData();
     // Only the first frame of native pixel data, decoded now (previews). A failed decode keeps
     // the data set read so far.
     bool LoadFirstFrame(const QString& path) { return LoadFirstFrame(path, false); }
@@ -63,8 +69,8 @@ public:
     // a null source) with its encoding flags, window, decoding mode and value range.
     void CopyHeaderUpToGroup0028(const CDicomHeader* source);
 
-    // Deletes the frame images (when owned) and the table, then clears the data set. The
-    // ownership flag, the decoding mode and the value range stay.
+    // Deletes the frame images the table owns and the table, then clears the data set. The
+    // decoding mode and the value range stay.
     void Reset() override;
 
     // Inserts the 27 empty elements a new image object needs (emptying those present); false
@@ -87,7 +93,21 @@ public:
     // The frame's image as it stands in the table, without decoding; null when absent.
     MCImage* PeekFrameImage(uint32_t frame) const;
     // Number of entries of the table (0: no table).
-    uint32_t GetFrameTableSize() const { return static_cast<uint32_t>(m_ppFrameImages.size()); }
+    uint32_t GetFrameTableSize() const { return static_cast<uint32_t>(m_FrameImages.size()); }
+    // Every entry's image as it stands (null where absent), in frame order: the images the
+    // pixel data is rebuilt from.
+    std::vector<MCImage*> GetFrameImageList() const;
+    // The frame's image (decoded when needed), from now on the caller's. In on-demand mode the
+    // entry is emptied, so a later request decodes the frame again; otherwise the table goes on
+    // pointing at the image without owning it. Null when the frame has no image or its image
+    // was taken already.
+    std::unique_ptr<MCImage> TakeFrameImage(uint32_t frame);
+    // The table owns the image as the frame's (made for the file's frames when there is none,
+    // its previous image dropped). False, deleting the image, for a frame beyond the table.
+    bool AdoptFrameImage(uint32_t frame, std::unique_ptr<MCImage> image);
+    // Empties a frame's entry, deleting its image when the table owns it; an image a caller
+    // took is left to that caller.
+    void DropFrameImage(uint32_t frame);
 
     // Range scans over a frame's samples; they store the range in m_nMinValue/m_nMaxValue and
     // never change a sample.
@@ -151,8 +171,8 @@ public:
 
     // --- Encoding and write-back (pixel/PixelWriteBackFrame.cpp, dicom/DicomFileSave.cpp).
     // Installs a changed image for a frame. Decode-on-load: the image takes the frame's place in
-    // the table (the table owns it when m_bOwnsFrameImages; the previous image is then deleted
-    // unless it is the same object). On demand: the frame is re-encoded into the pixel data
+    // the table, which owns it from now on (the previous image is dropped unless it is the same
+    // object). On demand: the frame is re-encoded into the pixel data
     // (RecodeFrame) and the caller keeps the image. False, changing nothing, for a frame beyond
     // the table or when the re-encoding fails.
     bool SetFrameImage(uint32_t frame, MCImage* image);
@@ -168,9 +188,6 @@ public:
     }
 
     // --- State.
-    // The decoded image of each frame (null until decoded); owned when m_bOwnsFrameImages.
-    std::vector<MCImage*> m_ppFrameImages;
-    bool m_bOwnsFrameImages = true;
     bool m_bDecodeOnLoad = true;     // every frame decoded at load, pixel data then dropped
     bool m_bKeepPixelData = false;   // on demand: a single native frame's pixel data stays
     bool m_bOnDemand = false;        // frames decoded when first requested
@@ -178,9 +195,16 @@ public:
     int32_t m_nMaxValue = 0;
 
 private:
-    // Empties a frame's entry, deleting its image when the file owns its images: the one place
-    // where m_bOwnsFrameImages decides whether an image of the table is deleted.
-    void DropFrameImage(uint32_t frame);
+    // One entry of the frame image table: an image the table owns, or one a caller took over
+    // (TakeFrameImage) that the table still points at.
+    struct FrameImageEntry {
+        std::unique_ptr<MCImage> owned;
+        MCImage* takenOver = nullptr;
+        MCImage* Image() const { return owned ? owned.get() : takenOver; }
+    };
+
+    MCImage* EntryImage(uint32_t frame) const;
+    void OwnFrameImage(uint32_t frame, MCImage* image);
     void DeleteFrameImages();
     bool MakeFrameTable(uint32_t entries);
     // After a load: a file that declares more frames than its pixel data can hold (a hostile
@@ -193,4 +217,7 @@ private:
     void StoreFrameResult(uint32_t frame, FrameImageResult& result);
     void CorrectPixelAspect();
     void CheckCompletion(uint32_t frames);
+
+    // The decoded image of each frame (empty until decoded).
+    std::vector<FrameImageEntry> m_FrameImages;
 };

@@ -170,44 +170,84 @@ bool CDicomFile::MakeFrameTable(uint32_t entries)
 {
     DeleteFrameImages();
     try {
-        m_ppFrameImages.assign(entries, nullptr);
+        m_FrameImages.resize(entries);
     } catch (const std::bad_alloc&) {
-        m_ppFrameImages.clear();
+        m_FrameImages.clear();
         return false;
     }
     return true;
 }
 
+MCImage* CDicomFile::EntryImage(uint32_t frame) const
+{
+    return frame < m_FrameImages.size() ? m_FrameImages[frame].Image() : nullptr;
+}
+
+void CDicomFile::OwnFrameImage(uint32_t frame, MCImage* image)
+{
+    FrameImageEntry& entry = m_FrameImages[frame];
+    entry.owned.reset(image);
+    entry.takenOver = nullptr;
+}
+
 void CDicomFile::DropFrameImage(uint32_t frame)
 {
-    if (frame >= m_ppFrameImages.size())
-        return;
-    if (m_bOwnsFrameImages)
-        delete m_ppFrameImages[frame];
-    m_ppFrameImages[frame] = nullptr;
+    if (frame < m_FrameImages.size())
+        OwnFrameImage(frame, nullptr);
 }
 
 MCImage* CDicomFile::PeekFrameImage(uint32_t frame) const
 {
-    return frame < m_ppFrameImages.size() ? m_ppFrameImages[frame] : nullptr;
+    return EntryImage(frame);
+}
+
+std::vector<MCImage*> CDicomFile::GetFrameImageList() const
+{
+    std::vector<MCImage*> images;
+    images.reserve(m_FrameImages.size());
+    for (const FrameImageEntry& entry : m_FrameImages)
+        images.push_back(entry.Image());
+    return images;
 }
 
 MCImage* CDicomFile::GetFrameImage(uint32_t frame)
 {
-    if (m_ppFrameImages.empty() && (m_nFrames == 0 || !MakeFrameTable(m_nFrames)))
+    if (m_FrameImages.empty() && (m_nFrames == 0 || !MakeFrameTable(m_nFrames)))
         return nullptr;
-    if (frame >= m_nFrames || frame >= m_ppFrameImages.size())
+    if (frame >= m_nFrames || frame >= m_FrameImages.size())
         return nullptr;
-    if (!m_ppFrameImages[frame])
+    if (!EntryImage(frame))
         DecodeFrame(frame);
-    return m_ppFrameImages[frame];
+    return EntryImage(frame);
+}
+
+std::unique_ptr<MCImage> CDicomFile::TakeFrameImage(uint32_t frame)
+{
+    if (!GetFrameImage(frame))
+        return nullptr;
+    FrameImageEntry& entry = m_FrameImages[frame];
+    if (!entry.owned)
+        return nullptr;  // another caller holds it
+    std::unique_ptr<MCImage> taken = std::move(entry.owned);
+    entry.takenOver = m_bOnDemand ? nullptr : taken.get();
+    return taken;
+}
+
+bool CDicomFile::AdoptFrameImage(uint32_t frame, std::unique_ptr<MCImage> image)
+{
+    if (m_FrameImages.empty() && !MakeFrameTable(m_nFrames))
+        return false;
+    if (frame >= m_FrameImages.size())
+        return false;
+    OwnFrameImage(frame, image.release());
+    return true;
 }
 
 void CDicomFile::StoreFrameResult(uint32_t frame, FrameImageResult& result)
 {
     if (!result.image)
         return;
-    m_ppFrameImages[frame] = result.image;
+    OwnFrameImage(frame, result.image);
     result.image = nullptr;
     if (result.scanned) {
         m_nMinValue = result.range.minimum;
@@ -220,17 +260,17 @@ void CDicomFile::StoreFrameResult(uint32_t frame, FrameImageResult& result)
 
 bool CDicomFile::DecodeFrame(uint32_t frame)
 {
-    if (m_ppFrameImages.empty() || m_nFrames == 0 || frame >= m_nFrames
-        || frame >= m_ppFrameImages.size())
+    if (m_FrameImages.empty() || m_nFrames == 0 || frame >= m_nFrames
+        || frame >= m_FrameImages.size())
         return false;
-    if (m_ppFrameImages[frame])
+    if (EntryImage(frame))
         return true;  // never replace (and so leak or free) an image a caller may hold
     if (IsNoneCompression(CompressionName) && m_bOnDemand && !m_bKeepPixelData
         && !FindTag(0x7FE0, 0x0010))
         return DecodeNativeFrameFromFile(frame);
     FrameImageResult result = CFrameDecoder(*this).Decode(frame);
     StoreFrameResult(frame, result);
-    return m_ppFrameImages[frame] != nullptr;
+    return EntryImage(frame) != nullptr;
 }
 
 // The pixel data of a single native frame was dropped at load: read the file again and decode
@@ -242,7 +282,7 @@ bool CDicomFile::DecodeNativeFrameFromFile(uint32_t frame)
         return false;
     FrameImageResult result = CFrameDecoder(reread).Decode(frame);
     StoreFrameResult(frame, result);
-    return m_ppFrameImages[frame] != nullptr;
+    return EntryImage(frame) != nullptr;
 }
 
 void CDicomFile::ReleaseFrameImages()
@@ -292,8 +332,8 @@ void CDicomFile::CorrectPixelAspect()
     if (ratio == 0 || ratio == 1 || !std::isfinite(ratio) || ratio < 0)
         return;
     const int method = IsPaletteColor() ? 0 : 1;
-    tbb::parallel_for(size_t(0), m_ppFrameImages.size(), [&](size_t i) {
-        MCImage* image = m_ppFrameImages[i];
+    tbb::parallel_for(size_t(0), m_FrameImages.size(), [&](size_t i) {
+        MCImage* image = m_FrameImages[i].Image();
         if (!image || !image->m_pBuffer || image->m_pBuffer->pixelAspectRatio != 0)
             return;
         const double width = image->m_pBuffer->width;

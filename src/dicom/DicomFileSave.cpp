@@ -37,7 +37,7 @@ private:
             return true;
         if (m_File.m_bOnDemand)
             return BringPixelDataIntoMemory(m_File);
-        m_bRebuilt = m_File.CompressFrames(&m_File, m_File.m_ppFrameImages);
+        m_bRebuilt = m_File.CompressFrames(&m_File, m_File.GetFrameImageList());
         return m_bRebuilt;
     }
 

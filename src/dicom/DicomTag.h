@@ -8,6 +8,7 @@
 // Definitions by concern: DicomTag.cpp (the element, its value storage and children),
 // DicomTagNumbers.cpp (numbers from texts and binary values), DicomTagText.cpp (display text),
 // DicomTagPolicyLists.cpp (the annotation, study-level and physician lists).
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomVR.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ public:
     uint32_t GetHeldLength() const
     {
         const uint32_t length = GetLength();
-        return (m_pValue && length != 0xFFFFFFFF) ? length : 0;
+        return (m_pValue && length != kUndefinedLength) ? length : 0;
     }
     // Replaces this value with a copy of the source: both length fields as they are; bytes only
     // when the source holds some and its length is neither 0 nor undefined. When the copy
@@ -47,7 +48,7 @@ public:
     void Swap(CTagData& other);
 
     uint16_t m_nShortLength = 0;
-    uint32_t m_nLongLength = 0; // 0xFFFFFFFF: undefined length
+    uint32_t m_nLongLength = 0; // kUndefinedLength: undefined length
     uint8_t* m_pValue = nullptr;
 };
 

@@ -89,7 +89,10 @@ uint32_t ComputeHostId(const HostFacts& facts)
 
 uint32_t ComputeHostId()
 {
-    return ComputeHostId(ReadHostFacts());
+    // Reading the facts asks the system for its addresses: once per process, the first caller
+    // computing it while any others wait.
+    static const uint32_t hostId = ComputeHostId(ReadHostFacts());
+    return hostId;
 }
 
 void AppendUidComponent(char* buffer, const char* text)
@@ -136,8 +139,8 @@ void GenerateUid(char* buffer, const QString& root)
     const uint32_t counter = g_UidCounter.fetch_add(1);
     AppendUidComponent(buffer, RootText(root).c_str());
 
-    // The tail after the host id; the host id (at least one digit) is read only for a root
-    // that may still fit, since reading it asks the system for its addresses.
+    // The tail after the host id; the host id (at least one digit) is asked for only for a root
+    // that may still fit, since its first reading asks the system for its addresses.
     std::string rest;
     AppendNumber(rest, Magnitude(CurrentProcessId()));
     AppendNumber(rest, Magnitude(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)))));

@@ -28,7 +28,9 @@ void GenerateUid(char* buffer, const QString& root);
 // The same, returned as an owned text.
 QByteArray GenerateUid(const QString& root);
 
-// The identifier of this computer: a CRC-32 of its address, volume and processor facts.
+// The identifier of this computer: a CRC-32 of its address, volume and processor facts. Without
+// facts given they are read once per process (on the first call, from any thread) and the same
+// id is returned from then on.
 uint32_t ComputeHostId();
 uint32_t ComputeHostId(const HostFacts& facts);
 

@@ -43,13 +43,11 @@ bool CDicomFile::SetFrameImage(uint32_t frame, MCImage* image)
         return false;
     if (m_bOnDemand)
         return BringPixelDataIntoMemory(*this) && RecodeFrame(frame, image);
-    if (m_ppFrameImages.empty() && !MakeFrameTable(m_nFrames))
+    if (m_FrameImages.empty() && !MakeFrameTable(m_nFrames))
         return false;
-    if (frame >= m_ppFrameImages.size())
+    if (frame >= m_FrameImages.size())
         return false;
-    if (m_ppFrameImages[frame] != image) {
-        DropFrameImage(frame);
-        m_ppFrameImages[frame] = image;
-    }
+    if (EntryImage(frame) != image)
+        OwnFrameImage(frame, image);
     return true;
 }

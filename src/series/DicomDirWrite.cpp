@@ -11,6 +11,7 @@
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomWriterSink.h"
+#include "dicom/TransferSyntaxTable.h"
 #include "dicom/UidGenerator.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdResolver.h"
@@ -27,9 +28,6 @@
 namespace {
 
 constexpr const char* kMediaStorageDirectory = "1.2.840.10008.1.3.10";
-constexpr const char* kExplicitLittleEndian = "1.2.840.10008.1.2.1";
-constexpr const char* kImplicitLittleEndian = "1.2.840.10008.1.2";
-constexpr const char* kExplicitBigEndian = "1.2.840.10008.1.2.2";
 constexpr uint32_t kMaxFileIdBytes = 4095;
 constexpr qsizetype kMaxFileIdComponents = 8;
 constexpr qsizetype kMaxComponentLength = 16; // the longest value a CS element holds
@@ -110,8 +108,8 @@ QByteArray TransferSyntaxOf(const CDicomHeader& file)
     if (!meta.isEmpty())
         return meta;
     if (!file.m_bExplicitVR)
-        return kImplicitLittleEndian;
-    return file.m_bLittleEndian ? kExplicitLittleEndian : kExplicitBigEndian;
+        return transfersyntax::kImplicitLittleEndian;
+    return file.m_bLittleEndian ? transfersyntax::kExplicitLittleEndian : transfersyntax::kExplicitBigEndian;
 }
 
 // Whether the relative path can be written as a Referenced File ID: a safe ID of at most
@@ -165,7 +163,7 @@ void AddHeaderElements(CDicomHeader& dataSet)
 {
     // The implementation class UID the file meta writer gives every file.
     CDicomHeader meta;
-    meta.BuildMetaInformation(kExplicitLittleEndian, kMediaStorageDirectory, "");
+    meta.BuildMetaInformation(transfersyntax::kExplicitLittleEndian, kMediaStorageDirectory, "");
     const QByteArray implementationClass = UidOf(meta, 0x0002, 0x0012);
 
     const auto add = [&dataSet](uint16_t group, uint16_t element, const QByteArray& value) {
@@ -174,7 +172,7 @@ void AddHeaderElements(CDicomHeader& dataSet)
     add(0x0002, 0x0001, QByteArray("\x00\x01", 2));
     add(0x0002, 0x0002, kMediaStorageDirectory);
     add(0x0002, 0x0003, GenerateUid(QString()));
-    add(0x0002, 0x0010, kExplicitLittleEndian);
+    add(0x0002, 0x0010, transfersyntax::kExplicitLittleEndian);
     add(0x0002, 0x0012, implementationClass);
     add(0x0004, 0x1130, "KANDRELIX");
     add(0x0004, 0x1200, Number32(0));

@@ -81,7 +81,6 @@ void CDicomFrame::Attach(CDicomFile* file, int32_t fileIndex, CDicomHeader* head
     m_nFileIndex = fileIndex;
     m_nFrameNumber = frameNumber;
     m_pHeaderSnapshot = headerSnapshot;
-    file->m_bOwnsFrameImages = false;
     m_bInverted = file->IsMonochrome1();
 }
 
@@ -122,12 +121,10 @@ MCImage* CDicomFrame::GetImage()
     std::lock_guard<std::mutex> lock(DecodeLockFor(m_pFile));
     if (m_pImage)
         return m_pImage;
-    MCImage* image = m_pFile->GetFrameImage(uint32_t(m_nFrameNumber));
+    // From now on the frame owns the image (its history deletes it).
+    MCImage* image = m_pFile->TakeFrameImage(uint32_t(m_nFrameNumber)).release();
     if (!image)
         return nullptr;
-    // From now on the frame alone holds the image.
-    if (m_pFile->m_bOnDemand && uint32_t(m_nFrameNumber) < m_pFile->m_ppFrameImages.size())
-        m_pFile->m_ppFrameImages[size_t(m_nFrameNumber)] = nullptr;
     image->m_nPalette = m_nPalette;
     if (image->m_pBuffer) {
         image->m_pBuffer->windowCentre = m_nCenter;

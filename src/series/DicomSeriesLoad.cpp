@@ -61,12 +61,10 @@ namespace {
 // decoded once and dropped again when each frame will decode its own image.
 std::optional<FrameSizeAndWindow> TakeFirstFrameSizeAndWindow(CDicomFile& file)
 {
-    const std::optional<FrameSizeAndWindow> shape = SizeAndWindowOf(file.GetFrameImage(0));
-    if (file.m_bOnDemand && file.GetFrameTableSize() >= 1 && file.PeekFrameImage(0)) {
-        delete file.m_ppFrameImages[0];
-        file.m_ppFrameImages[0] = nullptr;
-    }
-    return shape;
+    if (!file.m_bOnDemand)
+        return SizeAndWindowOf(file.GetFrameImage(0));
+    const std::unique_ptr<MCImage> first = file.TakeFrameImage(0);
+    return SizeAndWindowOf(first.get());
 }
 
 // A copy of the file's data set without its pixel data.
@@ -89,13 +87,13 @@ bool CDicomSeries::AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> 
     CDicomFile* file = m_Files[fileIndex].get();
     CDicomHeader* snapshot = AppendHeaderCopy(*file, std::move(headerCopy));
     for (uint32_t k = 0; k < file->m_nFrames; ++k) {
-        MCImage* image = file->GetFrameImage(k);
+        std::unique_ptr<MCImage> image = file->TakeFrameImage(k);
         if (!image)
             continue;  // a frame that does not decode is left out
-        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image, int32_t(k), false));
+        m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, image.get(), int32_t(k), false));
+        image.release();  // the frame owns it now
     }
     BuildFrameList();
-    file->m_bOwnsFrameImages = false;
     return true;
 }
 
@@ -107,7 +105,6 @@ bool CDicomSeries::AppendOnDemandFrames(size_t fileIndex, const std::optional<Fr
     for (uint32_t k = 0; k < file->m_nFrames; ++k)
         m_Frames.push_back(std::make_unique<CDicomFrame>(file, int32_t(fileIndex), snapshot, shape, int32_t(k)));
     BuildFrameList();
-    file->m_bOwnsFrameImages = false;
     return true;
 }
 
@@ -241,17 +238,20 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             if (!isFile(path))
                 return;  // a missing file, a folder or a device is skipped
             auto file = std::make_unique<CDicomFile>();
-            if (!(onDemand ? file->LoadOnDemand(path, false) : file->Load(path, true)))
+            if (!(onDemand ? file->LoadOnDemand(path, true) : file->Load(path, true)))
                 return;
-            if (onDemand)
+            if (onDemand) {
+                // The first frame decodes from the bytes just read; then a single frame's pixel
+                // data goes, and each frame reads its own from the file when shown.
                 slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
+                file->DropSingleFramePixelData();
+            }
             slots[i].headerCopy = HeaderCopyOf(*file);
             files[i] = std::move(file);
         });
         for (size_t i = 0; i < count; ++i) {
             if (!files[i])
                 continue;  // a file that does not load is skipped
-            files[i]->m_bOwnsFrameImages = false;
             loaded(listed[start + i], *files[i]);
             prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
@@ -401,7 +401,6 @@ bool CDicomSeries::BuildFromMprSlices(MprSliceList& slices)
             ClearSeries();
             return false;
         }
-        slice->m_bOwnsFrameImages = false;
         m_Files.push_back(std::move(slice));
     }
     slices.clear();

@@ -150,12 +150,14 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
                         && BringStackIntoMemory(m_Stacks[size_t(stack)]);
     if (usable) {
         slices.resize(size_t(lineCount));
-        // Every slice is a new instance; the volume is one new series.
+        // Every slice is a new instance; the volume is one new series. The roots are read
+        // once, here: the options may change them while the slices are built.
         const QByteArray seriesUid = GenerateUid(g_SeriesUidRoot);
+        const QString instanceRoot = g_InstanceUidRoot;
         auto buildSlice = [&](int k) {
             slices[size_t(k)] = BuildMprSlice(stack, k, coronal, seriesUid);
             if (CDicomFile* slice = slices[size_t(k)].get()) {
-                const QString uid = QString::fromLatin1(GenerateUid(g_InstanceUidRoot));
+                const QString uid = QString::fromLatin1(GenerateUid(instanceRoot));
                 InsertText(*slice, 0x0008, 0x0018, uid);
                 // The meta group copied from the source names the source's instance.
                 if (slice->FindTag(0x0002, 0x0003))
@@ -213,9 +215,8 @@ std::unique_ptr<CDicomFile> CDicomSeries::BuildMprSlice(int stack, int line, boo
         if (!image->m_pBuffer)
             return nullptr;
     }
-    file->m_ppFrameImages.assign(1, image.release());
-    file->m_bOwnsFrameImages = true;  // until a series takes the slice
     file->m_nFrames = 1;
+    file->AdoptFrameImage(0, std::move(image));  // until a series takes the slice
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/AlternatingRowDelegate.h"
 #include "dialogs/AppServices.h"
 #include "dialogs/DialogTemplate.h"
+#include "dicom/DicomConstants.h"
 #include "dicom/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
 constexpr int kShownValueLength = 252;
 
 QString TagPair(uint16_t group, uint16_t element)

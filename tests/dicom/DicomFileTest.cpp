@@ -116,7 +116,7 @@ TEST(SecondaryCapture, IdentityAndMetaInformation)
     EXPECT_EQ(file->m_strDirectory, QStringLiteral("/data/new/"));
     EXPECT_EQ(file->m_strFileName, QStringLiteral("picture.dcm"));
     EXPECT_TRUE(file->m_bHasMeta);
-    EXPECT_TRUE(file->m_bOwnsFrameImages && file->m_bDecodeOnLoad);
+    EXPECT_TRUE(file->m_bDecodeOnLoad);
     EXPECT_FALSE(file->m_bKeepPixelData || file->m_bOnDemand);
     EXPECT_EQ(ValueText(*file, 0x0002, 0x0010), "1.2.840.10008.1.2.1");
     EXPECT_EQ(ValueText(*file, 0x0002, 0x0002), "1.2.840.10008.5.1.4.1.1.7");
@@ -211,7 +211,6 @@ TEST(DicomFileCopy, WithoutPixelData)
     EXPECT_FALSE(copy.m_bDecodeOnLoad);
     EXPECT_TRUE(copy.m_bOnDemand);
     EXPECT_FALSE(copy.m_bKeepPixelData);
-    EXPECT_TRUE(copy.m_bOwnsFrameImages);
     EXPECT_EQ(copy.m_nMinValue, -5);
     EXPECT_EQ(copy.m_nMaxValue, 900);
     EXPECT_EQ(copy.m_nJpeg2000Format, 2);
@@ -229,14 +228,12 @@ TEST(DicomFileCopy, HeaderUpToGroup0028)
 {
     const auto source = SourceWithEveryGroup();
     CDicomFile copy;
-    copy.m_bOwnsFrameImages = false;
     copy.CopyHeaderUpToGroup0028(source.get());
     for (const CDicomTag* tag : copy.m_Tags)
         EXPECT_LE(tag->m_nGroup, 0x0028) << std::hex << tag->m_nGroup;
     EXPECT_NE(copy.FindTag(0x0028, 0x1050), nullptr);
     EXPECT_TRUE(copy.m_strFilePath.isEmpty());
     EXPECT_EQ(copy.m_nFileKind, 0);
-    EXPECT_TRUE(copy.m_bOwnsFrameImages);
     EXPECT_EQ(copy.m_nMaxValue, 900);
 
     copy.CopyHeaderUpToGroup0028(nullptr);
@@ -307,6 +304,27 @@ TEST_F(DicomFileOnDisk, LoadOnDemandDropsOnlyASingleNativeFramesPixelData)
         EXPECT_EQ(MCImage::GetBufferPixels(last->m_pBuffer)[0], c.frames);
         EXPECT_EQ(file.m_strFilePath, path);
     }
+}
+
+TEST_F(DicomFileOnDisk, PixelDataDroppedAfterTheFirstFrameDecodedFromIt)
+{
+    const QString path = Write("first.dcm", ImageLayout{});
+    CDicomFile file;
+    ASSERT_TRUE(file.LoadOnDemand(path, true));
+    const std::unique_ptr<MCImage> first = file.TakeFrameImage(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(MCImage::GetBufferPixels(first->m_pBuffer)[0], 1);
+    file.DropSingleFramePixelData();
+    EXPECT_EQ(file.FindTag(0x7FE0, 0x0010), nullptr);
+    EXPECT_FALSE(file.m_bKeepPixelData);
+    // From now on the frame is read from the file: without the file it does not decode.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(file.GetFrameImage(0), nullptr);
+
+    CDicomFile decoded;
+    ASSERT_TRUE(decoded.Load(Write("decoded.dcm", ImageLayout{}), false));
+    decoded.DropSingleFramePixelData();
+    EXPECT_NE(decoded.FindTag(0x7FE0, 0x0010), nullptr) << "a file not on demand keeps its pixel data";
 }
 
 TEST_F(DicomFileOnDisk, LoadDecodesEverythingOrNothing)

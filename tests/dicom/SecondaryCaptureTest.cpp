@@ -102,7 +102,7 @@ TEST_P(SecondaryCaptureSaveTest, BothSavePathsWriteThePictureAndWeReadItBack)
 
     // The export's road: the pixel data rebuilt by the caller, then SaveAs.
     const QString path = PathOf(QStringLiteral("sc_%1.dcm").arg(QString::fromLatin1(c.name)));
-    ASSERT_TRUE(file->CompressFrames(file.get(), file->m_ppFrameImages));
+    ASSERT_TRUE(file->CompressFrames(file.get(), file->GetFrameImageList()));
     ASSERT_TRUE(file->SaveAs(path));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

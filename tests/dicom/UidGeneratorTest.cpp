@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -271,6 +273,18 @@ TEST(UidGenerator, HostIdIsTheCrcOfAddressVolumeAndProcessorBytes)
     HostFacts zero;
     std::memset(zero.address, 0, 4);
     EXPECT_EQ(ComputeHostId(zero), 0u); // a CRC started at 0 over zero bytes stays 0
+}
+
+TEST(UidGenerator, HostIdOfTheProcessIsThatOfTheFactsReadNow)
+{
+    const uint32_t expected = ComputeHostId(ReadHostFacts());
+    std::vector<uint32_t> seen(8, 0);
+    std::vector<std::thread> threads;
+    for (uint32_t& id : seen)
+        threads.emplace_back([&id] { id = ComputeHostId(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(seen, std::vector<uint32_t>(8, expected));
 }
 
 // The host id in every UID is the CRC of this computer's facts as the system's tools report them.

@@ -418,8 +418,7 @@ TEST(CodecHostileInput, RleFragmentsCutAndCorruptedInMemory)
             fragment->m_Data.m_pValue = value;
             fragment->m_Data.m_nLongLength = cut;
             fragment->m_Data.m_nShortLength = 0;
-            delete file.m_ppFrameImages[0];
-            file.m_ppFrameImages[0] = nullptr;
+            file.DropFrameImage(0);
             file.GetFrameImage(0);
         }
     }

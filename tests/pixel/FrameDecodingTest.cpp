@@ -631,27 +631,30 @@ TEST(FrameDecodingAll, ReleaseAndResetDeleteOnlyOwnedImagesOfTheWholeTable)
         auto file = CountingFrames(3);
         file->m_bOnDemand = true;
         ASSERT_NE(file->GetFrameImage(0), nullptr);
-        for (uint32_t f = 0; f < 3; ++f) {
-            delete file->m_ppFrameImages[f];
-            file->m_ppFrameImages[f] = new CountedImage(&deaths);
-        }
+        for (uint32_t f = 0; f < 3; ++f)
+            ASSERT_TRUE(file->AdoptFrameImage(f, std::make_unique<CountedImage>(&deaths)));
+        EXPECT_FALSE(file->AdoptFrameImage(3, std::make_unique<CountedImage>(&deaths)));
+        EXPECT_EQ(deaths, 1) << "an image for no entry is deleted";
         // The frame count may change after the table was made; the table keeps its size.
         file->m_nFrames = 1;
         file->Reset();
-        EXPECT_EQ(deaths, 3);
+        EXPECT_EQ(deaths, 4);
         EXPECT_EQ(file->GetFrameTableSize(), 0u);
     }
     deaths = 0;
     auto file = CountingFrames(2);
     ASSERT_NE(file->GetFrameImage(0), nullptr);
-    CountedImage kept(&deaths);
-    delete file->m_ppFrameImages[0];
-    file->m_ppFrameImages[0] = &kept;
-    file->m_bOwnsFrameImages = false;
+    ASSERT_TRUE(file->AdoptFrameImage(0, std::make_unique<CountedImage>(&deaths)));
+    const std::unique_ptr<MCImage> kept = file->TakeFrameImage(0);
+    EXPECT_EQ(file->PeekFrameImage(0), kept.get()) << "a decoded file still points at a taken image";
     file->ReleaseFrameImages();
     EXPECT_EQ(deaths, 0);
     EXPECT_EQ(file->PeekFrameImage(0), nullptr);
     EXPECT_TRUE(file->m_bOnDemand && file->m_bKeepPixelData && !file->m_bDecodeOnLoad);
+    // On demand a taken image leaves its entry empty: the next request decodes again.
+    const std::unique_ptr<MCImage> taken = file->TakeFrameImage(1);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(file->PeekFrameImage(1), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -212,7 +212,7 @@ inline QString EncodeFile(const QString& source, const char* syntax, const QStri
     if (quality > 0)
         file->m_nCompressionQuality = uint16_t(quality);
     const QString path = TempPath(name);
-    if (!file->CompressFrames(file.get(), file->m_ppFrameImages) || !file->SaveAs(path))
+    if (!file->CompressFrames(file.get(), file->GetFrameImageList()) || !file->SaveAs(path))
         return {};
     return path;
 }

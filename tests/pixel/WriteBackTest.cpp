@@ -301,7 +301,7 @@ TEST(CompressFramesTest, NativeTargetsAreStoredAsRgbArgbMonochromeOrPaletteColou
         std::unique_ptr<CDicomFile> file = LoadDecoded(source);
         ASSERT_TRUE(file);
         const std::vector<QByteArray> shown = FramePixels(*file);
-        ASSERT_TRUE(file->CompressFrames(file.get(), file->m_ppFrameImages));
+        ASSERT_TRUE(file->CompressFrames(file.get(), file->GetFrameImageList()));
         EXPECT_EQ(ElementValue(*file, 0x0028, 0x0004), c.photometric);
         const int samples = file->GetSamplesPerPixel();
         EXPECT_EQ(StoredFrame(*file, 0).size(), int(c.layout.rows * c.layout.columns) * samples);
@@ -334,12 +334,11 @@ TEST(CompressFramesTest, FailureLeavesTheDataSetAsItWas)
         std::unique_ptr<CDicomFile> file = LoadDecoded(c.source);
         ASSERT_TRUE(file);
         if (c.dropImage) {
-            delete file->m_ppFrameImages[1];
-            file->m_ppFrameImages[1] = nullptr;
+            file->DropFrameImage(1);
         }
         SetSyntax(*file, c.syntax);
         const auto before = PixelModuleElements(*file);
-        EXPECT_FALSE(file->CompressFrames(file.get(), file->m_ppFrameImages));
+        EXPECT_FALSE(file->CompressFrames(file.get(), file->GetFrameImageList()));
         EXPECT_EQ(PixelModuleElements(*file), before);
         uint8_t* block = nullptr;
         uint64_t size = 0;
@@ -541,13 +540,19 @@ TEST(SetFrameImageTest, ImagesTakenOverAreLeftToTheirOwner)
 {
     std::unique_ptr<CDicomFile> file = LoadDecoded(WriteNativeFile("taken.dcm", {.rows = 2, .columns = 2}, GradientFrames(2, 4)));
     ASSERT_TRUE(file);
-    file->m_bOwnsFrameImages = false;  // as a series does when it takes the images
-    const std::unique_ptr<MCImage> first(file->PeekFrameImage(0));
-    const std::unique_ptr<MCImage> second(file->PeekFrameImage(1));
-    MCImage replacement = Grey8(2, 2, QByteArray(4, 3));
-    ASSERT_TRUE(file->SetFrameImage(0, &replacement));
-    EXPECT_EQ(file->PeekFrameImage(0), &replacement);
+    // As a series takes the images of a decoded file: the table goes on pointing at them.
+    const std::unique_ptr<MCImage> first = file->TakeFrameImage(0);
+    const std::unique_ptr<MCImage> second = file->TakeFrameImage(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(file->PeekFrameImage(1), second.get());
+    EXPECT_EQ(file->TakeFrameImage(1), nullptr) << "an image is taken once";
+    EXPECT_EQ(file->GetFrameImageList(), (std::vector<MCImage*>{first.get(), second.get()}));
+    auto* replacement = new MCImage(Grey8(2, 2, QByteArray(4, 3)));
+    ASSERT_TRUE(file->SetFrameImage(0, replacement));
+    EXPECT_EQ(file->PeekFrameImage(0), replacement);
     EXPECT_EQ(Pixels(first.get()), Gradient(4, 0)) << "the old image is still the owner's";
+    file->Reset();  // deletes the replacement, and neither taken image
+    EXPECT_EQ(Pixels(second.get()), Gradient(4, 1));
 }
 
 TEST(SetFrameImageTest, OnDemandFileWritesTheFrameIntoItsPixelData)

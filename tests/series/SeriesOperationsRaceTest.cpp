@@ -73,8 +73,7 @@ TEST(SeriesOperationsRace, OnDemandFramesWriteBackIntoTheirFile)
     CDicomFile* file = series->GetFrameFile(0);
     for (int i = 0; i < 12; ++i) {
         // A fresh decode of the frame from the file's pixel data, owned here as a frame owns it.
-        std::unique_ptr<MCImage> stored(file->GetFrameImage(uint32_t(i)));
-        file->m_ppFrameImages[size_t(i)] = nullptr;
+        const std::unique_ptr<MCImage> stored = file->TakeFrameImage(uint32_t(i));
         EXPECT_EQ(Pixels(stored.get()), shown[size_t(i)]) << "frame " << i;
     }
 }

@@ -296,8 +296,7 @@ TEST(SeriesOperations, OnDemandSeries)
     EXPECT_NE(shown, original);
     // A fresh decode of the file's pixel data, which the caller owns (as a frame does).
     CDicomFile* file = series->GetFrameFile(1);
-    std::unique_ptr<MCImage> stored(file->GetFrameImage(0));
-    file->m_ppFrameImages[0] = nullptr;
+    const std::unique_ptr<MCImage> stored = file->TakeFrameImage(0);
     EXPECT_EQ(Pixels(stored.get()), shown);
     EXPECT_EQ(series->GetFrame(1)->GetHistoryCount(), 0);
 

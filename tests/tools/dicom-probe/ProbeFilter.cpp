@@ -158,7 +158,7 @@ int RunFilter(const std::vector<std::string>& args)
             return probe::Fail("cannot install frame " + std::to_string(i));
         filtered.release();  // the frame table owns it now
     }
-    if (!file.CompressFrames(&file, file.m_ppFrameImages))
+    if (!file.CompressFrames(&file, file.GetFrameImageList()))
         return probe::Fail("cannot encode the filtered frames of " + args[0]);
     if (!file.SaveAs(QFile::decodeName(args[1].c_str())))
         return probe::Fail("cannot save " + args[1]);

@@ -33,8 +33,7 @@ int RunFrames(const std::vector<std::string>& args)
             std::printf("%u %s\n", i, probe::FormatDigest(digest).c_str());
         else
             std::printf("%u none\n", i);
-        delete file.m_ppFrameImages[i];
-        file.m_ppFrameImages[i] = nullptr;
+        file.DropFrameImage(i);
     }
     return 0;
 }

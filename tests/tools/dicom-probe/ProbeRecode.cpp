@@ -52,7 +52,7 @@ int RunRecode(const std::vector<std::string>& args)
         return probe::Fail("cannot set the transfer syntax " + args[2]);
     if (quality != 0)
         file.m_nCompressionQuality = quality;
-    if (!file.CompressFrames(&file, file.m_ppFrameImages))
+    if (!file.CompressFrames(&file, file.GetFrameImageList()))
         return probe::Fail("cannot encode the frames of " + args[0] + " as " + args[2]);
     if (!file.SaveAs(QString::fromStdString(args[1])))
         return probe::Fail("cannot save " + args[1]);
