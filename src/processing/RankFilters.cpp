@@ -223,26 +223,51 @@ private:
     int m_nBottom = 0;
 };
 
-// Radius 1: the 4th smallest of each whole 3 x 3 window by comparisons (RankNetwork.h), and
-// of the clipped windows of the border pixels by a sort of their few values.
-template <typename L>
-class NineWindow {
+// What the comparator windows share: the frame, the bins whose range the results are kept
+// inside, and scratch rows for the sorted columns.
+template <typename L, int kScratchRows>
+class SortedColumnsWindow {
 public:
     using Sample = typename L::Sample;
     static constexpr int S = L::kStride;
 
-    explicit NineWindow(const FilterFrame& frame) : m_frame(frame), m_bins(frame) {}
+    explicit SortedColumnsWindow(const FilterFrame& frame) : m_frame(frame), m_bins(frame) {}
 
     bool Allocate()
     {
-        m_scratch.reset(new (std::nothrow) Sample[3 * size_t(m_frame.width) * S]);
+        m_scratch.reset(new (std::nothrow) Sample[kScratchRows * size_t(m_frame.width) * S]);
         return m_scratch != nullptr;
     }
 
+protected:
+    // 16-bit values are kept inside the bins' range; 8-bit ones use all 256 bins.
+    Sample Lowest() const { return Sample(m_bins.ValueOf(0)); }
+    Sample Highest() const { return Sample(m_bins.ValueOf(m_bins.Count() - 1)); }
+
+    const FilterFrame& m_frame;
+    const Bins<L> m_bins;
+    std::unique_ptr<Sample[]> m_scratch;
+};
+
+// Radius 1: the 4th smallest of each whole 3 x 3 window by comparisons (RankNetwork.h), and
+// of the clipped windows of the border pixels by a sort of their few values.
+template <typename L>
+class NineWindow : public SortedColumnsWindow<L, 3> {
+    using Base = SortedColumnsWindow<L, 3>;
+    using Base::m_bins;
+    using Base::m_scratch;
+
+public:
+    using typename Base::Sample;
+    using Base::S;
+
+    explicit NineWindow(const FilterFrame& frame) : Base(frame) {}
+
     void Row(int y, Sample* medians)
     {
-        const int width = m_frame.width;
-        const int height = m_frame.height;
+        const FilterFrame& frame = this->m_frame;
+        const int width = frame.width;
+        const int height = frame.height;
         if (width < 3 || height < 2) {
             for (int x = 0; x < width; ++x)
                 ClippedWindow(x, y, medians);
@@ -250,15 +275,14 @@ public:
         }
         const size_t first = S;
         const size_t end = size_t(width - 1) * S;
-        // 16-bit values are kept inside the bins' range; 8-bit ones use all 256 bins.
-        const Sample lo = Sample(m_bins.ValueOf(0));
-        const Sample hi = Sample(m_bins.ValueOf(m_bins.Count() - 1));
+        const Sample lo = this->Lowest();
+        const Sample hi = this->Highest();
         if (y == 0 || y == height - 1) {
             const int other = y == 0 ? 1 : height - 2;
-            ThirdOfSixRow(m_frame.SourceRow<Sample>(y), m_frame.SourceRow<Sample>(other), medians, first, end, S, lo, hi);
+            ThirdOfSixRow(frame.SourceRow<Sample>(y), frame.SourceRow<Sample>(other), medians, first, end, S, lo, hi);
         } else {
-            FourthOfNineRow(m_frame.SourceRow<Sample>(y - 1), m_frame.SourceRow<Sample>(y),
-                            m_frame.SourceRow<Sample>(y + 1), medians, first, end, S, lo, hi, m_scratch.get());
+            FourthOfNineRow(frame.SourceRow<Sample>(y - 1), frame.SourceRow<Sample>(y),
+                            frame.SourceRow<Sample>(y + 1), medians, first, end, S, lo, hi, m_scratch.get());
         }
         ClippedWindow(0, y, medians);
         ClippedWindow(width - 1, y, medians);
@@ -269,16 +293,17 @@ private:
     // the image, each kept inside the bins' range.
     void ClippedWindow(int x, int y, Sample* medians) const
     {
+        const FilterFrame& frame = this->m_frame;
         const int left = std::max(0, x - 1);
-        const int right = std::min(m_frame.width - 1, x + 1);
+        const int right = std::min(frame.width - 1, x + 1);
         const int top = std::max(0, y - 1);
-        const int bottom = std::min(m_frame.height - 1, y + 1);
+        const int bottom = std::min(frame.height - 1, y + 1);
         for (int c = 0; c < L::kChannels; ++c) {
             int values[9] = {};
             int n = 0;
             for (int row = top; row <= bottom; ++row)
                 for (int column = left; column <= right; ++column)
-                    values[n++] = m_bins.Of(m_frame.SourceRow<Sample>(row)[size_t(column) * S + c]);
+                    values[n++] = m_bins.Of(frame.SourceRow<Sample>(row)[size_t(column) * S + c]);
             // An insertion sort: the fastest way to order so few values.
             for (int i = 1; i < n; ++i) {
                 const int value = values[i];
@@ -291,10 +316,33 @@ private:
             medians[size_t(x) * S + c] = Sample(m_bins.ValueOf(values[rank - 1]));
         }
     }
+};
 
-    const FilterFrame& m_frame;
-    const Bins<L> m_bins;
-    std::unique_ptr<Sample[]> m_scratch;
+// Radius 2: every window, the clipped ones of the border rows and columns included, by
+// comparator networks over sorted columns (RankNetwork.h). Needs at least 5 columns and rows.
+template <typename L>
+class TwentyFiveWindow : public SortedColumnsWindow<L, 5> {
+    using Base = SortedColumnsWindow<L, 5>;
+
+public:
+    using typename Base::Sample;
+    using Base::S;
+
+    explicit TwentyFiveWindow(const FilterFrame& frame) : Base(frame) {}
+
+    static bool Fits(const FilterFrame& frame) { return frame.width >= 5 && frame.height >= 5; }
+
+    void Row(int y, Sample* medians)
+    {
+        const FilterFrame& frame = this->m_frame;
+        const int top = std::max(0, y - 2);
+        const int bottom = std::min(frame.height - 1, y + 2);
+        const Sample* rows[5] = {};
+        for (int row = top; row <= bottom; ++row)
+            rows[row - top] = frame.SourceRow<Sample>(row);
+        MedianOfRadiusTwoRow(rows, bottom - top + 1, medians, size_t(frame.width), S, this->Lowest(), this->Highest(),
+                             this->m_scratch.get());
+    }
 };
 
 // Runs the median window over every row; decide(in, out, medians) stores a row's results from
@@ -328,6 +376,8 @@ void ForEachMedian(const FilterFrame& frame, int radius, Decide&& decide)
         };
         if (radius == 1)
             scan(NineWindow<L>(frame));
+        else if (radius == 2 && TwentyFiveWindow<L>::Fits(frame))
+            scan(TwentyFiveWindow<L>(frame));
         else
             scan(MedianWindow<L>(frame, radius));
     });

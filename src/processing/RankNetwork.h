@@ -30,4 +30,16 @@ void ThirdOfSixRow(const uint16_t* near, const uint16_t* far, uint16_t* out, siz
 void ThirdOfSixRow(const int16_t* near, const int16_t* far, int16_t* out, size_t first, size_t end, size_t step, int16_t lo,
                    int16_t hi);
 
+// MedianOfRadiusTwoRow: the (n / 2)-th smallest (counting from 1) of each radius-2 window of a
+// row, clipped at the row's ends: the window's rows are rows[0 .. rowCount) (3, 4 or 5 of them,
+// the window rows as clipped at the image's top and bottom), the row holds width pixels of step
+// samples, and every sample of it is computed (out[0 .. width * step)). Needs width >= 5.
+// scratch holds rowCount * width * step samples. Each result is kept inside [lo, hi].
+void MedianOfRadiusTwoRow(const uint8_t* const rows[5], int rowCount, uint8_t* out, size_t width, size_t step, uint8_t lo,
+                          uint8_t hi, uint8_t* scratch);
+void MedianOfRadiusTwoRow(const uint16_t* const rows[5], int rowCount, uint16_t* out, size_t width, size_t step,
+                          uint16_t lo, uint16_t hi, uint16_t* scratch);
+void MedianOfRadiusTwoRow(const int16_t* const rows[5], int rowCount, int16_t* out, size_t width, size_t step, int16_t lo,
+                          int16_t hi, int16_t* scratch);
+
 } // namespace filtering

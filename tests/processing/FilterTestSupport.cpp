@@ -98,6 +98,7 @@ const std::vector<NamedFilter>& AllFilters()
         {"Gaussian2_5", [](const ImageFilter& f) { return f.ApplyGaussianBlur(2.5); }, true},
         {"Minimum", [](const ImageFilter& f) { return f.ApplyMinimum(2); }},
         {"Median1", [](const ImageFilter& f) { return f.ApplyMedian(1); }},
+        {"Median2", [](const ImageFilter& f) { return f.ApplyMedian(2); }},
         {"Median3", [](const ImageFilter& f) { return f.ApplyMedian(3); }},
         {"Maximum", [](const ImageFilter& f) { return f.ApplyMaximum(1); }},
         {"DustAndScratches", [](const ImageFilter& f) { return f.ApplyDustAndScratches(2, 20); }},

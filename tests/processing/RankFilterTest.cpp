@@ -77,20 +77,26 @@ TEST(RankFilters, SlidingHistogramEqualsASortOfEachWindow)
     }
 }
 
-// Radius 1 on wide rows (whole vector runs and their tails), on the thinnest images and with
-// few distinct values (ties), against a sort of each window.
-TEST(RankFilters, RadiusOneOnThinWideAndTiedImages)
+// Radius 1 and 2 on wide rows (whole vector runs and their tails), on every clipped window
+// shape of the borders, on the thinnest images and with few distinct values (ties), against a
+// sort of each window.
+TEST(RankFilters, RadiusOneAndTwoOnThinWideAndTiedImages)
 {
+    const std::pair<int, int> sizes[] = {{70, 2}, {70, 3}, {67, 5}, {2, 6}, {1, 5}, {45, 1}, {5, 5},
+                                         {6, 9}, {71, 7}, {4, 8}, {9, 4}, {133, 6}};
     for (auto [bits, isSigned] : {std::pair{8, false}, std::pair{16, false}, std::pair{16, true}, std::pair{24, false}, std::pair{32, false}}) {
         const int lo = bits == 16 ? (isSigned ? -1024 : 0) : 0;
         const int hi = bits == 16 ? (isSigned ? 3071 : 4095) : 255;
-        for (auto [width, height] : {std::pair{70, 2}, std::pair{70, 3}, std::pair{67, 5}, std::pair{2, 6}, std::pair{1, 5}, std::pair{45, 1}}) {
-            ExpectPlainRanks(NoiseImage(bits, isSigned, width, height, 3), 1, lo, hi, bits >= 24 ? 3 : 1);
-            if (bits == 8) {
-                std::vector<int> tied;
-                for (int i = 0; i < width * height; ++i)
-                    tied.push_back((i * 7 + i / 5) % 3 * 100);
-                ExpectPlainRanks(Grey8(width, height, tied), 1, 0, 255, 1);
+        for (auto [width, height] : sizes) {
+            for (int r : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << bits << " bits " << width << " x " << height << " r " << r);
+                ExpectPlainRanks(NoiseImage(bits, isSigned, width, height, 3), r, lo, hi, bits >= 24 ? 3 : 1);
+                if (bits == 8) {
+                    std::vector<int> tied;
+                    for (int i = 0; i < width * height; ++i)
+                        tied.push_back((i * 7 + i / 5) % 3 * 100);
+                    ExpectPlainRanks(Grey8(width, height, tied), r, 0, 255, 1);
+                }
             }
         }
     }
@@ -146,7 +152,8 @@ TEST(RankFilters, SixteenBitBinsCoverWideRangesAndPadding)
     for (int i = 0; i < 40; ++i)
         padded[size_t(i * 4)] = i * 20;
     MCImage padding = Grey16(15, 12, padded, false, 0, 1000);
-    ExpectPlainRanks(padding, 1, 0, 1000, 1);
+    for (int r : {1, 2})
+        ExpectPlainRanks(padding, r, 0, 1000, 1);
     EXPECT_EQ(Value(*ImageFilter(&padding).ApplyMedian(1), 14, 11), 1000);
     EXPECT_EQ(Value(*ImageFilter(&padding).ApplyDustAndScratches(1, 0), 14, 11), 1000);
 }
