@@ -3,7 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/OpenSeriesProgress.h"
 #include "app/OrvekDicomDoc.h"
-#include "app/WaitCursor.h"
+#include "dialogs/WaitCursor.h"
 #include "dialogs/MCPrompter.h"
 #include "dicom/DicomFile.h"
 #include "platform/FolderScan.h"

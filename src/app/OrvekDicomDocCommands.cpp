@@ -6,7 +6,7 @@
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "app/UserOptions.h"
-#include "app/WaitCursor.h"
+#include "dialogs/WaitCursor.h"
 #include "dialogs/MCPrompter.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"

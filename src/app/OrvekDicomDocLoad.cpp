@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/ProductName.h"
 #include "app/UserOptions.h"
-#include "app/WaitCursor.h"
+#include "dialogs/WaitCursor.h"
 #include "dicom/DicomFile.h"
 #include "pixel/Jpeg2000PictureLoader.h"
 #include "pixel/MCImage.h"

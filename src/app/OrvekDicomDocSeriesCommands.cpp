@@ -1,7 +1,7 @@
 // The document's commands on the series at the current index: File > Revert, the measurement
 // units, the ultrasound region shown, and the field-of-view synchronisation of a view's tiles.
 #include "app/OrvekDicomDoc.h"
-#include "app/WaitCursor.h"
+#include "dialogs/WaitCursor.h"
 #include "dicom/DicomFile.h"
 #include "render/ViewportLayout.h"
 #include "series/DicomSeries.h"

@@ -122,6 +122,11 @@ constexpr std::array<BuiltinPalette, kBuiltinPaletteCount> MakePalettes()
 
 constinit const std::array<BuiltinPalette, kBuiltinPaletteCount> g_BuiltinPalettes = MakePalettes();
 
+const uint8_t* DisplayPaletteTable(int index)
+{
+    return g_BuiltinPalettes[size_t(index >= 0 && index < kBuiltinPaletteCount ? index : 0)].table;
+}
+
 QString BuiltinPaletteName(int index)
 {
     if (index < 0 || index >= kBuiltinPaletteCount)

@@ -15,5 +15,9 @@ struct BuiltinPalette {
 // Built at compile time; read-only, safe from any thread.
 extern const std::array<BuiltinPalette, kBuiltinPaletteCount> g_BuiltinPalettes;
 
+// The table a grey image with palette index `index` is shown through: that built-in palette, or
+// Grayscale (0) for an index outside 0..11 (an image's own colour table never serves here).
+const uint8_t* DisplayPaletteTable(int index);
+
 // The palette's name, or the empty text for an index outside 0..11.
 QString BuiltinPaletteName(int index);

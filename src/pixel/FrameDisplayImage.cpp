@@ -35,13 +35,6 @@ Lut256 BuildLut256(const CDisplayWindow& window, bool invert)
     return lut;
 }
 
-// The built-in palette a grey image is shown through (grey for the image's own table).
-const uint8_t* DisplayPalette(const MCImage& image)
-{
-    const int index = image.m_nPalette >= 0 && image.m_nPalette < kBuiltinPaletteCount ? image.m_nPalette : 0;
-    return g_BuiltinPalettes[size_t(index)].table;
-}
-
 void PutPixel(uint8_t* out, uint8_t red, uint8_t green, uint8_t blue)
 {
     out[0] = red;
@@ -182,7 +175,7 @@ MCImage* CDicomFile::GetFrameDisplayImage(uint32_t frame)
         if (image->HasColorPalette())
             MapPalette8(in, BuildLut256(window, false), out, count);
         else
-            MapGrey8(in, BuildLut256(window, invert), DisplayPalette(*image), out, count);
+            MapGrey8(in, BuildLut256(window, invert), DisplayPaletteTable(image->m_nPalette), out, count);
         break;
     case 16:
         if (in.kind == kImageKindIndexed8 || in.kind == kImageKindIndexed16) {
@@ -190,7 +183,7 @@ MCImage* CDicomFile::GetFrameDisplayImage(uint32_t frame)
         } else {
             int padding = 0;
             const std::optional<int> paddingValue = GetPixelPaddingValue(padding) ? std::optional<int>(padding) : std::nullopt;
-            if (!MapGrey16(in, window, invert, paddingValue, DisplayPalette(*image), out, count)) {
+            if (!MapGrey16(in, window, invert, paddingValue, DisplayPaletteTable(image->m_nPalette), out, count)) {
                 delete display;
                 return nullptr;
             }

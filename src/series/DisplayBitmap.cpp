@@ -47,14 +47,6 @@ uint8_t VoiLevel(int64_t value, int64_t lower, int64_t upper)
     return uint8_t(std::clamp(level, 0.0, 255.0));
 }
 
-// The palette grey images are shown through: a built-in one, Grayscale for any other index
-// (the image's own table never serves here).
-const uint8_t* GreyPalette(const MCImage& image)
-{
-    const int index = image.m_nPalette >= 0 && image.m_nPalette < kBuiltinPaletteCount ? image.m_nPalette : 0;
-    return g_BuiltinPalettes[size_t(index)].table;
-}
-
 // Output pixels are blue, green, red.
 void Put(uint8_t* out, uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -112,7 +104,7 @@ bool ConvertVoiLut(const CDicomFile& dataSet, int item, const MCImage& image, bo
         levels[size_t(e - lutMin)] = Invert(VoiLevel(e, lutMin, lutMax), inverted);
     const ImageBuffer& in = *image.m_pBuffer;
     const bool isSigned = in.isSigned != 0;
-    const uint8_t* palette = GreyPalette(image);
+    const uint8_t* palette = DisplayPaletteTable(image.m_nPalette);
     const int64_t count = int64_t(lut.size());
     ConvertRows(in, out, [&](const uint8_t* source, uint8_t* target) {
         for (int x = 0; x < in.width; ++x) {
@@ -140,7 +132,7 @@ void ConvertGrey16(const CDicomFile* dataSet, const MCImage& image, const CDispl
     const bool hasPadding = dataSet && dataSet->GetPixelPaddingValue(padding);
     const auto paddingPattern = uint16_t(padding);
     const bool isSigned = in.isSigned != 0;
-    const uint8_t* palette = GreyPalette(image);
+    const uint8_t* palette = DisplayPaletteTable(image.m_nPalette);
     ConvertRows(in, out, [&](const uint8_t* source, uint8_t* target) {
         for (int x = 0; x < in.width; ++x) {
             const int32_t value = Sample16(source, x, isSigned);
@@ -200,7 +192,7 @@ std::unique_ptr<QImage> ImageToBitmap(const CDicomFile* dataSet, const MCImage* 
             });
         } else {
             const WindowTable table = BuildWindowTable(window, inverted);
-            const uint8_t* palette = GreyPalette(*image);
+            const uint8_t* palette = DisplayPaletteTable(image->m_nPalette);
             ConvertRows(in, *out, [&](const uint8_t* source, uint8_t* target) {
                 for (int x = 0; x < in.width; ++x)
                     PutPalette(target + x * 3, palette, table[source[x]]);

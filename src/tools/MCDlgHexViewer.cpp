@@ -3,6 +3,7 @@
 #include "dialogs/AppServices.h"
 #include "dialogs/DialogTemplate.h"
 #include "dialogs/MCPrompter.h"
+#include "dialogs/WaitCursor.h"
 #include "dicom/DicomFile.h"
 #include "dicom/HexTagTree.h"
 #include "pixel/MCImage.h"
@@ -20,15 +21,6 @@
 #include <new>
 
 namespace {
-
-// The wait cursor for the life of an open, on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString SlotKey(int slot)
 {
@@ -183,7 +175,7 @@ void MCDlgHexViewer::FailOpen(const QString& message, const QString& path, bool 
 
 void MCDlgHexViewer::OpenFile(const QString& path)
 {
-    const WaitCursor wait;
+    const CWaitCursor wait;
     BuildTagTree(nullptr, QString());
     ReleaseShown();
     m_pFile.reset();
