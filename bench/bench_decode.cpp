@@ -15,7 +15,7 @@
 // (dcmcrle, dcmcjpeg, gdcmconv), which serve as fixture makers only.
 #include "CtSeries.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/MCImage.h"

@@ -5,7 +5,7 @@
 //   loads of the same files in the same run: target collect <= 1.5 x loads (counters ratio and
 //   target_met);
 //   writing the folder's DICOMDIR (2,000 IMAGE records) and reading it back, records per second.
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "series/DicomDir.h"
 
 #include <benchmark/benchmark.h>

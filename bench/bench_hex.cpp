@@ -5,8 +5,8 @@
 //   repainting a 1280 x 1024 hexadecimal window while scrolling: at least 60 full repaints a
 //   second (reported with the rows painted per second).
 // Each target is reported as counters: the measured figure and target_met (1 or 0).
-#include "tools/MCDlgHexViewer.h"
-#include "tools/MCWndHexEditor.h"
+#include "inspect/MCDlgHexViewer.h"
+#include "inspect/MCWndHexEditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "CtSeries.h"
 #include "PlainReads.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomHeader.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "CtSeries.h"
 #include "PlainReads.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"
 #include "series/SeriesHooks.h"

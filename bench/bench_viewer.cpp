@@ -12,7 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "series/DicomDir.h"
 #include "series/DicomSeries.h"
 #include "views/ImageView.h"

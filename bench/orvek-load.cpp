@@ -3,7 +3,7 @@
 // processes beside the toolkits' command-line decoders (compare_toolkits.sh):
 //     hyperfine 'orvek-load multi.dcm' 'dcmdjpeg multi.dcm out.dcm'
 // Exit status 0 when every file loaded with an image for each of its frames, 1 otherwise.
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 
 #include <QString>
 #include <cstdio>

@@ -10,7 +10,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
 
 viewer=$root/build/release/src/orvek-dicom
-probe=$root/build/release/tests/tools/dicom-probe
+probe=$root/build/release/tests/probe/dicom-probe
 sample=${ORVEK_SAMPLE_DIR:-$root/build/sample}
 if [[ ! -f $sample/DICOMDIR ]]; then
     echo "Making a sample CT series in $sample ..."

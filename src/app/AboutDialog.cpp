@@ -1,7 +1,7 @@
 #include "app/AboutDialog.h"
 
-#include "app/ProductName.h"
-#include "dialogs/DialogTemplate.h"
+#include "ui/ProductName.h"
+#include "ui/DialogTemplate.h"
 #include "platform/ProductVersion.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "app/AppProfile.h"
 
-#include "app/ProductName.h"
+#include "ui/ProductName.h"
 
 #include <QSettings>
 

@@ -3,7 +3,7 @@
 // application the product name) as integers and strings in sections, the main window as the
 // parent of dialogs, the product name as the title of message boxes. Tests give each
 // application its own settings file.
-#include "dialogs/AppServices.h"
+#include "ui/AppServices.h"
 
 #include <QString>
 #include <memory>

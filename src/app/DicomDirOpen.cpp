@@ -3,9 +3,9 @@
 #include "app/MainFrame.h"
 #include "app/OpenSeriesProgress.h"
 #include "app/OrvekDicomDoc.h"
-#include "dialogs/WaitCursor.h"
-#include "dialogs/MCPrompter.h"
-#include "dicom/DicomFile.h"
+#include "ui/WaitCursor.h"
+#include "ui/MCPrompter.h"
+#include "pixel/DicomFile.h"
 #include "platform/FolderScan.h"
 #include "series/DicomDir.h"
 

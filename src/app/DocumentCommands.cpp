@@ -1,9 +1,9 @@
 #include "app/DocumentCommands.h"
 
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/DicomSeries.h"
-#include "views/SeriesFrames.h"
+#include "series/SeriesFrames.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "app/MainFrame.h"
 
 #include "app/AppProfile.h"
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 #include "app/DocumentCommands.h"
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "app/OrvekDicomView.h"
-#include "app/ProductName.h"
+#include "views/OrvekDicomView.h"
+#include "ui/ProductName.h"
 #include "views/ImageView.h"
-#include "views/SeriesFrames.h"
+#include "series/SeriesFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "app/OpenSeriesProgress.h"
 
-#include "dialogs/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 #include "platform/MessagePump.h"
 
 #include <QLabel>

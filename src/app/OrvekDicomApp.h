@@ -3,7 +3,7 @@
 // level-window presets, the command-line switches), the start-up sequence that brings up the
 // options, the presets, the document, the main frame and its views and opens a DICOMDIR
 // lying in the current folder, and the exit that writes every option back.
-#include "app/WindowPresets.h"
+#include "ui/WindowPresets.h"
 #include "series/SeriesHooks.h"
 
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
-#include "app/UserOptions.h"
+#include "ui/UserOptions.h"
 #include "views/ImageView.h"
-#include "views/SeriesFrames.h"
+#include "series/SeriesFrames.h"
 
 #include <algorithm>
 

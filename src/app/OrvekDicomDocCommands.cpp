@@ -5,9 +5,9 @@
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "app/UserOptions.h"
-#include "dialogs/WaitCursor.h"
-#include "dialogs/MCPrompter.h"
+#include "ui/UserOptions.h"
+#include "ui/WaitCursor.h"
+#include "ui/MCPrompter.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"
 

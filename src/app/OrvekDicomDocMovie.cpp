@@ -4,7 +4,7 @@
 #include "app/MovieInterval.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "platform/MessagePump.h"
 #include "series/DicomSeries.h"
 #include "views/ImageView.h"

@@ -1,8 +1,8 @@
 // The document's commands on the series at the current index: File > Revert, the measurement
 // units, the ultrasound region shown, and the field-of-view synchronisation of a view's tiles.
 #include "app/OrvekDicomDoc.h"
-#include "dialogs/WaitCursor.h"
-#include "dicom/DicomFile.h"
+#include "ui/WaitCursor.h"
+#include "pixel/DicomFile.h"
 #include "render/ViewportLayout.h"
 #include "series/DicomSeries.h"
 #include "views/ImageView.h"

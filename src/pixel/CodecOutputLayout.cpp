@@ -1,6 +1,6 @@
 #include "pixel/CodecOutputLayout.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"

@@ -1,6 +1,6 @@
 #include "pixel/FrameDecoder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/Photometric.h"
 #include "pixel/MCImage.h"

@@ -3,7 +3,7 @@
 // its palette.
 #include "pixel/FrameDisplayImage.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/BuiltinPalettes.h"
 #include "pixel/MCImage.h"
 

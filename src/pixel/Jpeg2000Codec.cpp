@@ -1,7 +1,7 @@
 #include "pixel/Jpeg2000Codec.h"
 #include "pixel/OpenJpegHandles.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/CodecOutputLayout.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"

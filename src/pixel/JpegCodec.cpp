@@ -1,6 +1,6 @@
 #include "pixel/JpegCodec.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/Photometric.h"
 #include "pixel/CodecOutputLayout.h"
 #include "pixel/FragmentGrouping.h"

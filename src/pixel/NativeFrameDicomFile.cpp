@@ -1,6 +1,6 @@
 // The native extraction members of the file object: they read the data set's layout and the
 // pixel-data element and write nothing, so frames may be extracted at the same time.
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/NativeFrameExtractor.h"
 

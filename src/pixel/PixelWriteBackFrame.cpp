@@ -3,7 +3,7 @@
 #include "pixel/PixelWriteBack.h"
 
 #include "dicom/DicomConstants.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 

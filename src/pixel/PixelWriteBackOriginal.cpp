@@ -4,7 +4,7 @@
 // exactly what the stored frame decodes to takes the stored bytes back.
 #include "pixel/PixelWriteBack.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/TagQueries.h"

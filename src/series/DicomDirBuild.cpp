@@ -1,7 +1,7 @@
 // Building the tree from loose files: the candidate files of a folder, or one file.
 #include "series/DicomDir.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "platform/FolderScan.h"
 #include "platform/MessagePump.h"
 #include "series/DicomDirFiles.h"

@@ -7,7 +7,7 @@
 // other types and IMAGE records whose file ID could lead outside the base folder are dropped.
 #include "series/DicomDir.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "platform/CodePage.h"
 #include "platform/FileIdResolver.h"

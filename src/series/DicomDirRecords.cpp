@@ -1,6 +1,6 @@
 #include "series/DicomDirRecords.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "series/DicomDir.h"
 #include "series/DicomDirFiles.h"

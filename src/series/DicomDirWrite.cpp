@@ -8,7 +8,7 @@
 // it is whole.
 #include "series/DicomDir.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomWriterSink.h"
 #include "dicom/TransferSyntaxTable.h"

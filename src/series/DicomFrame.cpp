@@ -1,6 +1,6 @@
 #include "series/DicomFrame.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCBitmap.h"
 #include "pixel/MCImage.h"

@@ -1,6 +1,6 @@
 #include "series/DicomSeries.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 #include "series/SeriesHooks.h"

@@ -3,7 +3,7 @@
 // text of a measured length. Frames keep windows in stored values; this is the boundary.
 #include "series/DicomSeries.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UltrasoundRegion.h"
 #include "pixel/MCImage.h"

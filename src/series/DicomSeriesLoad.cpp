@@ -2,7 +2,7 @@
 // on disk or in memory, from a picture, and from reformatted slices; and its scout series.
 #include "series/DicomSeries.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"

@@ -3,7 +3,7 @@
 // column). Each derived slice is a complete one-frame file of its own.
 #include "series/DicomSeries.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"

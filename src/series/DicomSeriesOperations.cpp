@@ -2,7 +2,7 @@
 // the whole series, the file image sizes and the dropping of the reformatted series.
 #include "series/SeriesOperation.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"

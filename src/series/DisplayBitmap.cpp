@@ -3,7 +3,7 @@
 // then table look-ups only, spread over the scheduler's threads.
 #include "series/DisplayBitmap.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/BuiltinPalettes.h"
 #include "pixel/FrameDisplayImage.h"
 #include "pixel/MCImage.h"

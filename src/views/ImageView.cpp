@@ -1,13 +1,13 @@
 #include "views/ImageView.h"
 
 #include "app/AppProfile.h"
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "app/UserOptions.h"
+#include "ui/UserOptions.h"
 #include "render/FrameRenderer.h"
-#include "views/SeriesFrames.h"
+#include "series/SeriesFrames.h"
 
 #include <QKeyEvent>
 #include <QLocale>

@@ -6,9 +6,9 @@
 #include "pixel/MCImage.h"
 #include "../dicom/DataSetBuilder.h"
 #include "app/OpenSeriesProgress.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "series/SeriesHooks.h"
-#include "../dialogs/RecordingPrompter.h"
+#include "RecordingPrompter.h"
 
 #include <QAction>
 #include <QImage>

@@ -4,9 +4,9 @@
 #include "AppFixture.h"
 #include "app/DicomDirOpen.h"
 #include "app/OpenSeriesProgress.h"
-#include "app/UserOptions.h"
+#include "ui/UserOptions.h"
 #include "pixel/MCImage.h"
-#include "../dialogs/RecordingPrompter.h"
+#include "RecordingPrompter.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 #include "app/MainMenu.h"
 #include "platform/ProductVersion.h"
-#include "../dialogs/RecordingPrompter.h"
+#include "RecordingPrompter.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 // The option record: a fresh profile gives the defaults and the first exit writes all 92 values
 // as integers and strings; stored values come back by the reading rules.
 #include "app/AppProfile.h"
-#include "app/UserOptions.h"
+#include "ui/UserOptions.h"
 #include "dicom/UidGenerator.h"
 #include "render/RenderOptions.h"
 

@@ -1,6 +1,6 @@
 // The presets file: built-in presets without a file, a written list read back, and the
 // header, version and count rules of the reader.
-#include "app/WindowPresets.h"
+#include "ui/WindowPresets.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "../pixel/FrameFileBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "pixel/MCImage.h"
 

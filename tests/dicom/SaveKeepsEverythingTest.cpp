@@ -7,7 +7,7 @@
 #include "OddDataSets.h"
 #include "ReaderTestStream.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"

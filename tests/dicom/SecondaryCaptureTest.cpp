@@ -1,7 +1,7 @@
 // A Secondary Capture made from a picture, saved through the program's save paths, read back by
 // us, by dcmdump and by the IOD checker dciodvfy (Debian's toolkits, used as oracles only).
 #include "TestSupport.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"
 

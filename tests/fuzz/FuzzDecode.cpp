@@ -4,7 +4,7 @@
 // build, as a replay driver over files.
 #include "FuzzInputFile.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // group length and trailing bytes, say.) Built with libFuzzer under clang for runs by hand.
 #include "FuzzInputFile.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 
 #include <QString>
 #include <cstdint>

@@ -15,7 +15,7 @@ import os
 import re
 import sys
 
-# Lower numbers sit lower. The GUI folders share one layer and may include each other.
+# Lower numbers sit lower. Folders of one layer may include each other.
 LAYERS = {
     "platform": 0,
     "dicom": 1,
@@ -23,21 +23,24 @@ LAYERS = {
     "processing": 3,
     "series": 4,
     "render": 5,
-    "app": 6,
-    "views": 6,
-    "dialogs": 6,
-    "tags": 6,
-    "tools": 6,
+    # the GUI: what every window shares, the dialogs, the views, the inspectors and exports,
+    # and the application on top
+    "ui": 6,
+    "dialogs": 7,
+    "views": 8,
+    "tags": 9,
+    "inspect": 9,
+    "export": 9,
+    "print": 9,
+    "app": 10,
 }
 FIRST_GUI_LAYER = 6
 
 # (file relative to SRC_DIR, included folder): why the file may reach upwards.
 EXCEPTIONS = {
-    # The file object owns its decoded frame images and builds them through the frame decoder
-    # and the write-back of the pixel folder; the two folders build as one library.
-    ("dicom/DicomFile.cpp", "pixel"): "the file object owns its frame images",
-    ("dicom/DicomFileFrames.cpp", "pixel"): "the file object decodes its frames",
-    ("dicom/DicomFileSave.cpp", "pixel"): "the file object writes its edited frames back",
+    # Until the document signals and the views take it through their constructors.
+    ("views/ImageView.cpp", "app"): "the image view still reaches the document and the main frame",
+    ("views/OrvekDicomView.cpp", "app"): "the tab view still reaches the document and the main frame",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

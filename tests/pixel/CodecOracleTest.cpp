@@ -4,7 +4,7 @@
 // (cut short, bits flipped) must decode without fault, whatever they give.
 #include "TestSupport.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/MCImage.h"
 

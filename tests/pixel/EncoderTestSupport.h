@@ -4,7 +4,7 @@
 // set changed, and decoding an encoded element back through the file's own decoders.
 #include "FrameFileBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "pixel/MCImage.h"

@@ -1,6 +1,6 @@
 #include "FrameFileBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"

@@ -1,6 +1,6 @@
 #include "FrameFileBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/BuiltinPalettes.h"
 #include "pixel/FrameDisplayImage.h"
 #include "pixel/MCImage.h"

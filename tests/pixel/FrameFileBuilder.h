@@ -4,7 +4,7 @@
 // disk for the loading paths.
 #include "../dicom/DataSetBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 

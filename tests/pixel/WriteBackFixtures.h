@@ -4,7 +4,7 @@
 // look at (fragments, offset table, frame images).
 #include "FrameFileBuilder.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/TagQueries.h"

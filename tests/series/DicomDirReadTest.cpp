@@ -1,7 +1,7 @@
 // Reading DICOMDIR files into the tree: record types, nesting by order and by offsets, records
 // not in use, hostile file IDs and files cut short.
 #include "SeriesTestFiles.h"
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "series/DicomDir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "../pixel/FrameFileBuilder.h"
 #include "SeriesTestData.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "series/DicomFrame.h"
 

@@ -5,7 +5,7 @@
 #include "../pixel/FrameFileBuilder.h"
 #include "SeriesTestData.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 
 #include <QDir>
 #include <QString>

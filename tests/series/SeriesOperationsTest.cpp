@@ -3,7 +3,7 @@
 // their fixed kernels, and on-demand series.
 #include "SeriesOperationsTestSupport.h"
 
-#include "dicom/DicomFile.h"
+#include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "processing/ImageFilter.h"
 

@@ -4,8 +4,8 @@
 // coordinate rules.
 #include "AppFixture.h"
 #include "SeriesOnDisk.h"
-#include "app/UserOptions.h"
-#include "dicom/DicomFile.h"
+#include "ui/UserOptions.h"
+#include "pixel/DicomFile.h"
 #include "render/CornerTexts.h"
 #include "series/DicomSeries.h"
 

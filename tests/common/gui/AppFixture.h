@@ -1,7 +1,7 @@
 #pragma once
 // A test that starts the application with its own settings file and data folder, and helpers
 // to drive it: commands by id through the command table, keys and mouse on the image view.
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"

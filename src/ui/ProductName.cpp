@@ -1,0 +1,3 @@
+#include "ui/ProductName.h"
+
+const QString g_strProductName = QStringLiteral("Orvek DICOM Viewer Vyn");
