@@ -6,6 +6,7 @@
 #include "pixel/FragmentGrouping.h"
 #include "pixel/FrameDecoder.h"
 #include "pixel/Jpeg2000MemoryStream.h"
+#include "pixel/Jpeg2000StreamHeader.h"
 
 #include <openjpeg.h>
 
@@ -18,15 +19,26 @@ namespace {
 
 using LibraryImage = OpenJpegImage;
 
+// Of the library's three formats only the code stream and the JP2 file decode anything (it
+// reads no JPT stream), and the header read tells which of the two the bytes are: that one is
+// the attempt that can succeed.
 struct FormatAttempt {
     OPJ_CODEC_FORMAT codec;
     int32_t format;
 };
-constexpr FormatAttempt kAttempts[] = {
-    {OPJ_CODEC_J2K, kJpeg2000CodeStream},
-    {OPJ_CODEC_JPT, kJpeg2000JptStream},
-    {OPJ_CODEC_JP2, kJpeg2000Jp2File},
-};
+constexpr FormatAttempt kCodeStreamAttempt = {OPJ_CODEC_J2K, kJpeg2000CodeStream};
+constexpr FormatAttempt kJp2FileAttempt = {OPJ_CODEC_JP2, kJpeg2000Jp2File};
+
+// What the SIZ segment declares against the frame: component 0 of the frame's size, no more
+// components than a DICOM image has, and at least the frame's (a JP2 file's palette may turn one
+// component into three; a grey frame reads component 0 of a colour stream).
+bool HeaderFitsLayout(const Jpeg2000StreamHeader& header, const CodecOutputLayout& layout)
+{
+    if (header.width != layout.width || header.height != layout.height || header.components > kMaxJpeg2000Components)
+        return false;
+    const bool palette = header.inJp2File && header.components == 1;
+    return header.components >= uint32_t(layout.components) || palette;
+}
 
 bool DeclaredSizeIs(const opj_image_t& image, const opj_image_comp_t& component, uint32_t width, uint32_t height)
 {
@@ -135,19 +147,21 @@ uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecO
     const uint64_t required = uint64_t(layout.width) * layout.height * uint64_t(layout.components) * uint64_t(layout.sampleBytes);
     if (required == 0 || layout.bytes != required)
         return nullptr;
-    for (const FormatAttempt& attempt : kAttempts) {
-        LibraryImage image = DecodeAs(attempt.codec, data, length, layout);
-        if (!image)
-            continue;
-        auto* output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.bytes)));
-        if (!output)
-            return nullptr;
-        FillOutput(*image, layout, reading, output);
-        if (format)
-            *format = attempt.format;
-        return output;
-    }
-    return nullptr;
+    Jpeg2000StreamHeader header;
+    if (!ReadJpeg2000StreamHeader(data, length, &header) || !Jpeg2000StreamIsBounded(header, kMaxJpeg2000DecodedBytes)
+        || !HeaderFitsLayout(header, layout))
+        return nullptr;
+    const FormatAttempt attempt = header.inJp2File ? kJp2FileAttempt : kCodeStreamAttempt;
+    LibraryImage image = DecodeAs(attempt.codec, data, length, layout);
+    if (!image)
+        return nullptr;
+    auto* output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.bytes)));
+    if (!output)
+        return nullptr;
+    FillOutput(*image, layout, reading, output);
+    if (format)
+        *format = attempt.format;
+    return output;
 }
 
 bool CDicomFile::DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const

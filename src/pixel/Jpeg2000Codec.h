@@ -1,7 +1,7 @@
 #pragma once
 // JPEG 2000 fragments through the JPEG 2000 library. A fragment is not trusted to be a bare code
-// stream: it is tried as a code stream, as a JPT stream and as a JP2 file, in that order, and
-// the format that worked is reported, so that a later re-encoding can write the same.
+// stream: its first bytes tell a code stream from a JP2 file (the library reads no JPT stream),
+// and the format that worked is reported, so that a later re-encoding can write the same.
 //
 // Each call keeps its whole state to itself, so any number of fragments may be decoded at the
 // same time.
@@ -32,8 +32,9 @@ struct Jpeg2000SampleReading {
 //                     library's inverse colour transform); 16-bit samples are refused.
 // Component 0 must be layout.width x layout.height, and for colour components 1 and 2 too,
 // else the fragment is refused; so is a stream with more components than any DICOM image has,
-// or one whose decoding would take more than kMaxJpeg2000DecodedBytes (checked from its header
-// before the library allocates anything).
+// or one whose decoding would take more than kMaxJpeg2000DecodedBytes, or that declares more
+// tiles than its bytes can hold (all checked from its SIZ segment, read by ourselves before the
+// library sees the stream, and component 0 and the component count checked there too).
 // *format (when given) receives the format that decoded the fragment. Null when no format
 // decodes it, when it does not fit the layout, or when memory runs out.
 uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,

@@ -2,6 +2,7 @@
 #include "pixel/OpenJpegHandles.h"
 
 #include "pixel/Jpeg2000MemoryStream.h"
+#include "pixel/Jpeg2000StreamHeader.h"
 #include "pixel/MCImage.h"
 
 #include <QByteArray>
@@ -92,6 +93,12 @@ MCImage* ImageFromComponents(const opj_image_t& picture)
 
 MCImage* DecodePicture(const QByteArray& bytes, PictureFormat format)
 {
+    // Tiles and sizes the file's bytes cannot back are refused before the library reads the
+    // header (it builds every declared tile while it does).
+    Jpeg2000StreamHeader declared;
+    if (!ReadJpeg2000StreamHeader(reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()), &declared)
+        || !Jpeg2000StreamIsBounded(declared, kMaxJpeg2000DecodedBytes))
+        return nullptr;
     std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateReader(
         reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()));
     if (!stream)

@@ -8,6 +8,7 @@
 #include "pixel/FrameDecoder.h"
 #include "pixel/Jpeg2000Codec.h"
 #include "pixel/Jpeg2000MemoryStream.h"
+#include "pixel/Jpeg2000StreamHeader.h"
 #include "pixel/MCImage.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ struct TestComponent {
 struct TestCoding {
     OPJ_CODEC_FORMAT format = OPJ_CODEC_J2K;
     bool lossy = false;  // the irreversible wavelet at a compression ratio of 8
+    int tileSize = 0;    // square tiles of this size; 0: one tile
 };
 
 TestComponent Ramp(int width, int height, int precision, bool isSigned, int seed)
@@ -98,6 +100,10 @@ QByteArray Encode(int width, int height, const std::vector<TestComponent>& compo
     settings.irreversible = coding.lossy;
     settings.numresolution = 3;
     settings.tcp_mct = colour && !subsampled;
+    if (coding.tileSize > 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = coding.tileSize;
+    }
     std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_compress(coding.format), opj_destroy_codec);
     std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateWriter();
     if (!codec || !stream || !opj_setup_encoder(codec.get(), &settings, image.get())
@@ -477,4 +483,214 @@ TEST(Jpeg2000FrameDecoder, TheDecodingBoundCountsEveryComponent)
     const addressspace::Sizes before = addressspace::Sizes::Now();
     EXPECT_TRUE(Decode(stream, Layout(1024, 1024, 1, 1)).empty());
     EXPECT_FALSE(addressspace::Sizes::Now().GrewBeyond(before, 512)) << "the planes were allocated";
+}
+
+// --- The SIZ segment, read before the library sees a stream.
+
+namespace {
+
+// What the library itself reads from a stream's header: the oracle of our own SIZ reading.
+struct LibraryHeader {
+    bool read = false;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint32_t components = 0;
+    uint64_t tiles = 0;
+};
+
+LibraryHeader ReadWithLibrary(const QByteArray& bytes, OPJ_CODEC_FORMAT format)
+{
+    LibraryHeader result;
+    std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateReader(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()));
+    std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_decompress(format), opj_destroy_codec);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_image_t* image = nullptr;
+    if (!stream || !codec || !opj_setup_decoder(codec.get(), &parameters)
+        || !opj_read_header(stream->Stream(), codec.get(), &image))
+        return result;
+    std::unique_ptr<opj_image_t, void (*)(opj_image_t*)> owned(image, opj_image_destroy);
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec.get());
+    if (!info)
+        return result;
+    result.read = true;
+    result.width = image->comps[0].w;
+    result.height = image->comps[0].h;
+    result.components = image->numcomps;
+    result.tiles = uint64_t(info->tw) * info->th;
+    opj_destroy_cstr_info(&info);
+    return result;
+}
+
+bool ReadHeader(const QByteArray& bytes, Jpeg2000StreamHeader* header, qsizetype length = -1)
+{
+    return ReadJpeg2000StreamHeader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                    uint64_t(length < 0 ? bytes.size() : length), header);
+}
+
+void AppendBE16(QByteArray& bytes, uint32_t value)
+{
+    bytes.append(char(value >> 8 & 0xFF));
+    bytes.append(char(value & 0xFF));
+}
+
+void AppendBE32(QByteArray& bytes, uint32_t value)
+{
+    AppendBE16(bytes, value >> 16);
+    AppendBE16(bytes, value & 0xFFFF);
+}
+
+// A code stream of one 8-bit component that declares a width x height image in tiles of
+// tileSize, with a main header the library accepts and a single tile-part holding one empty
+// packet (all samples zero, 128 once level-shifted): 37 bytes after SIZ, whatever it declares.
+QByteArray DeclaringStream(uint32_t width, uint32_t height, uint32_t tileSize)
+{
+    QByteArray bytes;
+    AppendBE16(bytes, 0xFF4F); // SOC
+    AppendBE16(bytes, 0xFF51); // SIZ
+    AppendBE16(bytes, 41);
+    AppendBE16(bytes, 0);
+    for (uint32_t field : {width, height, 0u, 0u, tileSize, tileSize, 0u, 0u})
+        AppendBE32(bytes, field);
+    AppendBE16(bytes, 1);
+    bytes.append("\x07\x01\x01", 3);
+    AppendBE16(bytes, 0xFF52); // COD: LRCP, one layer, no transform, no decomposition, 5-3 wavelet
+    bytes.append("\x00\x0C\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 12);
+    AppendBE16(bytes, 0xFF5C); // QCD: no quantisation, two guard bits
+    bytes.append("\x00\x04\x40\x40", 4);
+    AppendBE16(bytes, 0xFF90); // SOT of tile 0, then SOD, an empty packet and EOC
+    bytes.append("\x00\x0A\x00\x00\x00\x00\x00\x0F\x00\x01", 10);
+    AppendBE16(bytes, 0xFF93);
+    bytes.append('\0');
+    AppendBE16(bytes, 0xFFD9);
+    return bytes;
+}
+
+} // namespace
+
+TEST(Jpeg2000StreamHeader, ReadsWhatTheLibraryReads)
+{
+    std::vector<TestComponent> chroma = {Ramp(23, 17, 8, false, 0), Ramp(12, 9, 8, false, 1), Ramp(12, 9, 8, false, 2)};
+    chroma[1].subsampling = chroma[2].subsampling = 2;
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        OPJ_CODEC_FORMAT format;
+    };
+    const Case cases[] = {
+        {"one tile, code stream", Encode(23, 17, {Ramp(23, 17, 8, false, 0)}, {}), OPJ_CODEC_J2K},
+        {"tiles of 8, code stream", Encode(23, 17, {Ramp(23, 17, 12, false, 0)}, {.tileSize = 8}), OPJ_CODEC_J2K},
+        {"tiles of 5, JP2 file", Encode(23, 17, {Ramp(23, 17, 16, true, 0)}, {.format = OPJ_CODEC_JP2, .tileSize = 5}),
+         OPJ_CODEC_JP2},
+        {"subsampled chroma in tiles, JP2 file", Encode(23, 17, chroma, {.format = OPJ_CODEC_JP2, .tileSize = 16}),
+         OPJ_CODEC_JP2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.stream.isEmpty()) << c.name;
+        const LibraryHeader expected = ReadWithLibrary(c.stream, c.format);
+        ASSERT_TRUE(expected.read) << c.name;
+        Jpeg2000StreamHeader header;
+        ASSERT_TRUE(ReadHeader(c.stream, &header)) << c.name;
+        EXPECT_EQ(header.inJp2File, c.format == OPJ_CODEC_JP2) << c.name;
+        EXPECT_EQ(header.width, expected.width) << c.name;
+        EXPECT_EQ(header.height, expected.height) << c.name;
+        EXPECT_EQ(header.components, expected.components) << c.name;
+        EXPECT_EQ(header.tiles, expected.tiles) << c.name;
+        EXPECT_TRUE(Jpeg2000StreamIsBounded(header, uint64_t(1) << 30)) << c.name;
+        // Every cut inside the segment (or the boxes before it) fails cleanly.
+        const qsizetype sizEnd = c.stream.size() - qsizetype(header.bytesAfterSiz);
+        for (qsizetype cut = 0; cut < sizEnd; ++cut)
+            EXPECT_FALSE(ReadHeader(c.stream, &header, cut)) << c.name << ", cut at " << cut;
+    }
+    // The tiled streams decode as before.
+    EXPECT_EQ(Decode(cases[1].stream, Layout(23, 17, 1, 2)), Ramp(23, 17, 12, false, 0).samples);
+    EXPECT_EQ(Decode(cases[3].stream, Layout(23, 17, 1, 1)), chroma[0].samples);
+}
+
+// Declared tiles need the bytes that back them: a stream of a few dozen bytes declaring tens of
+// thousands of tiles is refused before the library builds its tile structures (about 17 KB each),
+// as frame and as picture file; the same stream declaring what its bytes hold decodes.
+TEST(Jpeg2000StreamHeader, StreamsDeclaringMoreTilesThanTheirBytesHoldAreRefused)
+{
+    const QByteArray fair = DeclaringStream(16, 16, 16);
+    const QByteArray tilesInKb = DeclaringStream(2000, 2000, 10);  // 40,000 tiles
+    const QByteArray manyTiles = DeclaringStream(65535, 65535, 1); // 4.3e9 tiles
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        uint64_t tiles;
+        bool bounded;
+    };
+    const Case cases[] = {
+        {"one tile", fair, 1, true},
+        {"40,000 tiles", tilesInKb, 40000, false},
+        {"every pixel a tile", manyTiles, uint64_t(65535) * 65535, false},
+        {"as many tiles as the bytes can hold", DeclaringStream(8, 4, 4), 2, true},
+        {"one tile more than the bytes can hold", DeclaringStream(12, 4, 4), 3, false},
+    };
+    for (const Case& c : cases) {
+        Jpeg2000StreamHeader header;
+        ASSERT_TRUE(ReadHeader(c.stream, &header)) << c.name;
+        EXPECT_EQ(header.tiles, c.tiles) << c.name;
+        EXPECT_EQ(Jpeg2000StreamIsBounded(header, uint64_t(1) << 30), c.bounded) << c.name;
+    }
+    // The library accepts the fair stream's header, so the refusals are ours.
+    EXPECT_TRUE(ReadWithLibrary(fair, OPJ_CODEC_J2K).read);
+    EXPECT_EQ(Decode(fair, Layout(16, 16, 1, 1)), std::vector<int>(256, 128));
+
+    const addressspace::Sizes before = addressspace::Sizes::Now();
+    EXPECT_TRUE(Decode(tilesInKb, Layout(2000, 2000, 1, 1)).empty());
+    EXPECT_TRUE(Decode(manyTiles, Layout(65535, 65535, 1, 1)).empty());
+    std::unique_ptr<CDicomFile> file = framefiles::MakeFile(LayoutOf(2000, 2000, 8, 1, "MONOCHROME2"));
+    framefiles::AddFragments(*file, {}, {Even(tilesInKb)});
+    CodecFrame decoded;
+    EXPECT_FALSE(file->DecodeJpeg2000Frame(0, decoded));
+    EXPECT_FALSE(addressspace::Sizes::Now().GrewBeyond(before, 64)) << "the library allocated for the tiles";
+}
+
+// The SIZ fields decide before the library: sizes that are not the frame's, too few components,
+// more samples than the bound, and an image area or tile grid that is no image.
+TEST(Jpeg2000StreamHeader, DeclarationsThatAreNoFrameAreRefused)
+{
+    struct Field {
+        int offset; // from the start of the stream
+        uint32_t value;
+        int bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Field> fields;
+        bool readable;
+    };
+    // SIZ fields: Xsiz 8, Ysiz 12, XOsiz 16, YOsiz 20, XTsiz 24, YTsiz 28, XTOsiz 32, YTOsiz 36,
+    // Csiz 40, then Ssiz, XRsiz, YRsiz of component 0 at 42.
+    const Case cases[] = {
+        {"empty image area", {{16, 16, 4}}, false},
+        {"zero tile width", {{24, 0, 4}}, false},
+        {"tile grid past the image origin", {{16, 4, 4}, {32, 5, 4}}, false},
+        {"first tile ends before the image", {{16, 20, 4}, {8, 40, 4}}, false},
+        {"zero subsampling", {{43, 0, 1}}, false},
+        {"segment length not the components'", {{4, 44, 2}}, false},
+        {"no components", {{40, 0, 2}, {4, 38, 2}}, false},
+        {"wider than the frame", {{8, 17, 4}}, true},
+    };
+    const QByteArray fair = DeclaringStream(16, 16, 16);
+    for (const Case& c : cases) {
+        QByteArray stream = fair;
+        for (const Field& field : c.fields)
+            for (int i = 0; i < field.bytes; ++i)
+                stream[field.offset + i] = char(field.value >> (8 * (field.bytes - 1 - i)) & 0xFF);
+        Jpeg2000StreamHeader header;
+        EXPECT_EQ(ReadHeader(stream, &header), c.readable) << c.name;
+        EXPECT_TRUE(Decode(stream, Layout(16, 16, 1, 1)).empty()) << c.name;
+    }
+    // A bare grey stream for a colour frame, and a stream whose samples pass the bound.
+    EXPECT_TRUE(Decode(fair, Layout(16, 16, 3, 1)).empty());
+    Jpeg2000StreamHeader header;
+    const QByteArray huge = DeclaringStream(40000, 40000, 40000);
+    ASSERT_TRUE(ReadHeader(huge, &header));
+    EXPECT_EQ(header.samples, uint64_t(40000) * 40000);
+    EXPECT_FALSE(Jpeg2000StreamIsBounded(header, uint64_t(1) << 30));
+    EXPECT_TRUE(Jpeg2000StreamIsBounded(header, uint64_t(40000) * 40000 * 4));
 }
