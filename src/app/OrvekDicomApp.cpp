@@ -47,7 +47,10 @@ COrvekDicomApp::~COrvekDicomApp()
 void COrvekDicomApp::ParseCommandLineSwitches(const QStringList& arguments)
 {
     for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/')))
+        // On Linux every absolute path begins with '/': such an argument is a switch only when
+        // it names nothing on disk (the "/f" forms, which are kept but never match).
+        const bool slashSwitch = argument.startsWith(QLatin1Char('/')) && !QFileInfo::exists(argument);
+        if (argument.startsWith(QLatin1Char('-')) || slashSwitch)
             m_Switches << argument;
         else if (m_strFileName.isEmpty())
             m_strFileName = argument;  // a second file name is ignored

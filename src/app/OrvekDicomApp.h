@@ -56,8 +56,8 @@ public:
     QStringList m_Switches;
     QString m_strFileName;  // the first plain argument
 
-    // Parses the arguments: every one beginning with '-' or '/' is kept as a switch; the first
-    // plain argument is the file to open.
+    // Parses the arguments: every one beginning with '-', or with '/' and naming no existing
+    // file or folder, is kept as a switch; the first other argument is the file to open.
     void ParseCommandLineSwitches(const QStringList& arguments);
     // Sets the mouse tool (and turns on the layer that shows its results); the views drop any
     // tool state.

@@ -213,9 +213,8 @@ void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const
     series->ApplyPickToCurrentFrame();
     UnifyWindowLimits(*series);
 
+    // The title serves the document's own uses; the main window's caption stays the product name.
     m_strTitle = title;
-    if (m_pMainFrame)
-        m_pMainFrame->setWindowTitle(title.isEmpty() ? g_strProductName : title + QStringLiteral(" - ") + g_strProductName);
     if (m_strPathName.isEmpty())
         m_strPathName = folder + PathSafeTitle(title);
     const int id = series->m_nSerialNumber;

@@ -173,7 +173,7 @@ TEST_F(OpenRoadsTest, OpenFileOpensGoodFilesAndReportsACorruptOne)
     ASSERT_TRUE(Commands().Run(32781));
     EXPECT_EQ(FrameCounts(), (std::vector<int>{1}));
     EXPECT_EQ(Doc().GetTitle(), QStringLiteral("IM002"));  // one file: its name
-    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("IM002")));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));  // never the title
     EXPECT_TRUE(prompter.messages.isEmpty());
     ASSERT_TRUE(Commands().Run(32781));
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The file could not be opened")});
@@ -203,7 +203,7 @@ TEST_F(OpenRoadsTest, DroppedFilesBecomeFurtherSeriesWithTheirNames)
     const QString oddName = QStringLiteral("a<b&c \u00E9\u4E2D.dcm");
     Drop({QUrl::fromLocalFile(odd)});
     EXPECT_EQ(Doc().GetTitle(), oddName);
-    EXPECT_EQ(Frame().windowTitle(), oddName + QStringLiteral(" - Orvek DICOM Viewer Vyn"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
     Drop({QUrl::fromLocalFile(junk.fileName()), QUrl::fromLocalFile(paths[1])});
     EXPECT_EQ(FrameCounts(), (std::vector<int>{2, 1, 1}));  // the junk file is skipped silently
     EXPECT_EQ(Doc().GetSeries(1)->GetDistinctFile(0)->GetFileName(), oddName);

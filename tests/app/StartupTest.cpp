@@ -180,6 +180,32 @@ TEST_F(StartupTest, SwitchesAreKeptAsTyped)
     EXPECT_EQ(App().m_strFileName, QStringLiteral("first.dcm"));
 }
 
+TEST_F(StartupTest, AnAbsolutePathIsTheFileToOpen)
+{
+    // A desktop's "open with" passes the absolute path; a slash form naming nothing stays a switch.
+    const QString folder = TempPath(QStringLiteral("given"));
+    const QStringList paths = seriesondisk::WriteCtSeries(folder, seriesondisk::CtSeries{1});
+    ASSERT_EQ(paths.size(), 1);
+    ASSERT_TRUE(paths[0].startsWith(QLatin1Char('/')));
+    Start({QStringLiteral("/f"), paths[0], QStringLiteral("-a")});
+    EXPECT_EQ(App().m_Switches, (QStringList{QStringLiteral("/f"), QStringLiteral("-a")}));
+    EXPECT_EQ(App().m_strFileName, paths[0]);
+    ASSERT_EQ(Doc().GetSeriesCount(), 1);
+    // The caption stays the product name; the document keeps the series title.
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
+    EXPECT_FALSE(Doc().GetTitle().isEmpty());
+    AddSeries(2);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("test"));
+    Exit();
+
+    // An existing folder is the file too: it opens nothing and starts cleanly.
+    Start({folder});
+    EXPECT_TRUE(App().m_Switches.isEmpty());
+    EXPECT_EQ(App().m_strFileName, folder);
+    EXPECT_EQ(Doc().GetSeriesCount(), 0);
+}
+
 TEST_F(StartupTest, AboutBoxAndTheLevelWindowDropDown)
 {
     Start();
