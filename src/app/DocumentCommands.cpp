@@ -1,9 +1,11 @@
 #include "app/DocumentCommands.h"
 
-#include "ui/CommandTable.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/DicomSeries.h"
 #include "series/SeriesFrames.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/UserOptions.h"
 
 namespace {
 
@@ -12,21 +14,21 @@ const struct {
     int id;
     void (CDicomSeries::*filter)();
 } kFilters[] = {
-    {33220, &CDicomSeries::Blur},
-    {33226, &CDicomSeries::BlurMore},
-    {33227, &CDicomSeries::GaussianBlur},
-    {33235, &CDicomSeries::Sharpen},
-    {33236, &CDicomSeries::SharpenMore},
-    {33238, &CDicomSeries::EnhanceFocus},
-    {33245, &CDicomSeries::Laplacian},
-    {33246, &CDicomSeries::LaplacianOfGaussian},
-    {33247, &CDicomSeries::Prewitt},
-    {33248, &CDicomSeries::Sobel},
-    {33249, &CDicomSeries::Kirsch},
-    {33256, &CDicomSeries::EnhanceEdgesLaplacian},
-    {33257, &CDicomSeries::EnhanceEdgesPrewitt},
-    {33258, &CDicomSeries::EnhanceEdgesSobel},
-    {33259, &CDicomSeries::EnhanceEdgesKirsch},
+    {cmd::FilterBlur, &CDicomSeries::Blur},
+    {cmd::FilterBlurMore, &CDicomSeries::BlurMore},
+    {cmd::FilterGaussianBlur, &CDicomSeries::GaussianBlur},
+    {cmd::FilterSharpen, &CDicomSeries::Sharpen},
+    {cmd::FilterSharpenMore, &CDicomSeries::SharpenMore},
+    {cmd::FilterEnhanceFocus, &CDicomSeries::EnhanceFocus},
+    {cmd::FilterLaplacian, &CDicomSeries::Laplacian},
+    {cmd::FilterLaplacianOfGaussian, &CDicomSeries::LaplacianOfGaussian},
+    {cmd::FilterPrewitt, &CDicomSeries::Prewitt},
+    {cmd::FilterSobel, &CDicomSeries::Sobel},
+    {cmd::FilterKirsch, &CDicomSeries::Kirsch},
+    {cmd::FilterEnhanceEdgesLaplacian, &CDicomSeries::EnhanceEdgesLaplacian},
+    {cmd::FilterEnhanceEdgesPrewitt, &CDicomSeries::EnhanceEdgesPrewitt},
+    {cmd::FilterEnhanceEdgesSobel, &CDicomSeries::EnhanceEdgesSobel},
+    {cmd::FilterEnhanceEdgesKirsch, &CDicomSeries::EnhanceEdgesKirsch},
 };
 
 } // namespace
@@ -39,38 +41,67 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
         const CDicomSeries* s = doc->GetCurrentSeries();
         return s && CurrentFrameHasImage(*s);
     });
+    auto checked = [](const bool& flag) { return [&flag] { return CommandState{true, flag}; }; };
 
-    table.SetHandler(32798, [doc] { doc->OnEditProcessingActions(); },
+    // Close, the apply-to-range switches (remembered in the options), navigation, the frame's
+    // own window, synchronisation.
+    table.SetHandler(cmd::FileClose, [doc] { doc->CloseCurrentSeries(); },
+                     enabledWhen([doc] { return doc->GetSeriesAtCurrentIndex() != nullptr; }));
+    table.SetHandler(cmd::FileCloseAll, [doc] { doc->CloseAllSeries(); },
+                     enabledWhen([doc] { return doc->GetSeriesCount() > 0; }));
+    auto applySwitch = [](bool& flag, bool CUserOptions::*option) {
+        return [&flag, option] {
+            flag = !flag;
+            if (g_pOptions)
+                g_pOptions->*option = flag;
+        };
+    };
+    table.SetHandler(cmd::EditAnnotationActions,
+                     applySwitch(doc->m_bApplyAnnotationsToRange, &CUserOptions::m_bApplyAnnotationsToRange),
+                     checked(doc->m_bApplyAnnotationsToRange), true);
+    table.SetHandler(cmd::EditZoomActions, applySwitch(doc->m_bApplyZoomToRange, &CUserOptions::m_bApplyZoomToRange),
+                     checked(doc->m_bApplyZoomToRange), true);
+    table.SetHandler(cmd::ImageFirstImage, [doc] { doc->GoToFirstFrame(); }, hasCurrentImage);
+    table.SetHandler(cmd::ImagePreviousImage, [doc] { doc->GoToPreviousFrame(); }, hasCurrentImage);
+    table.SetHandler(cmd::ImageNextImage, [doc] { doc->GoToNextFrame(); }, hasCurrentImage);
+    table.SetHandler(cmd::ImageLastImage, [doc] { doc->GoToLastFrame(); }, hasCurrentImage);
+    table.SetHandler(cmd::ImageDefaultWindow, [doc] { doc->ResetWindow(); });
+    table.SetHandler(cmd::ViewSynchronizedSeriesFrames, [doc] { doc->m_bSyncFrames = !doc->m_bSyncFrames; },
+                     checked(doc->m_bSyncFrames), true);
+    table.SetHandler(cmd::ViewSynchronizedSeriesLevelWindow, [doc] { doc->m_bSyncLevelWindow = !doc->m_bSyncLevelWindow; },
+                     checked(doc->m_bSyncLevelWindow), true);
+
+    table.SetHandler(cmd::EditProcessingActions, [doc] { doc->OnEditProcessingActions(); },
                      [doc] { return CommandState{true, doc->m_bApplyProcessingToRange}; }, true);
 
     const struct {
         int id;
         void (COrvekDicomDoc::*handler)();
     } imageCommands[] = {
-        {32897, &COrvekDicomDoc::OnImageRotate90Left},  {32898, &COrvekDicomDoc::OnImageRotate90Right},
-        {32899, &COrvekDicomDoc::OnImageRotate180},     {32900, &COrvekDicomDoc::OnImageFlipHorizontal},
-        {32901, &COrvekDicomDoc::OnImageFlipVertical},  {32870, &COrvekDicomDoc::OnImageInvertIntensity},
+        {cmd::ImageRotate90Left, &COrvekDicomDoc::OnImageRotate90Left},  {cmd::ImageRotate90Right, &COrvekDicomDoc::OnImageRotate90Right},
+        {cmd::ImageRotate180, &COrvekDicomDoc::OnImageRotate180},     {cmd::ImageFlipHorizontal, &COrvekDicomDoc::OnImageFlipHorizontal},
+        {cmd::ImageFlipVertical, &COrvekDicomDoc::OnImageFlipVertical},  {cmd::ImageInvertIntensity, &COrvekDicomDoc::OnImageInvertIntensity},
     };
     for (const auto& command : imageCommands)
         table.SetHandler(command.id, [doc, handler = command.handler] { (doc->*handler)(); }, hasCurrentImage);
 
-    table.SetHandler(33194, [doc] { doc->OnImageInvertFrameOrder(); }, enabledWhen([doc] {
+    table.SetHandler(cmd::ImageInvertFrameOrder, [doc] { doc->OnImageInvertFrameOrder(); }, enabledWhen([doc] {
         const CDicomSeries* s = doc->GetCurrentSeries();
         return s && s->GetFrameCount() > 1;
     }));
 
-    for (int palette = 0; palette < kPaletteCount; ++palette)
-        table.SetHandler(kFirstPaletteCommand + palette, [doc, palette] { doc->OnImagePalette(palette); },
+    for (int palette = 0; palette < cmd::kPaletteCount; ++palette)
+        table.SetHandler(cmd::kFirstPalette + palette, [doc, palette] { doc->OnImagePalette(palette); },
                          enabledWhen([doc] { return doc->CanApplyPalette(); }));
 
-    table.SetHandler(57643, [doc] { doc->OnEditUndo(); }, enabledWhen([doc] { return doc->CanUndo(); }));
-    table.SetHandler(57644, [doc] { doc->OnEditRedo(); }, enabledWhen([doc] { return doc->CanRedo(); }));
+    table.SetHandler(cmd::EditUndo, [doc] { doc->OnEditUndo(); }, enabledWhen([doc] { return doc->CanUndo(); }));
+    table.SetHandler(cmd::EditRedo, [doc] { doc->OnEditRedo(); }, enabledWhen([doc] { return doc->CanRedo(); }));
 
-    table.SetHandler(33070, [doc] { doc->OnFileRevert(); },
+    table.SetHandler(cmd::FileRevert, [doc] { doc->OnFileRevert(); },
                      enabledWhen([doc] { return doc->GetSeriesAtCurrentIndex() != nullptr; }));
 
     for (int unit = 0; unit < 4; ++unit) {
-        const int id = unit == 3 ? 32984 : 32980 + unit;
+        const int id = unit == 3 ? cmd::OptionsUnitsRegion : cmd::OptionsUnitsPixels + unit;
         table.SetHandler(id, [doc, unit] { doc->OnOptionsMeasurementUnit(unit); }, [doc, unit] {
             const CDicomSeries* s = doc->GetSeriesAtCurrentIndex();
             return CommandState{doc->CanSetMeasurementUnit(unit), s && s->m_nMeasurementUnit == unit};
@@ -81,7 +112,7 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
     const struct {
         int id;
         Step step;
-    } regionCommands[] = {{33093, Step::First}, {33094, Step::Previous}, {33095, Step::Next}, {33096, Step::Last}};
+    } regionCommands[] = {{cmd::ViewFirstUsRegion, Step::First}, {cmd::ViewPreviousUsRegion, Step::Previous}, {cmd::ViewNextUsRegion, Step::Next}, {cmd::ViewLastUsRegion, Step::Last}};
     for (const auto& command : regionCommands)
         table.SetHandler(command.id, [doc, step = command.step] { doc->OnViewUltrasoundRegion(step); },
                          enabledWhen([doc, step = command.step] { return doc->CanStepUltrasoundRegion(step); }));
@@ -89,15 +120,15 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
     const struct {
         int id;
         int mode;
-    } movies[] = {{33100, COrvekDicomDoc::MoviePlay},
-                  {33102, COrvekDicomDoc::MoviePlayReverse},
-                  {33104, COrvekDicomDoc::MoviePlayLoop},
-                  {33106, COrvekDicomDoc::MoviePlaySweep},
-                  {33108, COrvekDicomDoc::MoviePlayFastForward}};
+    } movies[] = {{cmd::MoviePlay, COrvekDicomDoc::MoviePlay},
+                  {cmd::MoviePlayReverse, COrvekDicomDoc::MoviePlayReverse},
+                  {cmd::MoviePlayLoop, COrvekDicomDoc::MoviePlayLoop},
+                  {cmd::MoviePlaySweep, COrvekDicomDoc::MoviePlaySweep},
+                  {cmd::MoviePlayFastForward, COrvekDicomDoc::MoviePlayFastForward}};
     auto canPlay = enabledWhen([doc] { return doc->CanPlayMovie(); });
     for (const auto& movie : movies)
         table.SetHandler(movie.id, [doc, mode = movie.mode] { doc->PlayMovie(mode); }, canPlay);
-    table.SetHandler(33109, [doc] { doc->OnMovieRewind(); }, canPlay);
+    table.SetHandler(cmd::MovieRewind, [doc] { doc->OnMovieRewind(); }, canPlay);
 
     for (const auto& entry : kFilters)
         table.SetHandler(entry.id, [doc, filter = entry.filter] { doc->RunFilter(filter); },

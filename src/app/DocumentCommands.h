@@ -1,5 +1,6 @@
 #pragma once
-// The document's image and series commands in the command table: turns and mirrors,
+// The document's commands in the command table: close, the apply-to-range switches, frame
+// navigation, the default window, synchronisation, turns and mirrors,
 // inversion, frame order, the twelve palettes, undo and redo, the processing switch, the
 // filters without parameters, Revert, the measurement units, the ultrasound region steps and
 // the movie, each with its update rule.
@@ -7,7 +8,3 @@ class CCommandTable;
 class COrvekDicomDoc;
 
 void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document);
-
-// The palette command of palette 0..11 (Grayscale ... Slope).
-constexpr int kFirstPaletteCommand = 32882;
-constexpr int kPaletteCount = 12;

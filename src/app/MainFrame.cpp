@@ -1,15 +1,16 @@
 #include "app/MainFrame.h"
 
 #include "app/AppProfile.h"
-#include "ui/CommandTable.h"
 #include "app/DocumentCommands.h"
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "views/OrvekDicomView.h"
+#include "series/SeriesFrames.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/ProductName.h"
 #include "views/ImageView.h"
-#include "series/SeriesFrames.h"
+#include "views/OrvekDicomView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,20 +24,19 @@
 #include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
 
-constexpr int kFirstPreset = 41001;
-constexpr int kLastPreset = 41400;
+constexpr int kFirstPreset = cmd::FirstWindowPreset;
+constexpr int kLastPreset = cmd::LastWindowPreset;
 const QString kWorkspace = QStringLiteral("Workspace");
 
 // Toolbar buttons by command id; 0 is a separator.
-const int kStandardButtons[] = {32781, 32786, 32787, 32789, 33017, 0, 32854, 57607, 32935, 0, 32837, 57664};
-const int kViewButtons[] = {32931, 32930, 0, 32933, 33112, 32988, 33067, 32838, 32841};
-const int kToolsButtons[] = {32802, 32803, 0, 32804, 32805, 32806, 0, 32817, 32818, 0, 32819, 32820, 32821, 32822};
+const int kStandardButtons[] = {cmd::FileOpenFile, cmd::FileOpenSeries, cmd::FileOpenStudy, cmd::FileOpenFolder, cmd::FileOpenDicomCdRom, 0, cmd::FileClose, cmd::FilePrint, cmd::ViewFileHeader, 0, cmd::OptionsTilesLayout, cmd::HelpAbout};
+const int kViewButtons[] = {cmd::ViewSynchronizedSeriesFrames, cmd::ViewSynchronizedSeriesLevelWindow, 0, cmd::ViewSynchronizeFieldOfView, cmd::ViewAllLocalizerLines, cmd::ViewCrossReferenceLines, cmd::PalettesButton, cmd::ImageActualSize, cmd::ImageFitOnScreen};
+const int kToolsButtons[] = {cmd::ToolsPanHand, cmd::ToolsLevelWindow, 0, cmd::ToolsZoomInOut, cmd::ToolsZoomWindow, cmd::ToolsDynamicZoom, 0, cmd::ToolsMeasureDistance, cmd::ToolsMeasureAngle, 0, cmd::ToolsAnnotationText, cmd::ToolsAnnotationArrow, cmd::ToolsEraseAnnotation, cmd::ToolsMoveAnnotation};
 
 // The frame number is a clickable pane of the status bar.
 class ClickableLabel : public QLabel {
@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(CCommandTable& commands) : m_Commands(commands)
     setWindowTitle(g_strProductName);
     setAcceptDrops(true);
     if (g_pApp)
-        g_pApp->m_nAppLook = static_cast<unsigned>(g_pApp->Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), 215));
+        g_pApp->m_nAppLook = static_cast<unsigned>(g_pApp->Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
 
     m_pTabView = new COrvekDicomView(this);
     setCentralWidget(m_pTabView);
@@ -77,10 +77,6 @@ CMainFrame::CMainFrame(CCommandTable& commands) : m_Commands(commands)
     if (g_pApp)
         OnApplicationLook(g_pApp->m_nAppLook);
 
-    // The idle pass of the update rules, for the toolbars.
-    auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, [this] { m_Commands.UpdateAll(); });
-    idle->start(200);
     UpdateStatus(true);
 }
 
@@ -110,19 +106,19 @@ void CMainFrame::CreateToolBars()
         }
         return bar;
     };
-    m_Commands.Action(33067, QStringLiteral("&Palettes"));
-    m_pStandardBar = makeBar(QStringLiteral("Main"), 33054, kStandardButtons, std::size(kStandardButtons));
-    m_pViewBar = makeBar(QStringLiteral("View Toolbar"), 33055, kViewButtons, std::size(kViewButtons));
-    m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), 33056, kToolsButtons, std::size(kToolsButtons));
-    m_pLevelWindowButton = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(32803)));
+    m_Commands.Action(cmd::PalettesButton, QStringLiteral("&Palettes"));
+    m_pStandardBar = makeBar(QStringLiteral("Main"), cmd::ToolbarStandard, kStandardButtons, std::size(kStandardButtons));
+    m_pViewBar = makeBar(QStringLiteral("View Toolbar"), cmd::ToolbarView, kViewButtons, std::size(kViewButtons));
+    m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), cmd::ToolbarTools, kToolsButtons, std::size(kToolsButtons));
+    m_pLevelWindowButton = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(cmd::ToolsLevelWindow)));
 
     // The Palettes button drops down the twelve palette commands of the Image menu.
     m_pPaletteMenu = new QMenu(this);
-    for (int palette = 0; palette < kPaletteCount; ++palette)
-        m_pPaletteMenu->addAction(m_Commands.Action(kFirstPaletteCommand + palette));
+    for (int palette = 0; palette < cmd::kPaletteCount; ++palette)
+        m_pPaletteMenu->addAction(m_Commands.Action(cmd::kFirstPalette + palette));
     connect(m_pPaletteMenu, &QMenu::aboutToShow, this, [this] { m_Commands.UpdateMenu(m_pPaletteMenu); });
-    m_Commands.Action(33067)->setMenu(m_pPaletteMenu);
-    if (auto* button = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(33067))))
+    m_Commands.Action(cmd::PalettesButton)->setMenu(m_pPaletteMenu);
+    if (auto* button = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton))))
         button->setPopupMode(QToolButton::InstantPopup);
 }
 
@@ -131,12 +127,12 @@ void CMainFrame::CreateStatusBar()
     m_pFrameLabel = new QLabel(QStringLiteral("Frame:"), this);
     m_pFrameLabel->setObjectName(QStringLiteral("id140"));
     auto* number = new ClickableLabel(QStringLiteral("0"), this);
-    number->setObjectName(QStringLiteral("id139"));
+    number->setObjectName(QStringLiteral("id%1").arg(cmd::FrameNumber));
     number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("10000")));
-    number->onClick = [this] { m_Commands.Run(139); };
+    number->onClick = [this] { m_Commands.Run(cmd::FrameNumber); };
     m_pFrameNumber = number;
     m_pSlider = new QSlider(Qt::Horizontal, this);
-    m_pSlider->setObjectName(QStringLiteral("id141"));
+    m_pSlider->setObjectName(QStringLiteral("id%1").arg(cmd::FrameSlider));
     m_pSlider->setFixedWidth(100);
     m_pSlider->setRange(0, 0);
     m_pSlider->setSingleStep(1);
@@ -170,6 +166,10 @@ void CMainFrame::CreateDockingWindows()
     addDockWidget(Qt::RightDockWidgetArea, m_pLevelWindowTool);
     m_pLevelWindowTool->setFloating(true);
     m_pLevelWindowTool->hide();
+
+    // The pane commands' check marks follow the docks, however they were shown or hidden.
+    for (QDockWidget* dock : {m_pSeriesPane, m_pDicomDirPane, m_pLevelWindowTool})
+        connect(dock, &QDockWidget::visibilityChanged, &m_Commands, &CCommandTable::RequestUpdate);
 }
 
 void CMainFrame::ToggleDock(QDockWidget* dock)
@@ -181,21 +181,26 @@ void CMainFrame::ToggleDock(QDockWidget* dock)
 
 void CMainFrame::RegisterCommands()
 {
-    for (unsigned id = 205; id <= 219; ++id) {
-        if (id >= 211 && id <= 214)
+    for (unsigned id = cmd::kFirstLook; id <= cmd::kLastLook; ++id) {
+        if (id > cmd::LookVisualStudio2008 && id < cmd::LookOffice2007Blue)
             continue;  // no menu entry
         m_Commands.SetHandler(static_cast<int>(id), [this, id] { OnApplicationLook(id); },
                               [id] { return CommandState{true, g_pApp && g_pApp->m_nAppLook == id}; }, true);
     }
-    m_Commands.SetHandler(33067, [this] {
-        QWidget* button = m_pViewBar->widgetForAction(m_Commands.Action(33067));
+    m_Commands.SetHandler(cmd::PalettesButton, [this] {
+        QWidget* button = m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton));
         m_pPaletteMenu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
     });
-    m_Commands.SetHandler(33061, [this] { ToggleDock(m_pSeriesPane); },
+    // The slider acts through its own signal; the command carries its update rule.
+    m_Commands.SetHandler(cmd::FrameSlider, [] {}, [] {
+        const CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+        return CommandState{series && series->GetFrameCount() > 1, false};
+    });
+    m_Commands.SetHandler(cmd::ViewSeriesPane, [this] { ToggleDock(m_pSeriesPane); },
                           [this] { return CommandState{true, m_pSeriesPane->isVisible()}; }, true);
-    m_Commands.SetHandler(33069, [this] { ToggleDock(m_pDicomDirPane); },
+    m_Commands.SetHandler(cmd::ViewDicomDirPane, [this] { ToggleDock(m_pDicomDirPane); },
                           [this] { return CommandState{true, m_pDicomDirPane->isVisible()}; }, true);
-    m_Commands.SetHandler(33115, [this] { ToggleDock(m_pLevelWindowTool); },
+    m_Commands.SetHandler(cmd::ViewLevelWindowDialog, [this] { ToggleDock(m_pLevelWindowTool); },
                           [this] { return CommandState{true, m_pLevelWindowTool->isVisible()}; }, true);
 }
 
@@ -222,7 +227,7 @@ void CMainFrame::UpdateStatus(bool)
     }
     m_bUpdatingSlider = false;
     m_pFrameNumber->setText(QString::asprintf("%d", series ? series->GetCurrentIndex() : 0));
-    m_Commands.UpdateAll();
+    m_Commands.RequestUpdate();
 }
 
 void CMainFrame::UpdateFramePosition()
@@ -233,6 +238,7 @@ void CMainFrame::UpdateFramePosition()
     m_pSlider->setValue(index);
     m_bUpdatingSlider = false;
     m_pFrameNumber->setText(QString::asprintf("%d", index));
+    m_Commands.RequestUpdate();
 }
 
 void CMainFrame::OnFrameSlider(int position)
@@ -251,7 +257,7 @@ void CMainFrame::OnWindowPreset(int id)
 {
     if (!g_pDocument)
         return;
-    if (id == 41000) {
+    if (id == cmd::DefaultWindowPreset) {
         g_pDocument->ResetWindow();
         return;
     }

@@ -3,7 +3,7 @@
 // frame navigator ("Frame:", the frame number and the frame slider), the series and DICOMDIR
 // panes and the level-window tool window as docks, and the tabbed view as its centre. It keeps
 // the status in step with the document and offers the level-window presets as commands
-// 41001 + i (41000: the frame's own window).
+// cmd::FirstWindowPreset + i (cmd::DefaultWindowPreset: the frame's own window).
 #include <QMainWindow>
 
 class CCommandTable;

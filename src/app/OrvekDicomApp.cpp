@@ -2,21 +2,23 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppProfile.h"
-#include "ui/CommandTable.h"
 #include "app/DicomDirOpen.h"
 #include "app/DocumentCommands.h"
 #include "app/MainFrame.h"
-#include "app/OrvekDicomDoc.h"
-#include "views/OrvekDicomView.h"
 #include "app/OpenSeriesProgress.h"
-#include "ui/UserOptions.h"
-#include "ui/MCPrompter.h"
-#include "pixel/DicomFile.h"
-#include "platform/ProductVersion.h"
+#include "app/OrvekDicomDoc.h"
 #include "inspect/MCDlgDICOMHexViewer.h"
 #include "inspect/MCDlgHexViewer.h"
-#include "views/ImageView.h"
+#include "pixel/DicomFile.h"
+#include "platform/ProductVersion.h"
 #include "series/SeriesFrames.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/MCPrompter.h"
+#include "ui/UserOptions.h"
+#include "views/ImageView.h"
+#include "views/ImageViewCommands.h"
+#include "views/OrvekDicomView.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -148,6 +150,8 @@ void COrvekDicomApp::SaveLayout()
 void COrvekDicomApp::SetMouseTool(int tool)
 {
     m_nMouseTool = tool;
+    if (m_pMainFrame)
+        m_pMainFrame->Commands().RequestUpdate();
     if (m_pDocument)
         for (CImageView* view : m_pDocument->m_Views)
             view->ResetToolState();
@@ -256,26 +260,21 @@ void COrvekDicomApp::RegisterCommands()
     COrvekDicomDoc* document = m_pDocument.get();
     CMainFrame* frame = m_pMainFrame.get();
 
-    auto currentSeries = [document] { return document->GetCurrentSeries(); };
-    auto hasCurrentImage = [currentSeries] {
-        CDicomSeries* s = currentSeries();
-        return CommandState{s && CurrentFrameHasImage(*s), false};
-    };
     auto checked = [](const bool& flag) { return [&flag] { return CommandState{true, flag}; }; };
 
     // Application: open, help, exit, tools, layers.
-    table.SetHandler(32781, [this] { OnFileOpen(); });
-    table.SetHandler(33023, [this] { OnFileOpenAllInDicomDir(); });
-    table.SetHandler(57664, [this] { OnAppAbout(); });
-    table.SetHandler(33175, [frame] {
+    table.SetHandler(cmd::FileOpenFile, [this] { OnFileOpen(); });
+    table.SetHandler(cmd::FileOpenAllInDicomDir, [this] { OnFileOpenAllInDicomDir(); });
+    table.SetHandler(cmd::HelpAbout, [this] { OnAppAbout(); });
+    table.SetHandler(cmd::UtilitiesDicomHexViewer, [frame] {
         MCDlgHexViewer dialog(frame);
         RunModalDialog(dialog);
     });
-    table.SetHandler(57665, [frame] { frame->close(); });
+    table.SetHandler(cmd::FileExit, [frame] { frame->close(); });
     const struct {
         int id;
         int tool;
-    } tools[] = {{32802, ToolPan}, {32803, ToolLevelWindow}, {32804, ToolZoom}, {32805, ToolZoomWindow}, {32806, ToolDynamicZoom}};
+    } tools[] = {{cmd::ToolsPanHand, ToolPan}, {cmd::ToolsLevelWindow, ToolLevelWindow}, {cmd::ToolsZoomInOut, ToolZoom}, {cmd::ToolsZoomWindow, ToolZoomWindow}, {cmd::ToolsDynamicZoom, ToolDynamicZoom}};
     for (const auto& t : tools)
         table.SetHandler(t.id, [this, tool = t.tool] { SetMouseTool(tool); },
                          [this, tool = t.tool] { return CommandState{true, m_nMouseTool == tool}; }, true);
@@ -287,40 +286,19 @@ void COrvekDicomApp::RegisterCommands()
             document->RedrawAllViews();
         };
     };
-    table.SetHandler(32773, layer(m_bShowAnnotations, false), checked(m_bShowAnnotations), true);
-    table.SetHandler(32779, layer(m_bShowTextsAndArrows, false),
-                     [this] { return CommandState{m_nMouseTool != 16 && m_nMouseTool != 17, m_bShowTextsAndArrows}; }, true);
-    table.SetHandler(32775, layer(m_bShowMeasurements, false),
-                     [this] { return CommandState{m_nMouseTool != 12 && m_nMouseTool != 13, m_bShowMeasurements}; }, true);
-    table.SetHandler(32778, layer(m_bShowOverlays, true), checked(m_bShowOverlays), true);
+    table.SetHandler(cmd::ViewAnnotations, layer(m_bShowAnnotations, false), checked(m_bShowAnnotations), true);
+    table.SetHandler(cmd::ViewTextsAndArrows, layer(m_bShowTextsAndArrows, false),
+                     [this] { return CommandState{m_nMouseTool != ToolAnnotationText && m_nMouseTool != ToolAnnotationArrow, m_bShowTextsAndArrows}; }, true);
+    table.SetHandler(cmd::ViewMeasurements, layer(m_bShowMeasurements, false),
+                     [this] { return CommandState{m_nMouseTool != ToolMeasureDistance && m_nMouseTool != ToolMeasureAngle, m_bShowMeasurements}; }, true);
+    table.SetHandler(cmd::ViewOverlays, layer(m_bShowOverlays, true), checked(m_bShowOverlays), true);
 
-    // Document: close, apply-to-range switches, navigation, default window, synchronisation.
-    table.SetHandler(32854, [document] { document->CloseCurrentSeries(); },
-                     [document] { return CommandState{document->GetSeriesAtCurrentIndex() != nullptr, false}; });
-    table.SetHandler(32856, [document] { document->CloseAllSeries(); },
-                     [document] { return CommandState{document->GetSeriesCount() > 0, false}; });
-    auto applySwitch = [document](bool& flag, bool CUserOptions::*option) {
-        return [&flag, option] {
-            flag = !flag;
-            if (g_pOptions)
-                g_pOptions->*option = flag;
-        };
-    };
-    table.SetHandler(32797, applySwitch(document->m_bApplyAnnotationsToRange, &CUserOptions::m_bApplyAnnotationsToRange),
-                     checked(document->m_bApplyAnnotationsToRange), true);
-    table.SetHandler(32801, applySwitch(document->m_bApplyZoomToRange, &CUserOptions::m_bApplyZoomToRange),
-                     checked(document->m_bApplyZoomToRange), true);
-    table.SetHandler(33318, [document] { document->GoToFirstFrame(); }, hasCurrentImage);
-    table.SetHandler(33319, [document] { document->GoToPreviousFrame(); }, hasCurrentImage);
-    table.SetHandler(33320, [document] { document->GoToNextFrame(); }, hasCurrentImage);
-    table.SetHandler(33321, [document] { document->GoToLastFrame(); }, hasCurrentImage);
-    table.SetHandler(33065, [document] { document->ResetWindow(); });
     auto currentSourceFile = [document]() -> CDicomFile* {
         CDicomSeries* s = document->GetCurrentSeries();
         CDicomFrame* f = s ? s->GetCurrentFrame() : nullptr;
         return f ? f->m_pFile : nullptr;
     };
-    table.SetHandler(33428, [document, frame, currentSourceFile] {
+    table.SetHandler(cmd::ViewHexadecimalViewer, [document, frame, currentSourceFile] {
         CDicomFile* source = currentSourceFile();
         if (!source)
             return;
@@ -333,24 +311,8 @@ void COrvekDicomApp::RegisterCommands()
         MCDlgDICOMHexViewer dialog(copy.get(), frame);
         RunModalDialog(dialog);
     }, [currentSourceFile] { return CommandState{currentSourceFile() != nullptr, false}; });
-    table.SetHandler(32931, [document] { document->m_bSyncFrames = !document->m_bSyncFrames; },
-                     checked(document->m_bSyncFrames), true);
-    table.SetHandler(32930, [document] { document->m_bSyncLevelWindow = !document->m_bSyncLevelWindow; },
-                     checked(document->m_bSyncLevelWindow), true);
 
-    // Document: image commands, filters, undo and redo, Revert, units, regions, the movie.
+    // The document's, the main frame's and the image view's commands live beside their handlers.
     RegisterDocumentCommands(table, *document);
-
-    // Main frame: the frame slider's command.
-    table.SetHandler(141, [] {}, [currentSeries] {
-        CDicomSeries* s = currentSeries();
-        return CommandState{s && s->GetFrameCount() > 1, false};
-    });
-
-    // The image view: zoom commands, one update rule.
-    for (int id = 32838; id <= 32843; ++id)
-        table.SetHandler(id, [frame, id] {
-            if (CImageView* view = frame->ActiveView())
-                view->OnZoomCommand(id);
-        }, [frame] { return CommandState{frame->ActiveView() && frame->ActiveView()->CanZoom(), false}; });
+    RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
 }

@@ -3,6 +3,8 @@
 // level-window presets, the command-line switches), the start-up sequence that brings up the
 // options, the presets, the document, the main frame and its views and opens a DICOMDIR
 // lying in the current folder, and the exit that writes every option back.
+#include "ui/CommandIds.h"
+#include "ui/MouseToolId.h"
 #include "ui/WindowPresets.h"
 #include "series/SeriesHooks.h"
 
@@ -43,7 +45,7 @@ public:
     CAppProfile& Profile() const { return *m_pProfile; }
 
     // Shared state.
-    int m_nMouseTool = 1;  // Pan
+    int m_nMouseTool = ToolPan;
     int m_nMovieMode = 0;
     bool m_bShowAnnotations = true;
     bool m_bShowTextsAndArrows = true;
@@ -51,7 +53,7 @@ public:
     bool m_bShowSelections = true;
     bool m_bShowRois = true;
     bool m_bShowOverlays = true;
-    unsigned m_nAppLook = 215;
+    unsigned m_nAppLook = cmd::LookOffice2007Blue;
     std::vector<WindowPreset> m_WindowPresets;
     QStringList m_Switches;
     QString m_strFileName;  // the first plain argument

@@ -2,9 +2,10 @@
 
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
+#include "series/SeriesFrames.h"
+#include "ui/CommandTable.h"
 #include "ui/UserOptions.h"
 #include "views/ImageView.h"
-#include "series/SeriesFrames.h"
 
 #include <algorithm>
 
@@ -67,6 +68,12 @@ void COrvekDicomDoc::UpdateMainFrameStatus(bool updateThumbnails)
 {
     if (m_pMainFrame)
         m_pMainFrame->UpdateStatus(updateThumbnails);
+}
+
+void COrvekDicomDoc::RequestCommandUpdate()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->Commands().RequestUpdate();
 }
 
 void COrvekDicomDoc::SetCurrentSeries(int index, bool updateThumbnails)
@@ -238,12 +245,14 @@ void COrvekDicomDoc::RedrawAllViews()
 {
     for (CImageView* view : m_Views)
         view->Redraw(false);
+    RequestCommandUpdate();
 }
 
 void COrvekDicomDoc::RelayoutAllViews()
 {
     for (CImageView* view : m_Views)
         view->UpdateLayoutAndFit();
+    RequestCommandUpdate();
 }
 
 void COrvekDicomDoc::UpdateAllToolCursors(CDicomSeries* series)
@@ -285,6 +294,7 @@ void COrvekDicomDoc::KeepCurrentFrameVisible(const CDicomSeries* series)
                                                layout.TileCount(), layout.m_nFirstItem);
         view->Redraw(false);
     }
+    RequestCommandUpdate();
 }
 
 void COrvekDicomDoc::RefreshImageViews()

@@ -163,6 +163,8 @@ public:
 
 private:
     void UpdateMainFrameStatus(bool updateThumbnails);
+    // The commands' idle pass, after any change of what their rules read.
+    void RequestCommandUpdate();
     // The scroll rule of every image view for the series' current frame, then a repaint.
     void KeepCurrentFrameVisible(const CDicomSeries* series);
     void RemoveSeriesAt(int index);

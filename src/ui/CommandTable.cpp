@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -17,8 +18,11 @@ void SetButtonText(QAction* action, const QString& text)
 
 } // namespace
 
-CCommandTable::CCommandTable(QObject* parent) : QObject(parent)
+CCommandTable::CCommandTable(QObject* parent) : QObject(parent), m_pIdlePass(new QTimer(this))
 {
+    m_pIdlePass->setSingleShot(true);
+    m_pIdlePass->setInterval(0);
+    connect(m_pIdlePass, &QTimer::timeout, this, &CCommandTable::UpdateAll);
 }
 
 QAction* CCommandTable::Action(int id, const QString& text)
@@ -76,8 +80,20 @@ void CCommandTable::UpdateMenu(QMenu* menu)
     }
 }
 
+void CCommandTable::RequestUpdate()
+{
+    if (!m_pIdlePass->isActive())
+        m_pIdlePass->start();
+}
+
+bool CCommandTable::IsUpdatePending() const
+{
+    return m_pIdlePass->isActive();
+}
+
 void CCommandTable::UpdateAll()
 {
+    m_pIdlePass->stop();  // a pass asked for earlier has nothing left to do
     for (const auto& [id, command] : m_Commands)
         Update(id);
 }
@@ -91,7 +107,7 @@ bool CCommandTable::Run(int id)
     // The handler may change what the table holds; run a copy.
     const Handler handler = found->second.handler;
     handler();
-    UpdateAll();
+    RequestUpdate();
     return true;
 }
 

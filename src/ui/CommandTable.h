@@ -1,7 +1,9 @@
 #pragma once
 // One table from command id to its action, handler and update rule. The update rule runs when
-// the action's menu shows, in the idle pass for toolbars, and again right before the handler,
-// so a command never runs while its rule disables it. Actions are named "cmd<id>".
+// the action's menu shows, in the idle pass that follows a change of state (one pass for a
+// burst of changes, for the toolbars and the shortcuts), and again right before the handler,
+// so a command never runs while its rule disables it. Actions are named "cmd<id>"; the ids
+// have names in CommandIds.h.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -9,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 
 struct CommandState {
     bool enabled = true;
@@ -35,7 +38,12 @@ public:
     void Update(int id);
     void UpdateMenu(QMenu* menu);
     void UpdateAll();
-    // Runs the command when its rule enables it; false when it did not run.
+    // Asks for one idle pass over every rule: whatever changed the state (the document, a
+    // command, a dock, the tool) calls this; the calls before the pass runs make one pass.
+    void RequestUpdate();
+    bool IsUpdatePending() const;
+    // Runs the command when its rule enables it (asking the rule right now); false when it did
+    // not run. An idle pass follows.
     bool Run(int id);
     // Every id that has an action but no handler (the commands of features still to come).
     std::vector<int> IdsWithoutHandler() const;
@@ -47,4 +55,5 @@ private:
         UpdateRule update;
     };
     std::map<int, Command> m_Commands;
+    QTimer* m_pIdlePass = nullptr;  // zero-interval, single shot
 };

@@ -1,13 +1,14 @@
 #include "views/ImageView.h"
 
 #include "app/AppProfile.h"
-#include "ui/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
-#include "ui/UserOptions.h"
 #include "render/FrameRenderer.h"
 #include "series/SeriesFrames.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/UserOptions.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -181,7 +182,7 @@ void CImageView::OnSeriesChanged(bool refit)
 
 void CImageView::FitOnScreen()
 {
-    OnZoomCommand(32841);
+    OnZoomCommand(cmd::ImageFitOnScreen);
 }
 
 void CImageView::FitAllTiles()
@@ -398,12 +399,12 @@ void CImageView::OnZoomCommand(int id)
         return;
     auto zoomFor = [&](int t) -> double {
         switch (id) {
-        case 32838: return 1.0;
-        case 32839: return ClampZoom(GetTileZoom(active) + 0.2);
-        case 32840: return ClampZoom(GetTileZoom(active) - 0.2);
-        case 32841: return FitZoom(t);
-        case 32842: return FitWidthZoom(t);
-        case 32843: return FitHeightZoom(t);
+        case cmd::ImageActualSize: return 1.0;
+        case cmd::ImageZoomIn: return ClampZoom(GetTileZoom(active) + 0.2);
+        case cmd::ImageZoomOut: return ClampZoom(GetTileZoom(active) - 0.2);
+        case cmd::ImageFitOnScreen: return FitZoom(t);
+        case cmd::ImageFitWidth: return FitWidthZoom(t);
+        case cmd::ImageFitHeight: return FitHeightZoom(t);
         default: return GetTileZoom(t);
         }
     };
@@ -667,13 +668,13 @@ void CImageView::keyPressEvent(QKeyEvent* event)
         const QChar c = text.front();
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             if (g_pApp && g_pApp->MainFrame())
-                g_pApp->MainFrame()->OnWindowPreset(41000 + c.digitValue());
+                g_pApp->MainFrame()->OnWindowPreset(cmd::DefaultWindowPreset + c.digitValue());
             return;
         }
         static const struct {
             char key;
             int command;
-        } toolKeys[] = {{'d', 32806}, {'p', 32802}, {'r', 32835}, {'w', 32803}};
+        } toolKeys[] = {{'d', cmd::ToolsDynamicZoom}, {'p', cmd::ToolsPanHand}, {'r', cmd::ToolsRoi}, {'w', cmd::ToolsLevelWindow}};
         for (const auto& k : toolKeys)
             if (c.toLower() == QLatin1Char(k.key)) {
                 if (g_pApp && g_pApp->MainFrame())

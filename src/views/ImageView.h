@@ -5,23 +5,13 @@
 // Level-Window, the zoom tools), the wheel zooms or steps frames, keys step frames and digits
 // apply level-window presets.
 #include "render/ViewportLayout.h"
+#include "ui/MouseToolId.h"
 
 #include <QPoint>
 #include <QWidget>
 
 class CDicomSeries;
 class QPainter;
-
-// The tools of the mouse (the values the application keeps as its current tool).
-enum MouseToolId {
-    ToolNone = 0,
-    ToolPan = 1,
-    ToolLevelWindow = 2,
-    ToolMovie = 14,
-    ToolZoom = 20,
-    ToolZoomWindow = 21,
-    ToolDynamicZoom = 22,
-};
 
 class CImageView : public QWidget {
     Q_OBJECT
@@ -66,7 +56,7 @@ public:
     void CenterTileOn(int tile, int x, int y);
     bool IsZoomAppliedToAll() const;
 
-    // --- Zoom commands (32838 Actual Size ... 32843 Fit Height) and their one update rule.
+    // --- Zoom commands (cmd::ImageActualSize ... cmd::ImageFitHeight) and their one update rule.
     void OnZoomCommand(int id);
     bool CanZoom() const;
 

@@ -1,14 +1,15 @@
 // The document's image commands driven through the command table on real series: their update
 // rules by kind of series, a turn undone and redone on screen, a filter on the frame range and
 // on the current frame, Invert Frame Order, the processing switch and a palette from the menu.
-#include "AppFixture.h"
-#include "app/DocumentCommands.h"
-#include "pixel/MCImage.h"
 #include "../dicom/DataSetBuilder.h"
+#include "app/DocumentCommands.h"
 #include "app/OpenSeriesProgress.h"
+#include "AppFixture.h"
 #include "pixel/DicomFile.h"
-#include "series/SeriesHooks.h"
+#include "pixel/MCImage.h"
 #include "RecordingPrompter.h"
+#include "series/SeriesHooks.h"
+#include "ui/CommandIds.h"
 
 #include <QAction>
 #include <QImage>
@@ -19,9 +20,9 @@
 
 namespace {
 
-constexpr int kRotateLeft = 32897, kRotateRight = 32898, kRotate180 = 32899, kFlipH = 32900, kFlipV = 32901;
-constexpr int kInvert = 32870, kFrameOrder = 33194, kGrayscale = 32882, kHotiron = 32890;
-constexpr int kUndo = 57643, kRedo = 57644, kBlur = 33220, kSobel = 33248, kProcessing = 32798;
+constexpr int kRotateLeft = cmd::ImageRotate90Left, kRotateRight = cmd::ImageRotate90Right, kRotate180 = cmd::ImageRotate180, kFlipH = cmd::ImageFlipHorizontal, kFlipV = cmd::ImageFlipVertical;
+constexpr int kInvert = cmd::ImageInvertIntensity, kFrameOrder = cmd::ImageInvertFrameOrder, kGrayscale = cmd::PaletteGrayscale, kHotiron = cmd::PaletteHotiron;
+constexpr int kUndo = cmd::EditUndo, kRedo = cmd::EditRedo, kBlur = cmd::FilterBlur, kSobel = cmd::FilterSobel, kProcessing = cmd::EditProcessingActions;
 
 class DocumentCommandsTest : public AppFixture {
 protected:
@@ -118,7 +119,7 @@ TEST_F(DocumentCommandsTest, RotateThenUndoRestoresTheShownImage)
 {
     Start();
     CDicomSeries& series = AddSeries(2, 120, 60);
-    ASSERT_TRUE(Commands().Run(32841));
+    ASSERT_TRUE(Commands().Run(cmd::ImageFitOnScreen));
     const QImage before = Shot();
     const MCImage* original = series.GetCurrentImage();
     const uint16_t corner = reinterpret_cast<const uint16_t*>(original->GetPixels())[119];  // top right
@@ -194,7 +195,7 @@ TEST_F(DocumentCommandsTest, InvertFrameOrderReversesTheFramesShown)
     CDicomSeries& series = AddSeries(3, 40, 30);
     const CDicomFrame* first = series.GetFrame(0);
     const CDicomFrame* last = series.GetFrame(2);
-    ASSERT_TRUE(Commands().Run(32841));
+    ASSERT_TRUE(Commands().Run(cmd::ImageFitOnScreen));
     const QImage shownFirst = Shot();
     Doc().GoToLastFrame();
     const QImage shownLast = Shot();
@@ -211,7 +212,7 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
 {
     Start();
     CDicomSeries& series = AddSeries(3, 40, 30);
-    ASSERT_TRUE(Commands().Run(32841));
+    ASSERT_TRUE(Commands().Run(cmd::ImageFitOnScreen));
     // The pixels of the image that are not grey.
     auto colouredPixels = [this] {
         const QImage shot = Shot();
@@ -238,10 +239,10 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
         if (action->objectName() == QStringLiteral("cmd%1").arg(kHotiron))
             hotiron = action;
     }
-    EXPECT_EQ(enabled, kPaletteCount);
+    EXPECT_EQ(enabled, cmd::kPaletteCount);
     // The Palettes button of the View toolbar drops down the same commands.
     EXPECT_EQ(Frame().PaletteMenu()->actions(), palettes->actions());
-    EXPECT_TRUE(Enabled(33067));
+    EXPECT_TRUE(Enabled(cmd::PalettesButton));
     ASSERT_NE(hotiron, nullptr);
     hotiron->trigger();
 
@@ -269,7 +270,7 @@ TEST_F(DocumentCommandsTest, RevertReadsTheFileAgain)
     ASSERT_TRUE(Commands().Run(kBlur));
     ASSERT_NE(pixels(), original);
 
-    ASSERT_TRUE(Commands().Run(33070));
+    ASSERT_TRUE(Commands().Run(cmd::FileRevert));
     EXPECT_EQ(pixels(), original);
     EXPECT_EQ(series.GetCurrentImage()->GetWidth(), 64);
     EXPECT_FALSE(Enabled(kUndo));
@@ -279,8 +280,8 @@ TEST_F(DocumentCommandsTest, RevertReadsTheFileAgain)
 TEST_F(DocumentCommandsTest, UnitsAndUltrasoundRegionsOfTheSeries)
 {
     Start();
-    const int pixels = 32980, millimetres = 32981, centimetres = 32982, regionUnits = 32984;
-    const int first = 33093, previous = 33094, next = 33095, last = 33096;
+    const int pixels = cmd::OptionsUnitsPixels, millimetres = cmd::OptionsUnitsMillimeters, centimetres = cmd::OptionsUnitsCentimeters, regionUnits = cmd::OptionsUnitsRegion;
+    const int first = cmd::ViewFirstUsRegion, previous = cmd::ViewPreviousUsRegion, next = cmd::ViewNextUsRegion, last = cmd::ViewLastUsRegion;
     EXPECT_FALSE(Enabled(pixels));
     AddSeries(1);  // CT with a pixel spacing, no regions
     EXPECT_TRUE(Enabled(pixels) && Enabled(millimetres) && Enabled(centimetres));
@@ -339,7 +340,7 @@ TEST_F(DocumentCommandsTest, CloseEndsAMovie)
     Start();
     AddSeries(2);
     AddSeries(2);
-    for (int command : {32854, 32856}) {
+    for (int command : {cmd::FileClose, cmd::FileCloseAll}) {
         App().m_nMouseTool = ToolMovie;
         ASSERT_TRUE(Commands().Run(command));
         EXPECT_EQ(App().m_nMouseTool, ToolPan) << command;
@@ -412,7 +413,8 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
 TEST_F(DocumentCommandsTest, FilterMenuLayout)
 {
     Start();
-    // Each entry of a menu: a submenu's title, a command id, or "-" for a separator.
+    // Each entry of a menu: a submenu's title, a command id, or "-" for a separator. The ids are
+    // written as numbers on purpose: the object names "cmd<id>" must carry the fixed numbers.
     std::function<QStringList(QMenu*)> entries = [&](QMenu* menu) {
         QStringList list;
         for (QAction* action : menu->actions()) {

@@ -1,8 +1,9 @@
 // Cine playback through the Movie commands on a real series: the frame interval from the Frame
 // Time, where each mode starts, which way it steps and how it ends (at the end, by a click in
 // the view, by File > Close served inside the loop).
-#include "AppFixture.h"
 #include "app/MovieInterval.h"
+#include "AppFixture.h"
+#include "ui/CommandIds.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kPlay = 33100, kReverse = 33102, kLoop = 33104, kSweep = 33106, kFastForward = 33108, kRewind = 33109;
+constexpr int kPlay = cmd::MoviePlay, kReverse = cmd::MoviePlayReverse, kLoop = cmd::MoviePlayLoop, kSweep = cmd::MoviePlaySweep, kFastForward = cmd::MoviePlayFastForward, kRewind = cmd::MovieRewind;
 
 class MovieCommandsTest : public AppFixture {
 protected:
@@ -112,7 +113,7 @@ TEST_F(MovieCommandsTest, CloseDuringTheMovieEndsItAndClosesAfterTheLoop)
     Play(kLoop, [&](const std::vector<int>& frames) {
         if (frames.size() >= 2 && !closed) {
             closed = true;
-            ASSERT_TRUE(Commands().Run(32854));
+            ASSERT_TRUE(Commands().Run(cmd::FileClose));
             // The loop still holds the series: it goes once the loop has ended.
             EXPECT_EQ(Doc().GetSeriesCount(), 1);
         }

@@ -1,12 +1,13 @@
 // The open roads on real files: start-up in a folder holding a DICOMDIR (-a every series, -f the
 // first, ./DICOMDIR before Data/DICOMDIR), Open File with a good, a corrupt and a DICOMDIR file,
 // dropped files (names with '<', '&' and non-ASCII characters), and the DICOMDIR helpers.
-#include "AppFixture.h"
 #include "app/DicomDirOpen.h"
 #include "app/OpenSeriesProgress.h"
-#include "ui/UserOptions.h"
+#include "AppFixture.h"
 #include "pixel/MCImage.h"
 #include "RecordingPrompter.h"
+#include "ui/CommandIds.h"
+#include "ui/UserOptions.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -71,7 +72,7 @@ protected:
     void ExpectViewShowsTheBitmap(CDicomSeries& series)
     {
         App().m_bShowAnnotations = false;
-        ASSERT_TRUE(Commands().Run(32841));  // the fixture resized the window after start-up
+        ASSERT_TRUE(Commands().Run(cmd::ImageFitOnScreen));  // the fixture resized the window after start-up
         QApplication::processEvents();
         const QImage shot = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage* bitmap = series.GetFrameBitmap(series.GetCurrentIndex(), false);
@@ -170,17 +171,17 @@ TEST_F(OpenRoadsTest, OpenFileOpensGoodFilesAndReportsACorruptOne)
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);
     prompter.files = {paths[1], corrupt.fileName(), study + QStringLiteral("/dicomdir")};
-    ASSERT_TRUE(Commands().Run(32781));
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));
     EXPECT_EQ(FrameCounts(), (std::vector<int>{1}));
     EXPECT_EQ(Doc().GetTitle(), QStringLiteral("IM002"));  // one file: its name
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));  // never the title
     EXPECT_TRUE(prompter.messages.isEmpty());
-    ASSERT_TRUE(Commands().Run(32781));
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The file could not be opened")});
     ASSERT_EQ(prompter.icons.size(), 1u);
     EXPECT_EQ(prompter.icons[0], MessageIcon::Stop);
     EXPECT_EQ(Doc().GetSeriesCount(), 1);  // no trace of the corrupt file
-    ASSERT_TRUE(Commands().Run(32781));  // "dicomdir" in lower case: all its series
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));  // "dicomdir" in lower case: all its series
     EXPECT_EQ(FrameCounts(), (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.filters[0], QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||"));
@@ -247,7 +248,7 @@ TEST_F(OpenRoadsTest, DicomDirHelpers)
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);
     prompter.files = {TempPath(QStringLiteral("deep/DICOMDIR"))};
-    ASSERT_TRUE(Commands().Run(33023));
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomDir));
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The folder does not contain a valid DICOMDIR file.    ")});
     EXPECT_EQ(prompter.icons[0], MessageIcon::Information);
     EXPECT_EQ(prompter.filters[0], QStringLiteral("DICOMDIR Files |DICOMDIR||"));
@@ -283,7 +284,7 @@ TEST_F(OpenRoadsTest, TheProgressLoopStopsOnCancelAndDefersCloses)
     bool closeIssued = false;
     QTimer::singleShot(0, [&] {
         closeIssued = true;
-        ASSERT_TRUE(Commands().Run(32856));
+        ASSERT_TRUE(Commands().Run(cmd::FileCloseAll));
         EXPECT_GT(Doc().GetSeriesCount(), 0);
     });
     ASSERT_TRUE(OpenDicomDirsInFolder(study, false));

@@ -1,10 +1,11 @@
 // Start-up and exit: menus and their mnemonics, the presets menu, the saved layout restored only
 // for the same program version, every option written at exit, out-of-range settings, and the
 // update rules of the command table for no series, one frame and many frames.
-#include "AppFixture.h"
 #include "app/MainMenu.h"
+#include "AppFixture.h"
 #include "platform/ProductVersion.h"
 #include "RecordingPrompter.h"
+#include "ui/CommandIds.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -43,9 +44,9 @@ TEST_F(StartupTest, TopMenusLeaveTheToolKeysFree)
         EXPECT_TRUE(mnemonic != QLatin1Char('P') && mnemonic != QLatin1Char('W') && mnemonic != QLatin1Char('D'))
             << title.toStdString();
     }
-    EXPECT_EQ(FindAction(App(), 32802)->shortcut(), QKeySequence(QStringLiteral("Alt+P")));
-    EXPECT_EQ(FindAction(App(), 32803)->shortcut(), QKeySequence(QStringLiteral("Alt+W")));
-    EXPECT_EQ(FindAction(App(), 32806)->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
+    EXPECT_EQ(FindAction(App(), cmd::ToolsPanHand)->shortcut(), QKeySequence(QStringLiteral("Alt+P")));
+    EXPECT_EQ(FindAction(App(), cmd::ToolsLevelWindow)->shortcut(), QKeySequence(QStringLiteral("Alt+W")));
+    EXPECT_EQ(FindAction(App(), cmd::ToolsDynamicZoom)->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
 }
 
@@ -88,7 +89,7 @@ TEST_F(StartupTest, LayoutIsRestoredOnlyForTheSameVersion)
 TEST_F(StartupTest, ExitWritesEveryOptionAndChangedSwitches)
 {
     Start();
-    ASSERT_TRUE(Commands().Run(32801));  // Edit > Apply To All Frames > Zoom Actions: off
+    ASSERT_TRUE(Commands().Run(cmd::EditZoomActions));  // Edit > Apply To All Frames > Zoom Actions: off
     Exit();
     {
         QSettings settings(SettingsFile(), QSettings::IniFormat);
@@ -133,24 +134,24 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         bool enabled[3];  // no series, a one-frame series, a five-frame series
     };
     const Rule rules[] = {
-        {32854, {false, true, true}},  // File > Close
-        {32856, {false, true, true}},  // File > Close All
-        {33318, {false, true, true}},  // Image > View > First Image
-        {33321, {false, true, true}},
-        {32838, {false, true, true}},  // Actual Size
-        {32841, {false, true, true}},  // Fit On Screen
-        {141, {false, false, true}},   // the frame slider
-        {41001, {false, true, true}},  // a preset
-        {32781, {true, true, true}},   // Open File
-        {33023, {true, true, true}},   // Open All In DICOMDIR
-        {32786, {false, false, false}},  // Open Series: its dialog comes later
-        {33100, {false, false, true}},   // Movie > Play: several frames
-        {33110, {false, false, false}},  // Movie > Options...: its dialog comes later
-        {32802, {true, true, true}},   // Pan Hand
-        {57664, {true, true, true}},   // About
-        {33175, {true, true, true}},   // Utilities > DICOM Hex Viewer...
-        {33428, {false, true, true}},  // View > Hexadecimal Viewer...: the frame has a file
-        {32931, {true, true, true}},   // Synchronized Series Frames
+        {cmd::FileClose, {false, true, true}},  // File > Close
+        {cmd::FileCloseAll, {false, true, true}},  // File > Close All
+        {cmd::ImageFirstImage, {false, true, true}},  // Image > View > First Image
+        {cmd::ImageLastImage, {false, true, true}},
+        {cmd::ImageActualSize, {false, true, true}},  // Actual Size
+        {cmd::ImageFitOnScreen, {false, true, true}},  // Fit On Screen
+        {cmd::FrameSlider, {false, false, true}},   // the frame slider
+        {cmd::FirstWindowPreset, {false, true, true}},  // a preset
+        {cmd::FileOpenFile, {true, true, true}},   // Open File
+        {cmd::FileOpenAllInDicomDir, {true, true, true}},   // Open All In DICOMDIR
+        {cmd::FileOpenSeries, {false, false, false}},  // Open Series: its dialog comes later
+        {cmd::MoviePlay, {false, false, true}},   // Movie > Play: several frames
+        {cmd::MovieOptions, {false, false, false}},  // Movie > Options...: its dialog comes later
+        {cmd::ToolsPanHand, {true, true, true}},   // Pan Hand
+        {cmd::HelpAbout, {true, true, true}},   // About
+        {cmd::UtilitiesDicomHexViewer, {true, true, true}},   // Utilities > DICOM Hex Viewer...
+        {cmd::ViewHexadecimalViewer, {false, true, true}},  // View > Hexadecimal Viewer...: the frame has a file
+        {cmd::ViewSynchronizedSeriesFrames, {true, true, true}},   // Synchronized Series Frames
     };
     for (int state = 0; state < 3; ++state) {
         if (state == 1)
@@ -164,13 +165,13 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         }
     }
     // Check marks follow their flags.
-    EXPECT_TRUE(Commands().State(32802).checked);
-    EXPECT_FALSE(Commands().State(32803).checked);
-    ASSERT_TRUE(Commands().Run(32803));
-    EXPECT_TRUE(Commands().State(32803).checked);
-    EXPECT_EQ(App().m_nMouseTool, 2);
-    EXPECT_TRUE(Commands().State(32801).checked);
-    EXPECT_FALSE(Commands().Run(33110));  // disabled commands never run
+    EXPECT_TRUE(Commands().State(cmd::ToolsPanHand).checked);
+    EXPECT_FALSE(Commands().State(cmd::ToolsLevelWindow).checked);
+    ASSERT_TRUE(Commands().Run(cmd::ToolsLevelWindow));
+    EXPECT_TRUE(Commands().State(cmd::ToolsLevelWindow).checked);
+    EXPECT_EQ(App().m_nMouseTool, ToolLevelWindow);
+    EXPECT_TRUE(Commands().State(cmd::EditZoomActions).checked);
+    EXPECT_FALSE(Commands().Run(cmd::MovieOptions));  // disabled commands never run
 }
 
 TEST_F(StartupTest, SwitchesAreKeptAsTyped)
@@ -218,7 +219,7 @@ TEST_F(StartupTest, AboutBoxAndTheLevelWindowDropDown)
         text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("id7030"))->toPlainText();
         return IDOK;
     };
-    ASSERT_TRUE(Commands().Run(57664));
+    ASSERT_TRUE(Commands().Run(cmd::HelpAbout));
     EXPECT_EQ(caption, QStringLiteral("About Orvek DICOM Viewer Vyn"));
     EXPECT_EQ(bits, sizeof(void*) == 8 ? QStringLiteral("(64 bit)") : QStringLiteral("(32 bit)"));
     EXPECT_TRUE(text.contains(QStringLiteral("Disclaimer. This program has no CE mark or FDA approval, and is not to be used "
@@ -239,10 +240,10 @@ TEST_F(StartupTest, HexViewerCommandsOpenTheirDialogs)
         opened << dialog.objectName() + QLatin1Char(' ') + dialog.windowTitle();
         return IDOK;
     };
-    EXPECT_FALSE(Commands().Run(33428));  // no series
-    ASSERT_TRUE(Commands().Run(33175));
+    EXPECT_FALSE(Commands().Run(cmd::ViewHexadecimalViewer));  // no series
+    ASSERT_TRUE(Commands().Run(cmd::UtilitiesDicomHexViewer));
     AddSeries(2, 32, 32);
-    ASSERT_TRUE(Commands().Run(33428));
+    ASSERT_TRUE(Commands().Run(cmd::ViewHexadecimalViewer));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("dlg34430 DICOM Hexadecimal Viewer"),
                                    QStringLiteral("dlg34488 DICOM File Hexadecimal Viewer")}));
 }

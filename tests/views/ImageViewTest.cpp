@@ -3,11 +3,12 @@
 // with the status bar following, the level-window drag, digits applying presets, and the
 // coordinate rules.
 #include "AppFixture.h"
-#include "SeriesOnDisk.h"
-#include "ui/UserOptions.h"
 #include "pixel/DicomFile.h"
 #include "render/CornerTexts.h"
 #include "series/DicomSeries.h"
+#include "SeriesOnDisk.h"
+#include "ui/CommandIds.h"
+#include "ui/UserOptions.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -137,7 +138,7 @@ TEST_F(ImageViewTest, LevelWindowDragPreviewsThenApplies)
 {
     Start();
     CDicomSeries& series = AddSeries(4);
-    ASSERT_TRUE(Commands().Run(32803));
+    ASSERT_TRUE(Commands().Run(cmd::ToolsLevelWindow));
     const TileState* tile = View().GetTile(0);
     const QPoint start(tile->m_rcDest.left + 50, tile->m_rcDest.top + 50);
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, start);
@@ -170,9 +171,9 @@ TEST_F(ImageViewTest, DigitsApplyPresetsAndZeroTheDefault)
     EXPECT_EQ(series.GetWindowCenter(0), 40);
     EXPECT_EQ(series.GetWindowWidth(0), 400);
     QTest::keyClicks(&View(), QStringLiteral("w"));
-    EXPECT_EQ(App().m_nMouseTool, 2);
+    EXPECT_EQ(App().m_nMouseTool, ToolLevelWindow);
     QTest::keyClicks(&View(), QStringLiteral("P"));
-    EXPECT_EQ(App().m_nMouseTool, 1);
+    EXPECT_EQ(App().m_nMouseTool, ToolPan);
 }
 
 TEST_F(ImageViewTest, ZoomCommandsAndCoordinates)
@@ -187,15 +188,15 @@ TEST_F(ImageViewTest, ZoomCommandsAndCoordinates)
     EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 1.156);
     EXPECT_DOUBLE_EQ(View().FitWidthZoom(0), 1.556);
     EXPECT_DOUBLE_EQ(View().FitHeightZoom(0), 1.166);
-    ASSERT_TRUE(Commands().Run(32838));  // Actual Size
+    ASSERT_TRUE(Commands().Run(cmd::ImageActualSize));  // Actual Size
     EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 1.0);
     for (int i = 0; i < 40; ++i)
-        Commands().Run(32839);  // Zoom In
+        Commands().Run(cmd::ImageZoomIn);  // Zoom In
     EXPECT_DOUBLE_EQ(View().GetTileZoom(0), 8.0);
     for (int i = 0; i < 60; ++i)
-        Commands().Run(32840);  // Zoom Out
+        Commands().Run(cmd::ImageZoomOut);  // Zoom Out
     EXPECT_NEAR(View().GetTileZoom(0), 0.2, 1e-9);
-    ASSERT_TRUE(Commands().Run(32838));
+    ASSERT_TRUE(Commands().Run(cmd::ImageActualSize));
     int x = 100, y = 50;
     View().ImageToScreen(0, x, y);
     EXPECT_EQ(x, 100 + tile->m_rcDest.left);
@@ -298,8 +299,8 @@ TEST_F(ImageViewTest, ZoomWindowFillsTheTileWithTheBand)
     AddSeries(1, 512, 512);
     View().resize(804, 604);
     View().UpdateLayoutAndFit();
-    ASSERT_TRUE(Commands().Run(32838));  // zoom 1
-    ASSERT_TRUE(Commands().Run(32805));
+    ASSERT_TRUE(Commands().Run(cmd::ImageActualSize));  // zoom 1
+    ASSERT_TRUE(Commands().Run(cmd::ToolsZoomWindow));
     const TileState* tile = View().GetTile(0);
     const QPoint from(tile->m_rcDest.left + 40, tile->m_rcDest.top + 30);
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
@@ -321,7 +322,7 @@ TEST_F(ImageViewTest, RightAndMiddleButtonsAndTheWheelFollowTheMouseOptions)
     CDicomSeries& series = AddSeries(6, 512, 512);
     View().resize(804, 604);
     View().UpdateLayoutAndFit();
-    ASSERT_TRUE(Commands().Run(32838));
+    ASSERT_TRUE(Commands().Run(cmd::ImageActualSize));
     const TileState* tile = View().GetTile(0);
     const QPoint point(tile->m_rcDest.left + 256, tile->m_rcDest.top + 256);
     // Pan is current: the right button runs "RightTool1" (4, Dynamic Zoom): 50 pixels up add 1.
@@ -368,7 +369,7 @@ TEST_F(ImageViewTest, PanFollowsThePointerInsideTheImage)
     AddSeries(1, 512, 512);
     View().resize(804, 604);
     View().UpdateLayoutAndFit();
-    ASSERT_TRUE(Commands().Run(32838));  // zoom 1: the whole image is visible
+    ASSERT_TRUE(Commands().Run(cmd::ImageActualSize));  // zoom 1: the whole image is visible
     const TileState* tile = View().GetTile(0);
     const ViewRect before = tile->m_rcSource;
     const QPoint start(400, 300);
@@ -397,20 +398,20 @@ TEST_F(ImageViewTest, SynchronisedFramesAndLevelWindowReachTheOtherSeries)
     CDicomSeries& side = AddSeries(5, 16, 16, sagittal);
     CDicomSeries& current = AddSeries(5, 16, 16);
     ASSERT_EQ(Doc().GetCurrentSeries(), &current);
-    ASSERT_TRUE(Commands().Run(32931));  // Synchronized Series Frames
+    ASSERT_TRUE(Commands().Run(cmd::ViewSynchronizedSeriesFrames));  // Synchronized Series Frames
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     EXPECT_EQ(current.GetCurrentIndex(), 2);
     EXPECT_EQ(axial.GetCurrentIndex(), 2);  // the same orientation labels
     EXPECT_EQ(side.GetCurrentIndex(), 0);
-    ASSERT_TRUE(Commands().Run(32931));
+    ASSERT_TRUE(Commands().Run(cmd::ViewSynchronizedSeriesFrames));
     Key(Qt::Key_Right);
     EXPECT_EQ(axial.GetCurrentIndex(), 2);
 
     QTest::keyClicks(&View(), QStringLiteral("9"));  // 80/190 on the current series only
     EXPECT_EQ(current.GetWindowCenter(0), 80);
     EXPECT_EQ(axial.GetWindowCenter(0), 40);
-    ASSERT_TRUE(Commands().Run(32930));  // Synchronized Series Level-Window
+    ASSERT_TRUE(Commands().Run(cmd::ViewSynchronizedSeriesLevelWindow));  // Synchronized Series Level-Window
     QTest::keyClicks(&View(), QStringLiteral("2"));
     for (CDicomSeries* series : {&axial, &side, &current}) {
         EXPECT_EQ(series->GetWindowCenter(4), -500);
