@@ -188,11 +188,58 @@ void RegisterAll()
     }
 }
 
+// A 16-bit line of 32767 pixels, across (1 row) or down (1 column).
+const MCImage& LineFrame(bool across)
+{
+    static const std::vector<uint16_t> values = [] {
+        std::vector<uint16_t> line(32767);
+        uint32_t seed = 99;
+        for (uint16_t& value : line) {
+            seed = seed * 1664525u + 1013904223u;
+            value = uint16_t(seed >> 20);
+        }
+        return line;
+    }();
+    static const MCImage row(values.data(), 32767, 1, 16, false, 0, 4095, 2048, 4096);
+    static const MCImage column(values.data(), 1, 32767, 16, false, 0, 4095, 2048, 4096);
+    return across ? row : column;
+}
+
+// Absurd parameters (radius 2147483647, sigma 1e9) on a line: no filter may do more work than
+// its window clipped to the line (the Gaussian's widest useful window is the whole line, about
+// 10^9 products; each of these stays under a second on eight threads).
+void RegisterAbsurdParameters()
+{
+    const std::pair<const char*, std::function<std::unique_ptr<MCImage>(const ImageFilter&)>> filters[] = {
+        {"Mean", [](const ImageFilter& f) { return f.ApplyMean(INT32_MAX); }},
+        {"UnsharpMask", [](const ImageFilter& f) { return f.ApplyUnsharpMask(INT32_MAX, 100, 0); }},
+        {"Gaussian", [](const ImageFilter& f) { return f.ApplyGaussianBlur(1e9); }},
+        {"Minimum", [](const ImageFilter& f) { return f.ApplyMinimum(INT32_MAX); }},
+        {"Median", [](const ImageFilter& f) { return f.ApplyMedian(INT32_MAX); }},
+        {"DustAndScratches", [](const ImageFilter& f) { return f.ApplyDustAndScratches(INT32_MAX, 0); }},
+    };
+    for (bool across : {true, false}) {
+        for (const auto& [name, filter] : filters) {
+            const std::string label = std::string("Absurd/") + name + (across ? "/row32767" : "/column32767") + "/threads:8";
+            benchmark::RegisterBenchmark(label.c_str(), [across, run = filter](benchmark::State& state) {
+                tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, 8);
+                MCImage& image = const_cast<MCImage&>(LineFrame(across));
+                const ImageFilter filterObject(&image);
+                for (auto _ : state) {
+                    std::unique_ptr<MCImage> result = run(filterObject);
+                    benchmark::DoNotOptimize(result.get());
+                }
+            })->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     RegisterAll();
+    RegisterAbsurdParameters();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -170,13 +170,15 @@ void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int widt
     }
     StoreScaled<L>(out, sums, innerFirst, innerEnd, fullWeight, range);
 
+    // Only the taps inside the row are visited (the others add nothing), so a reach far beyond
+    // the row costs no more than the row.
     auto edge = [&](int x) {
+        const int kFirst = std::max(-u, -x);
+        const int kLast = std::min(u, width - 1 - x);
         for (int c = 0; c < L::kChannels; ++c) {
             double sum = 0.0;
             double weight = 0.0;
-            for (int k = -u; k <= u; ++k) {
-                if (x + k < 0 || x + k >= width)
-                    continue;
+            for (int k = kFirst; k <= kLast; ++k) {
                 sum += taps[size_t(k + u)] * double(in[(x + k) * S + c]);
                 weight += taps[size_t(k + u)];
             }
@@ -184,10 +186,22 @@ void GaussianRow(const typename L::Sample* in, typename L::Sample* out, int widt
                 out[x * S + c] = Sample(ClampTruncate(sum / weight + 0.5, range));
         }
     };
-    for (int x = 0; x < innerFirst; ++x)
-        edge(x);
-    for (int x = innerEnd; x < width; ++x)
-        edge(x);
+    // A reach near the row's length makes every column an end column visiting up to a row of
+    // taps: a long run of them is split over the workers (each column's value is its own).
+    auto edges = [&](int x0, int x1) {
+        constexpr int64_t kSerialTaps = int64_t(1) << 20;
+        if (int64_t(x1 - x0) * int64_t(2 * u + 1) <= kSerialTaps) {
+            for (int x = x0; x < x1; ++x)
+                edge(x);
+            return;
+        }
+        tbb::parallel_for(tbb::blocked_range<int>(x0, x1, 64), [&](const tbb::blocked_range<int>& columns) {
+            for (int x = columns.begin(); x < columns.end(); ++x)
+                edge(x);
+        });
+    };
+    edges(0, innerFirst);
+    edges(innerEnd, width);
 }
 
 } // namespace
@@ -226,6 +240,7 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
 
         // Vertical pass over the horizontally smoothed copy; a row's taps and weights are the
         // same for every column.
+        constexpr size_t kNarrowElements = 16;
         ForEachRowBlock(frame.height, [&](int y0, int y1) {
             std::unique_ptr<double[]> sums(new (std::nothrow) double[elements]);
             if (!sums)
@@ -233,14 +248,30 @@ std::unique_ptr<MCImage> ImageFilter::ApplyGaussianBlur(double sigma) const
             for (int y = y0; y < y1; ++y) {
                 std::fill(sums.get(), sums.get() + elements, 0.0);
                 double weight = 0.0;
-                for (int k = -u; k <= u; ++k) {
-                    if (y + k < 0 || y + k >= frame.height)
-                        continue;
-                    const double tap = taps[size_t(k + u)];
-                    const Sample* row = reinterpret_cast<const Sample*>(smoothedRows.get() + int64_t(y + k) * frame.rowBytes);
-                    for (size_t e = 0; e < elements; ++e)
-                        sums[e] += tap * double(row[e]);
-                    weight += tap;
+                const int kFirst = std::max(-u, -y);
+                const int kLast = std::min(u, frame.height - 1 - y);
+                auto rowAt = [&](int k) {
+                    return reinterpret_cast<const Sample*>(smoothedRows.get() + int64_t(y + k) * frame.rowBytes);
+                };
+                if (elements >= kNarrowElements) {
+                    for (int k = kFirst; k <= kLast; ++k) {
+                        const double tap = taps[size_t(k + u)];
+                        const Sample* row = rowAt(k);
+                        for (size_t e = 0; e < elements; ++e)
+                            sums[e] += tap * double(row[e]);
+                        weight += tap;
+                    }
+                } else {
+                    // A narrow image (a tall line) sums each element down its column instead:
+                    // the same products added in the same order, without a loop per tap.
+                    for (int k = kFirst; k <= kLast; ++k)
+                        weight += taps[size_t(k + u)];
+                    for (size_t e = 0; e < elements; ++e) {
+                        double sum = 0.0;
+                        for (int k = kFirst; k <= kLast; ++k)
+                            sum += taps[size_t(k + u)] * double(rowAt(k)[e]);
+                        sums[e] = sum;
+                    }
                 }
                 if (!(weight > 0))
                     continue;

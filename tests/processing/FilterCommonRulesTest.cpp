@@ -200,6 +200,24 @@ TEST(FilterTable, HostileSizesRunCleanly)
     }
 }
 
+namespace {
+
+// The filters of one radius, as functions of it (local averaging with the threshold given).
+std::vector<std::function<ImagePtr(int)>> WindowFilters(const ImageFilter& filter, int threshold)
+{
+    return {
+        [&filter, threshold](int r) { return filter.ApplyLocalAveraging(r, threshold); },
+        [&filter](int r) { return filter.ApplyMean(r); },
+        [&filter](int r) { return filter.ApplyUnsharpMask(r, 100, 0); },
+        [&filter](int r) { return filter.ApplyMinimum(r); },
+        [&filter](int r) { return filter.ApplyMedian(r); },
+        [&filter](int r) { return filter.ApplyMaximum(r); },
+        [&filter](int r) { return filter.ApplyDustAndScratches(r, 0); },
+    };
+}
+
+} // namespace
+
 // Images whose header declares a range far beyond what 16 bits hold, or an inverted range, and
 // radii beyond the image: every result stays storable and nothing runs outside the buffers.
 TEST(FilterTable, HugeDeclaredRangesAndRadii)
@@ -220,21 +238,28 @@ TEST(FilterTable, HugeDeclaredRangesAndRadii)
     }
     MCImage grey = NoiseImage(8, false, 6, 5);
     const ImageFilter filter(&grey);
-    const std::vector<std::function<ImagePtr(int)>> windowFilters = {
-        [&](int r) { return filter.ApplyMean(r); },
-        [&](int r) { return filter.ApplyLocalAveraging(r, 50); },
-        [&](int r) { return filter.ApplyUnsharpMask(r, 100, 0); },
-        [&](int r) { return filter.ApplyMinimum(r); },
-        [&](int r) { return filter.ApplyMedian(r); },
-        [&](int r) { return filter.ApplyMaximum(r); },
-        [&](int r) { return filter.ApplyDustAndScratches(r, 0); },
-    };
+    const std::vector<std::function<ImagePtr(int)>> windowFilters = WindowFilters(filter, 50);
     for (int radius : {INT_MAX, INT_MAX / 2, 1000, -1, INT_MIN}) {
         for (const auto& apply : windowFilters) {
             const ImagePtr result = apply(radius);
             ASSERT_NE(result, nullptr);
             if (radius < 0) {
                 EXPECT_TRUE(SamePixels(*result, grey));
+            }
+        }
+    }
+    // A radius past the image covers what its larger side covers: the same result, on lines too.
+    for (auto [width, height] : {std::pair{1, 300}, std::pair{300, 1}, std::pair{6, 5}}) {
+        MCImage line = NoiseImage(16, false, width, height, 3);
+        const ImageFilter lineFilter(&line);
+        const std::vector<std::function<ImagePtr(int)>> lineFilters = WindowFilters(lineFilter, 500);
+        for (size_t i = 0; i < lineFilters.size(); ++i) {
+            const ImagePtr reference = lineFilters[i](std::max(width, height) - 1);
+            for (int radius : {INT_MAX, INT_MAX / 2 + 1, std::max(width, height) + 1}) {
+                const ImagePtr result = lineFilters[i](radius);
+                ASSERT_NE(result, nullptr);
+                EXPECT_TRUE(SamePixels(*result, *reference)) << "filter " << i << ", radius " << radius << " on "
+                                                             << width << " x " << height;
             }
         }
     }

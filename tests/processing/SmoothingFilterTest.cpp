@@ -152,7 +152,7 @@ std::vector<int> PlainGaussian(const MCImage& image, double sigma, int channels,
 {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
-    const int u = std::min(int(std::trunc(2.0 * sigma)), std::max(width, height) - 1);
+    const int u = int(std::min(std::trunc(2.0 * sigma), double(std::max(width, height) - 1)));
     std::vector<double> taps;
     for (int k = -u; k <= u; ++k)
         taps.push_back(std::pow(2.718, -double(k * k) / (2.0 * sigma * sigma)) / (std::sqrt(6.28318) * sigma));
@@ -181,6 +181,21 @@ std::vector<int> PlainGaussian(const MCImage& image, double sigma, int channels,
     return pass([&](int x, int y, int c) { return across[(size_t(y) * width + x) * channels + c]; }, false);
 }
 
+void ExpectPlainGaussian(const MCImage& image, double sigma, int channels, int lo, int hi)
+{
+    const std::vector<int> want = PlainGaussian(image, sigma, channels, lo, hi);
+    MCImage source(image);
+    const ImagePtr smoothed = ImageFilter(&source).ApplyGaussianBlur(sigma);
+    ASSERT_NE(smoothed, nullptr);
+    const int width = image.GetWidth();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ(Value(*smoothed, x, y, c), want[(size_t(y) * width + x) * channels + c])
+                    << int(image.m_pBuffer->bits) << " bits, " << width << " x " << image.GetHeight() << ", sigma "
+                    << sigma << " at " << x << "," << y;
+}
+
 } // namespace
 
 TEST(GaussianBlur, EqualsThePlainTwoPassDefinition)
@@ -191,15 +206,24 @@ TEST(GaussianBlur, EqualsThePlainTwoPassDefinition)
             MCImage image = NoiseImage(bits, isSigned, width, height, 21);
             const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
             const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
-            for (double sigma : {0.4, 0.75, 1.0, 1.6, 2.5}) {
-                const std::vector<int> want = PlainGaussian(image, sigma, channels, lo, hi);
-                const ImagePtr smoothed = ImageFilter(&image).ApplyGaussianBlur(sigma);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x)
-                        for (int c = 0; c < channels; ++c)
-                            ASSERT_EQ(Value(*smoothed, x, y, c), want[(size_t(y) * width + x) * channels + c])
-                                << bits << " bits, sigma " << sigma << " at " << x << "," << y;
-            }
+            for (double sigma : {0.4, 0.75, 1.0, 1.6, 2.5})
+                ExpectPlainGaussian(image, sigma, channels, lo, hi);
+        }
+    }
+}
+
+// A reach beyond the image: lines (whose every pixel is an end pixel, summed down a narrow
+// column or split over the workers along a long row) and small images, against the plain
+// definition.
+TEST(GaussianBlur, ReachesBeyondTheImageEqualThePlainDefinition)
+{
+    for (auto [bits, channels] : {std::pair{16, 1}, std::pair{24, 3}}) {
+        for (auto [width, height] : {std::pair{1500, 1}, std::pair{1, 1500}, std::pair{3, 700}, std::pair{37, 11}}) {
+            MCImage image = NoiseImage(bits, false, width, height, 5);
+            const int lo = bits == 16 ? image.m_pBuffer->minimum : 0;
+            const int hi = bits == 16 ? image.m_pBuffer->maximum : 255;
+            for (double sigma : {40.0, 1e9})
+                ExpectPlainGaussian(image, sigma, channels, lo, hi);
         }
     }
 }
