@@ -3,9 +3,9 @@
 // followed by its SERIES records, each followed by its IMAGE records) and the record offsets.
 // The record attributes are re-read from the image files, each file loaded once: a patient's,
 // study's or series' record is made from the first of its files that gets an IMAGE record.
-// An image file gets one when it loads, has its SOP class and instance UIDs and its path can
-// be a file ID; the others are counted as skipped. The file replaces the old DICOMDIR only once
-// it is whole.
+// Every image file that loads gets one, named by its path as it is (only an ID that could
+// lead out of the base folder is never written) and by placeholder UIDs where it has none; the
+// others are counted as skipped. The file replaces the old DICOMDIR only once it is whole.
 #include "series/DicomDir.h"
 
 #include "pixel/DicomFile.h"
@@ -29,8 +29,8 @@ namespace {
 
 constexpr const char* kMediaStorageDirectory = "1.2.840.10008.1.3.10";
 constexpr uint32_t kMaxFileIdBytes = 4095;
-constexpr qsizetype kMaxFileIdComponents = 8;
-constexpr qsizetype kMaxComponentLength = 16; // the longest value a CS element holds
+// What a record names for a SOP class or instance the file does not give.
+constexpr const char* kPlaceholderUid = "1.840.99999.99.99.9";
 
 struct CopiedTag {
     uint16_t group;
@@ -112,24 +112,22 @@ QByteArray TransferSyntaxOf(const CDicomHeader& file)
     return file.m_bLittleEndian ? transfersyntax::kExplicitLittleEndian : transfersyntax::kExplicitBigEndian;
 }
 
-// Whether the relative path can be written as a Referenced File ID: a safe ID of at most
-// eight components, each of letters, digits, '_', '-' and '.' and no longer than a CS value.
-bool CanBeFileId(const QString& path)
+// The Referenced File ID of a relative path: the path as it is, in the ANSI code page. Empty
+// when it must not be written: an ID that could lead out of the base folder (a "." or ".."
+// component, an empty one, a leading separator, a NUL) or one longer than the longest ID a
+// reader takes, where cutting it short would name another file.
+QByteArray FileIdOf(const QString& path)
 {
-    const QStringList components = platform::SplitFileId(path);
-    if (components.isEmpty() || components.size() > kMaxFileIdComponents
-        || path.size() > static_cast<qsizetype>(kMaxFileIdBytes))
-        return false;
-    for (const QString& component : components) {
-        if (component.size() > kMaxComponentLength)
-            return false;
-        for (QChar c : component)
-            if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                  || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_')
-                  || c == QLatin1Char('-') || c == QLatin1Char('.')))
-                return false;
-    }
-    return true;
+    if (!platform::IsSafeFileId(path))
+        return QByteArray();
+    QByteArray id = platform::UnicodeToCodePage(platform::kAnsiCodePage, path);
+    return id.size() > static_cast<qsizetype>(kMaxFileIdBytes) ? QByteArray() : id;
+}
+
+// A UID of the file, or the placeholder a record names when the file has none.
+QByteArray UidOrPlaceholder(const QByteArray& uid)
+{
+    return uid.isEmpty() ? QByteArray(kPlaceholderUid) : uid;
 }
 
 // A new record item with its four leading elements (offsets 0 until computed).
@@ -222,13 +220,8 @@ private:
     void WriteImage(const CDicomDirImage& image)
     {
         const QString& path = image.m_strFilePath;
-        if (!CanBeFileId(path) || !m_Files.LoadHeader(m_File, path)) {
-            ++m_nSkipped;
-            return;
-        }
-        const QByteArray sopClass = SopClassOf(m_File);
-        const QByteArray sopInstance = SopInstanceOf(m_File);
-        if (sopClass.isEmpty() || sopInstance.isEmpty()) {
+        const QByteArray fileId = FileIdOf(path);
+        if (fileId.isEmpty() || !m_Files.LoadHeader(m_File, path)) {
             ++m_nSkipped;
             return;
         }
@@ -251,11 +244,9 @@ private:
             m_bSeriesWritten = true;
         }
         auto record = NewRecord("IMAGE");
-        record->AppendChild(NewElement(0x0004, 0x1500,
-                                       platform::UnicodeToCodePage(platform::kAnsiCodePage, path))
-                                .release());
-        record->AppendChild(NewElement(0x0004, 0x1510, sopClass).release());
-        record->AppendChild(NewElement(0x0004, 0x1511, sopInstance).release());
+        record->AppendChild(NewElement(0x0004, 0x1500, fileId).release());
+        record->AppendChild(NewElement(0x0004, 0x1510, UidOrPlaceholder(SopClassOf(m_File))).release());
+        record->AppendChild(NewElement(0x0004, 0x1511, UidOrPlaceholder(SopInstanceOf(m_File))).release());
         record->AppendChild(NewElement(0x0004, 0x1512, TransferSyntaxOf(m_File)).release());
         CopyAttributes(*record, m_File, kImageTags);
         Append(std::move(record));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -105,8 +106,8 @@ QStringList DcdirdmpTree(const QString& text)
             study = {words.value(3), words.value(1)};
         else if (words[0] == QLatin1String("SERIES"))
             series = {words.value(1), words.value(2)};
-        else if (words[0] == QLatin1String("->"))
-            lines.append((patient + study + series + QStringList{words.value(1)}).join(QLatin1Char('|')));
+        else if (words[0] == QLatin1String("->"))  // the file ID is the rest of the line
+            lines.append((patient + study + series + QStringList{line.mid(2).trimmed()}).join(QLatin1Char('|')));
     }
     lines.sort();
     return lines;
@@ -197,6 +198,64 @@ TEST(DicomDirOracle, OurDicomDirPassesTheToolkitsWithTheirOffsets)
     EXPECT_EQ(Lines(DcdirdmpTree(RunOracle(QStringLiteral("dcdirdmp"), {path}, nullptr, true))), Lines(folderTree));
     EXPECT_EQ(Lines(DicomDirTree(folder)), Lines(FolderTree(folder)));
     EXPECT_EQ(folderTree.size(), 11);
+}
+
+// Files named by their UIDs (as many modalities and PACS exports name them) and a name with a
+// blank: every one is in the DICOMDIR under its own name, which the toolkits read and follow;
+// the only complaints of dciodvfy are about those names, which no CS value can hold.
+TEST(DicomDirOracle, FilesNamedByTheirUidsAreAllWrittenAsTheyAre)
+{
+    REQUIRE_DICOMDIR_FIXTURES();
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("uids"));
+    const QString sub = QStringLiteral("/1.2.826.0.1.3680043.2.1143/");
+    ASSERT_TRUE(QDir().mkpath(folder + sub));
+    QDirIterator files(dicomdirfixtures::Path(QStringLiteral("tree")), QDir::Files, QDirIterator::Subdirectories);
+    int n = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (QFileInfo(file).fileName() == QLatin1String("DICOMDIR"))
+            continue;
+        const QString name = ++n == 1 ? QStringLiteral("/scan one.dcm")
+                                      : sub + QString::asprintf("1.2.826.0.1.3680043.2.1143.%d.%d.dcm", n, n * 7);
+        ASSERT_TRUE(QFile::copy(file, folder + name));
+    }
+    ASSERT_EQ(n, 11);
+    QByteArray out, err;
+    ASSERT_EQ(testsupport::RunProbe({QStringLiteral("mkdir"), folder}, &out, &err), 0) << err.constData();
+    EXPECT_EQ(out.trimmed(), QByteArray("images 11 skipped 0"));
+    const QString path = folder + QStringLiteral("/DICOMDIR");
+
+    // dcmdump's full listing aborts on a record whose file ID is longer than 32 characters (its
+    // own fault, whoever wrote the file): its search reads the whole file and lists the IDs,
+    // and gdcmdump gives the full listing.
+    int code = -1;
+    const QString ids = RunOracle(QStringLiteral("dcmdump"), {QStringLiteral("+P"), QStringLiteral("0004,1500"), path}, &code, true);
+    ASSERT_EQ(code, 0) << ids.toStdString();
+    EXPECT_FALSE(ids.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)))
+        << ids.toStdString();
+    EXPECT_EQ(ids.count(QLatin1String("ReferencedFileID")), 11) << ids.toStdString();
+    EXPECT_TRUE(ids.contains(QLatin1String("[1.2.826.0.1.3680043.2.1143\\1.2.826.0.1.3680043.2.1143.11.77.dcm]")))
+        << ids.toStdString();
+    const QString listing = RunOracle(QStringLiteral("gdcmdump"), {path}, &code, true);
+    EXPECT_EQ(code, 0) << listing.toStdString();
+    EXPECT_EQ(listing.count(QLatin1String("Referenced File ID")), 11) << listing.toStdString();
+    const QString verdict = RunOracle(QStringLiteral("dciodvfy"), {path}, nullptr, true);
+    EXPECT_TRUE(verdict.contains(QLatin1String("BasicDirectory"))) << verdict.toStdString();
+    int fileIdErrors = 0;
+    for (const QString& line : verdict.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("Error")) || line.contains(QLatin1String("contains invalid data values")))
+            continue;
+        EXPECT_TRUE(line.contains(QLatin1String("(0x0004,0x1500) CS Referenced File ID"))) << line.toStdString();
+        ++fileIdErrors;
+    }
+    EXPECT_GT(fileIdErrors, 0);
+
+    const QStringList folderTree = FolderTree(folder, false);
+    EXPECT_EQ(folderTree.size(), 11);
+    EXPECT_TRUE(folderTree.join(QLatin1Char('\n')).contains(QLatin1String("|scan one.dcm"))) << Lines(folderTree);
+    EXPECT_EQ(Lines(DcdirdmpTree(RunOracle(QStringLiteral("dcdirdmp"), {path}, nullptr, true))), Lines(folderTree));
+    EXPECT_EQ(Lines(DicomDirTree(folder)), Lines(FolderTree(folder)));
 }
 
 TEST(DicomDirOracle, ToolkitDicomDirsReadIntoTheTreeOfTheFolder)

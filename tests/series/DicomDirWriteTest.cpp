@@ -2,11 +2,13 @@
 // the old file.
 #include "SeriesTestFiles.h"
 #include "series/DicomDir.h"
+#include "series/DicomDirFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <csignal>
+#include <map>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -137,9 +139,10 @@ TEST(DicomDirWrite, LinksTheRootRecordsOfTwoPatients)
     EXPECT_EQ(Value(Child(written.items[1], 0x0008, 0x0050)), QByteArray("A1"));
 }
 
-// Files without SOP UIDs or with a path no file ID can hold are left out and counted; a file
-// without meta group names the transfer syntax it was read in.
-TEST(DicomDirWrite, LeavesOutFilesItCannotDescribe)
+// Every image that loads goes in, named by its path as it is: long names, blanks, names of a
+// UID; a file without SOP UIDs is named by the placeholder UIDs; a file without meta group
+// names the transfer syntax it was read in.
+TEST(DicomDirWrite, WritesEveryImageWithItsPathAsItIs)
 {
     QTemporaryDir folder;
     seriestest::ImageFile image;
@@ -151,19 +154,82 @@ TEST(DicomDirWrite, LeavesOutFilesItCannotDescribe)
     ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("NOUIDS")), image));
     image.withSopUids = true;
     image.sopInstanceUid = QStringLiteral("1.2.9");
-    ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("NAME WITH BLANKS")), image));
-    ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("AVERYLONGNAMEOFMORETHAN16")), image));
+    ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("name with blanks")), image));
+    image.sopInstanceUid = QStringLiteral("1.2.840.113619.2.55.3.4.77");
+    ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("1.2.840.113619.2.55.3/1.2.840.113619.2.55.3.4.77.dcm")), image));
     CDicomDir tree;
     MakeTree(tree, folder.path());
     ASSERT_EQ(tree.GetSeries(0, 0, 0)->m_Images.size(), 4u);
     ASSERT_TRUE(tree.WriteDicomDir());
-    EXPECT_EQ(tree.GetSkippedFileCount(), 3u);
+    EXPECT_EQ(tree.GetSkippedFileCount(), 0u);
     Written written;
     ASSERT_TRUE(ReadBack(folder.path(), written));
-    ASSERT_EQ(written.items.size(), 4u);
-    EXPECT_EQ(Value(Child(written.items[3], 0x0004, 0x1500)), QByteArray("BARE"));
-    EXPECT_EQ(Value(Child(written.items[3], 0x0004, 0x1510)), QByteArray("1.2.840.10008.5.1.4.1.1.2\0", 26));
-    EXPECT_EQ(Value(Child(written.items[3], 0x0004, 0x1512)), QByteArray("1.2.840.10008.1.2\0", 18));
+    ASSERT_EQ(written.items.size(), 7u);
+    std::map<QByteArray, const CDicomTag*> byId;
+    for (size_t i = 3; i < written.items.size(); ++i)
+        byId[Value(Child(written.items[i], 0x0004, 0x1500))] = written.items[i];
+    const auto uid = [](const char* text) { // as written: padded to even length with a NUL
+        QByteArray value(text);
+        return value.size() % 2 ? value + QByteArray(1, '\0') : value;
+    };
+    const QByteArray ct = uid("1.2.840.10008.5.1.4.1.1.2");
+    const QByteArray placeholder = uid("1.840.99999.99.99.9");
+    struct Case {
+        QByteArray fileId, sopClass, sopInstance;
+    };
+    const Case cases[] = {
+        {"BARE", ct, uid("1.2.3.3.1")},
+        {"NOUIDS", placeholder, placeholder},
+        {"name with blanks", ct, uid("1.2.9")},
+        {"1.2.840.113619.2.55.3\\1.2.840.113619.2.55.3.4.77.dcm", ct, uid("1.2.840.113619.2.55.3.4.77")},
+    };
+    for (const Case& c : cases) {
+        const auto found = byId.find(c.fileId);
+        ASSERT_NE(found, byId.end()) << c.fileId.constData();
+        EXPECT_EQ(Value(Child(found->second, 0x0004, 0x1510)), c.sopClass) << c.fileId.constData();
+        EXPECT_EQ(Value(Child(found->second, 0x0004, 0x1511)), c.sopInstance) << c.fileId.constData();
+    }
+    EXPECT_EQ(Value(Child(byId["BARE"], 0x0004, 0x1512)), QByteArray("1.2.840.10008.1.2\0", 18));
+
+    // Read back, every image is found again under its own name.
+    CDicomDir again;
+    again.ReadDicomDir(folder.path(), QStringLiteral("DICOMDIR"));
+    ASSERT_NE(again.GetSeries(0, 0, 0), nullptr);
+    QStringList found;
+    for (const auto& each : again.GetSeries(0, 0, 0)->m_Images)
+        found << ResolveImageFile(folder.path(), each->GetFilePath()).mid(folder.path().size() + 1);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("1.2.840.113619.2.55.3/1.2.840.113619.2.55.3.4.77.dcm"),
+                                  QStringLiteral("BARE"), QStringLiteral("NOUIDS"), QStringLiteral("name with blanks")}));
+}
+
+// A tree whose paths could lead out of the base folder (a tree read from a stranger's DICOMDIR)
+// writes none of them: each such image is left out and counted.
+TEST(DicomDirWrite, NeverWritesAnIdThatLeadsOutOfTheFolder)
+{
+    QTemporaryDir outer;
+    const QString base = outer.filePath(QStringLiteral("base"));
+    ASSERT_TRUE(seriestest::WriteImage(base + QStringLiteral("/IM1"), {}));
+    ASSERT_TRUE(seriestest::WriteImage(outer.filePath(QStringLiteral("OUTSIDE")), {}));
+    ASSERT_TRUE(seriestest::WriteImage(base + QStringLiteral("/SUB/IM2"), {}));
+    const QString unsafe[] = {QStringLiteral("..\\OUTSIDE"), QStringLiteral("\\IM1"), QStringLiteral("SUB\\\\IM2"),
+                              QStringLiteral(".\\IM1"), QStringLiteral("SUB\\..\\IM1"), QStringLiteral("IM1\\"),
+                              QStringLiteral("IM1") + QChar(0) + QStringLiteral("X")};
+    for (const QString& path : unsafe) {
+        CDicomDir tree;
+        MakeTree(tree, base);
+        CDicomDirSeries* series = tree.GetSeries(0, 0, 0);
+        ASSERT_NE(series, nullptr);
+        ASSERT_EQ(series->m_Images.size(), 2u);
+        series->m_Images[0]->SetFilePath(QStringLiteral("IM1"));
+        series->m_Images[1]->SetFilePath(path);
+        ASSERT_TRUE(tree.WriteDicomDir());
+        EXPECT_EQ(tree.GetSkippedFileCount(), 1u) << path.toStdString();
+        Written written;
+        ASSERT_TRUE(ReadBack(base, written));
+        ASSERT_EQ(written.items.size(), 4u) << path.toStdString();
+        EXPECT_EQ(Value(Child(written.items[3], 0x0004, 0x1500)), QByteArray("IM1 ")) << path.toStdString();
+    }
 }
 
 TEST(DicomDirWrite, ReplacesTheOldFileOnlyWhenTheNewOneIsWhole)
