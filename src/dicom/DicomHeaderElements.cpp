@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -457,6 +458,33 @@ uint32_t CDicomHeader::ComputeEncodedLength(CDicomTag* element)
 // ---------------------------------------------------------------------------------------------
 // Comparison
 
+namespace {
+
+// Native pixel data is held frame by frame, not as the element's value: two such elements are
+// equal only when they hold the same frames, byte for byte. Nothing to say (nullopt) unless
+// both hold frames.
+std::optional<bool> SameNativeFrames(const CDicomTag* a, const CDicomTag* b)
+{
+    const auto* framesA = dynamic_cast<const CDicomTag7FE0*>(a);
+    const auto* framesB = dynamic_cast<const CDicomTag7FE0*>(b);
+    if (!framesA || !framesB || (framesA->GetFrameCount() == 0 && framesB->GetFrameCount() == 0))
+        return std::nullopt;
+    if (framesA->GetFrameCount() != framesB->GetFrameCount())
+        return false;
+    for (uint32_t frame = 0; frame < framesA->GetFrameCount(); ++frame) {
+        const uint32_t size = framesA->GetFrameSize(frame);
+        const uint8_t* bytesA = framesA->GetFrameData(frame);
+        const uint8_t* bytesB = framesB->GetFrameData(frame);
+        if (size != framesB->GetFrameSize(frame) || !bytesA != !bytesB)
+            return false;
+        if (bytesA && std::memcmp(bytesA, bytesB, size) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CDicomHeader::CompareTags(CDicomHeader* setA, CDicomTag* a, CDicomHeader* setB, CDicomTag* b)
 {
     if (!setA || !a || !setB || !b)
@@ -470,6 +498,9 @@ bool CDicomHeader::CompareTags(CDicomHeader* setA, CDicomTag* a, CDicomHeader* s
     for (size_t i = 0; i < a->m_Children.size(); ++i)
         if (!CompareTags(setA, a->m_Children[i], setB, b->m_Children[i]))
             return false;
+
+    if (const std::optional<bool> same = SameNativeFrames(a, b))
+        return *same;
 
     const uint8_t* bytesA = a->m_Data.m_pValue;
     const uint8_t* bytesB = b->m_Data.m_pValue;
