@@ -340,6 +340,9 @@ TEST(ElementListTest, CompareTags)
     pixelA->SetFrame(0, static_cast<uint8_t*>(std::calloc(8, 1)), 8);
     pixelB->SetFrame(0, static_cast<uint8_t*>(std::malloc(8)), 8);
     std::memset(pixelB->GetFrameData(0), 0x55, 8);
+    // Native pixel data held frame by frame compares its frames: other pixels, other data.
+    EXPECT_FALSE(CDicomHeader::CompareTags(&setA, pixelA.get(), &setB, pixelB.get()));
+    std::memset(pixelB->GetFrameData(0), 0, 8);
     EXPECT_TRUE(CDicomHeader::CompareTags(&setA, pixelA.get(), &setB, pixelB.get()));
 
     auto nameA = Text(0x0010, 0x0010, "DOE^JOHN");
