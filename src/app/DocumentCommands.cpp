@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 
+#include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/DicomSeries.h"
 #include "series/SeriesFrames.h"

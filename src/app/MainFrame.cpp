@@ -54,38 +54,54 @@ protected:
 
 } // namespace
 
-CMainFrame::CMainFrame(CCommandTable& commands) : m_Commands(commands)
+CMainFrame::CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvekDicomApp& app)
+    : m_Commands(commands), m_Document(document), m_App(app)
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(g_strProductName);
     setAcceptDrops(true);
-    if (g_pApp)
-        g_pApp->m_nAppLook = static_cast<unsigned>(g_pApp->Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
+    m_App.m_nAppLook = static_cast<unsigned>(m_App.Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
 
-    m_pTabView = new COrvekDicomView(this);
+    m_pTabView = new COrvekDicomView(m_Document, m_App, m_Commands, this);
     setCentralWidget(m_pTabView);
-    if (g_pDocument) {
-        g_pDocument->m_pTabView = m_pTabView;
-        g_pDocument->m_pMainFrame = this;
-    }
+    m_Document.m_pTabView = m_pTabView;
+    m_Document.m_pMainFrame = this;
+    ConnectToDocument();
 
     m_pLevelWindowMenu = BuildMainMenu(*menuBar(), m_Commands);
     CreateToolBars();
     CreateStatusBar();
     CreateDockingWindows();
     RegisterCommands();
-    if (g_pApp)
-        OnApplicationLook(g_pApp->m_nAppLook);
+    OnApplicationLook(m_App.m_nAppLook);
 
     UpdateStatus(true);
 }
 
 CMainFrame::~CMainFrame()
 {
-    if (g_pDocument && g_pDocument->m_pMainFrame == this) {
-        g_pDocument->m_pMainFrame = nullptr;
-        g_pDocument->m_pTabView = nullptr;
+    if (m_Document.m_pMainFrame == this) {
+        m_Document.m_pMainFrame = nullptr;
+        m_Document.m_pTabView = nullptr;
     }
+}
+
+void CMainFrame::ConnectToDocument()
+{
+    connect(&m_Document, &MCDocument::StatusChanged, this, &CMainFrame::UpdateStatus);
+    connect(&m_Document, &MCDocument::FramePositionChanged, this, &CMainFrame::UpdateFramePosition);
+    CCommandTable* commands = &m_Commands;
+    auto update = [commands] { commands->RequestUpdate(); };
+    connect(&m_Document, &MCDocument::SeriesAdded, commands, update);
+    connect(&m_Document, &MCDocument::SeriesRemoved, commands, update);
+    connect(&m_Document, &MCDocument::CurrentSeriesChanged, commands, update);
+    connect(&m_Document, &MCDocument::CurrentFrameChanged, commands, update);
+    connect(&m_Document, &MCDocument::WindowChanged, commands, update);
+    connect(&m_Document, &MCDocument::ImageEdited, commands, update);
+    connect(&m_Document, &MCDocument::RedrawRequested, commands, update);
+    connect(&m_Document, &MCDocument::RelayoutRequested, commands, update);
+    connect(&m_App, &MCAppState::ToolChanged, commands, update);
+    connect(&m_App, &MCAppState::LayersChanged, commands, update);
 }
 
 CImageView* CMainFrame::ActiveView() const
@@ -196,12 +212,22 @@ void CMainFrame::RegisterCommands()
         const CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
         return CommandState{series && series->GetFrameCount() > 1, false};
     });
+    // The frame's own window (the digit key 0 of the image view); the presets follow with the
+    // presets menu.
+    m_Commands.SetHandler(cmd::DefaultWindowPreset, [this] { OnWindowPreset(cmd::DefaultWindowPreset); },
+                          [this] { return PresetState(); });
     m_Commands.SetHandler(cmd::ViewSeriesPane, [this] { ToggleDock(m_pSeriesPane); },
                           [this] { return CommandState{true, m_pSeriesPane->isVisible()}; }, true);
     m_Commands.SetHandler(cmd::ViewDicomDirPane, [this] { ToggleDock(m_pDicomDirPane); },
                           [this] { return CommandState{true, m_pDicomDirPane->isVisible()}; }, true);
     m_Commands.SetHandler(cmd::ViewLevelWindowDialog, [this] { ToggleDock(m_pLevelWindowTool); },
                           [this] { return CommandState{true, m_pLevelWindowTool->isVisible()}; }, true);
+}
+
+CommandState CMainFrame::PresetState() const
+{
+    const CDicomSeries* series = m_Document.GetCurrentSeries();
+    return CommandState{series && CurrentFrameHasImage(*series), false};
 }
 
 void CMainFrame::OnApplicationLook(unsigned id)
@@ -276,16 +302,12 @@ void CMainFrame::BuildPresetsMenu()
     for (int i = 1; i < actions.size(); ++i)
         m_pLevelWindowMenu->removeAction(actions[i]);
     m_pLevelWindowMenu->addSeparator();
-    auto presetEnabled = [] {
-        CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
-        return CommandState{series && CurrentFrameHasImage(*series), false};
-    };
     const int count = std::min(static_cast<int>(g_pApp->m_WindowPresets.size()), kLastPreset - kFirstPreset + 1);
     for (int n = 0; n < count; ++n) {
         const int id = kFirstPreset + n;
         QAction* action = m_Commands.Action(id);
         action->setText(QString::asprintf("%d. ", n + 1) + g_pApp->m_WindowPresets[static_cast<size_t>(n)].Name());
-        m_Commands.SetHandler(id, [this, id] { OnWindowPreset(id); }, presetEnabled);
+        m_Commands.SetHandler(id, [this, id] { OnWindowPreset(id); }, [this] { return PresetState(); });
         m_pLevelWindowMenu->addAction(action);
     }
     if (m_pLevelWindowButton) {

@@ -7,7 +7,10 @@
 #include <QMainWindow>
 
 class CCommandTable;
+struct CommandState;
 class CImageView;
+class COrvekDicomApp;
+class COrvekDicomDoc;
 class COrvekDicomView;
 class QDockWidget;
 class QLabel;
@@ -19,7 +22,8 @@ class QToolButton;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(CCommandTable& commands);
+    // The frame and its views listen to the document and the application state.
+    CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvekDicomApp& app);
     ~CMainFrame() override;
 
     CCommandTable& Commands() { return m_Commands; }
@@ -57,8 +61,14 @@ private:
     void RegisterCommands();
     void OnFrameSlider(int position);
     void ToggleDock(QDockWidget* dock);
+    // The status follows the document; every change of state asks for the commands' idle pass.
+    void ConnectToDocument();
+    // The presets' update rule: the current frame has an image.
+    CommandState PresetState() const;
 
     CCommandTable& m_Commands;
+    COrvekDicomDoc& m_Document;
+    COrvekDicomApp& m_App;
     COrvekDicomView* m_pTabView = nullptr;
     QToolBar* m_pStandardBar = nullptr;
     QToolBar* m_pViewBar = nullptr;

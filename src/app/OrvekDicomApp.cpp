@@ -27,6 +27,22 @@
 #include <QScreen>
 
 COrvekDicomApp* g_pApp = nullptr;
+CUserOptions* g_pOptions = nullptr;
+
+QString GetSeriesTemplateFile()
+{
+    return g_pOptions ? g_pOptions->m_strSeriesTemplateFile : QString();
+}
+
+QString GetPrintHeaderText()
+{
+    return g_pOptions ? g_pOptions->m_strHeader : QString();
+}
+
+QString GetPrintFooterText()
+{
+    return g_pOptions ? g_pOptions->m_strFooter : QString();
+}
 
 namespace {
 
@@ -71,7 +87,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     InstallSeriesHooks();
     m_pDocument = std::make_unique<COrvekDicomDoc>();
     auto* commands = new CCommandTable(this);
-    m_pMainFrame = std::make_unique<CMainFrame>(*commands);
+    m_pMainFrame = std::make_unique<CMainFrame>(*commands, *m_pDocument, *this);
     m_pProfile->SetMainWindow(m_pMainFrame.get());
     RegisterCommands();
     if (ShouldRestoreLayout()) {
@@ -147,14 +163,9 @@ void COrvekDicomApp::SaveLayout()
                                        QString::fromLatin1(m_pMainFrame->saveState().toBase64()));
 }
 
-void COrvekDicomApp::SetMouseTool(int tool)
+MCAppServices* COrvekDicomApp::Services() const
 {
-    m_nMouseTool = tool;
-    if (m_pMainFrame)
-        m_pMainFrame->Commands().RequestUpdate();
-    if (m_pDocument)
-        for (CImageView* view : m_pDocument->m_Views)
-            view->ResetToolState();
+    return m_pProfile.get();
 }
 
 void COrvekDicomApp::InstallSeriesHooks()
@@ -279,8 +290,9 @@ void COrvekDicomApp::RegisterCommands()
         table.SetHandler(t.id, [this, tool = t.tool] { SetMouseTool(tool); },
                          [this, tool = t.tool] { return CommandState{true, m_nMouseTool == tool}; }, true);
     auto layer = [this, document](bool& flag, bool dropBitmaps) {
-        return [&flag, document, dropBitmaps] {
+        return [this, &flag, document, dropBitmaps] {
             flag = !flag;
+            NotifyLayersChanged();
             if (dropBitmaps)
                 document->DropDisplayBitmaps();
             document->RedrawAllViews();

@@ -3,12 +3,11 @@
 // level-window presets, the command-line switches), the start-up sequence that brings up the
 // options, the presets, the document, the main frame and its views and opens a DICOMDIR
 // lying in the current folder, and the exit that writes every option back.
-#include "ui/CommandIds.h"
-#include "ui/MouseToolId.h"
-#include "ui/WindowPresets.h"
 #include "series/SeriesHooks.h"
+#include "ui/AppState.h"
+#include "ui/CommandIds.h"
+#include "ui/WindowPresets.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,7 +19,8 @@ class MCDlgOpenSeriesProgress;
 class COrvekDicomDoc;
 class CUserOptions;
 
-class COrvekDicomApp : public QObject {
+// The application is the state the windows read (MCAppState: tool, layers, options).
+class COrvekDicomApp : public MCAppState {
     Q_OBJECT
 public:
     struct StartOptions {
@@ -43,16 +43,11 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     COrvekDicomDoc* Document() const { return m_pDocument.get(); }
     CAppProfile& Profile() const { return *m_pProfile; }
+    CUserOptions* Options() const override { return m_pOptions.get(); }
+    MCAppServices* Services() const override;
 
-    // Shared state.
-    int m_nMouseTool = ToolPan;
+    // Shared state besides the tool and the layers of MCAppState.
     int m_nMovieMode = 0;
-    bool m_bShowAnnotations = true;
-    bool m_bShowTextsAndArrows = true;
-    bool m_bShowMeasurements = true;
-    bool m_bShowSelections = true;
-    bool m_bShowRois = true;
-    bool m_bShowOverlays = true;
     unsigned m_nAppLook = cmd::LookOffice2007Blue;
     std::vector<WindowPreset> m_WindowPresets;
     QStringList m_Switches;
@@ -61,10 +56,6 @@ public:
     // Parses the arguments: every one beginning with '-', or with '/' and naming no existing
     // file or folder, is kept as a switch; the first other argument is the file to open.
     void ParseCommandLineSwitches(const QStringList& arguments);
-    // Sets the mouse tool (and turns on the layer that shows its results); the views drop any
-    // tool state.
-    void SetMouseTool(int tool);
-
     // A file dropped on the main window or handed over later: a further series of the one
     // document; a file that cannot be opened is skipped silently.
     void OpenDocumentFile(const QString& path);
@@ -92,3 +83,11 @@ private:
 
 // The application while it runs; null before and after.
 extern COrvekDicomApp* g_pApp;
+// The application's options record while it runs; null before and after. Windows get it
+// through MCAppState::Options.
+extern CUserOptions* g_pOptions;
+
+// Copies of the option texts "SeriesTemplateFile", "Header" and "Footer"; empty without options.
+QString GetSeriesTemplateFile();
+QString GetPrintHeaderText();
+QString GetPrintFooterText();

@@ -1,11 +1,8 @@
 #include "app/OrvekDicomDoc.h"
 
-#include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "series/SeriesFrames.h"
-#include "ui/CommandTable.h"
 #include "ui/UserOptions.h"
-#include "views/ImageView.h"
 
 #include <algorithm>
 
@@ -64,25 +61,12 @@ int COrvekDicomDoc::IndexOfSeriesId(int id) const
     return -1;
 }
 
-void COrvekDicomDoc::UpdateMainFrameStatus(bool updateThumbnails)
-{
-    if (m_pMainFrame)
-        m_pMainFrame->UpdateStatus(updateThumbnails);
-}
-
-void COrvekDicomDoc::RequestCommandUpdate()
-{
-    if (m_pMainFrame)
-        m_pMainFrame->Commands().RequestUpdate();
-}
-
 void COrvekDicomDoc::SetCurrentSeries(int index, bool updateThumbnails)
 {
     if (index == m_nCurrentSeries || index >= GetSeriesCount() || index < -1)
         return;
     m_nCurrentSeries = index;
-    for (CImageView* view : m_Views)
-        view->OnSeriesChanged(true);
+    Q_EMIT CurrentSeriesChanged();
     RefreshImageViews();
     UpdateMainFrameStatus(updateThumbnails);
 }
@@ -96,10 +80,13 @@ void COrvekDicomDoc::SetCurrentSeriesById(int id, bool updateThumbnails)
 
 void COrvekDicomDoc::RemoveSeriesAt(int index)
 {
+    const int id = m_Series[static_cast<size_t>(index)] ? m_Series[static_cast<size_t>(index)]->m_nSerialNumber : 0;
     m_Series.erase(m_Series.begin() + index);
     // The current index keeps naming the same series when an earlier entry goes.
     if (index < m_nCurrentSeries)
         --m_nCurrentSeries;
+    if (id != 0)
+        Q_EMIT SeriesRemoved(id);
 }
 
 void COrvekDicomDoc::CloseSeries(int index)
@@ -139,9 +126,11 @@ void COrvekDicomDoc::CloseCurrentSeries()
         closed = std::move(m_Series[static_cast<size_t>(index)]);
         m_Series.erase(m_Series.begin() + index);
     }
-    for (CImageView* view : m_Views)
-        view->OnSeriesChanged(true);
+    Q_EMIT CurrentSeriesChanged();
+    const int closedId = closed ? closed->m_nSerialNumber : 0;
     closed.reset();
+    if (closedId != 0)
+        Q_EMIT SeriesRemoved(closedId);
     UpdateMainFrameStatus(true);
     RedrawAllViews();
 }
@@ -154,9 +143,14 @@ void COrvekDicomDoc::CloseAllSeries()
         return;
     }
     m_nCurrentSeries = -1;
+    std::vector<int> closedIds;
+    for (const auto& series : m_Series)
+        if (series)
+            closedIds.push_back(series->m_nSerialNumber);
     m_Series.clear();
-    for (CImageView* view : m_Views)
-        view->OnSeriesChanged(true);
+    Q_EMIT CurrentSeriesChanged();
+    for (const int id : closedIds)
+        Q_EMIT SeriesRemoved(id);
     UpdateMainFrameStatus(true);
 }
 
@@ -227,6 +221,7 @@ void COrvekDicomDoc::ApplyWindowToSeries(int centre, int width, bool toRange)
     else
         for (const auto& series : m_Series)
             apply(series.get());
+    Q_EMIT WindowChanged();
     RefreshImageViews();
 }
 
@@ -243,41 +238,18 @@ void COrvekDicomDoc::ResetWindow()
 
 void COrvekDicomDoc::RedrawAllViews()
 {
-    for (CImageView* view : m_Views)
-        view->Redraw(false);
-    RequestCommandUpdate();
+    Q_EMIT RedrawRequested();
 }
 
 void COrvekDicomDoc::RelayoutAllViews()
 {
-    for (CImageView* view : m_Views)
-        view->UpdateLayoutAndFit();
-    RequestCommandUpdate();
+    Q_EMIT RelayoutRequested();
 }
 
 void COrvekDicomDoc::UpdateAllToolCursors(CDicomSeries* series)
 {
-    for (CImageView* view : m_Views)
-        view->UpdateToolCursor(series);
+    Q_EMIT ToolCursorRequested(series);
 }
-
-namespace {
-
-// The first visible frame that keeps frame a of n frames inside t tiles starting at f.
-int KeepFrameVisible(int a, int count, int tiles, int first)
-{
-    if (a == 0)
-        return 0;
-    if (a == count - 1)
-        return a >= tiles - 1 ? a - tiles + 1 : first;
-    if (a > first + tiles - 1)
-        return a - tiles + 1;
-    if (a < first)
-        return a;
-    return first;
-}
-
-} // namespace
 
 void COrvekDicomDoc::RefreshImageViewsNoStatus()
 {
@@ -286,15 +258,8 @@ void COrvekDicomDoc::RefreshImageViewsNoStatus()
 
 void COrvekDicomDoc::KeepCurrentFrameVisible(const CDicomSeries* series)
 {
-    if (!series)
-        return;
-    for (CImageView* view : m_Views) {
-        ViewportLayout& layout = view->Layout();
-        layout.m_nFirstItem = KeepFrameVisible(series->GetCurrentIndex(), series->GetFrameCount(),
-                                               layout.TileCount(), layout.m_nFirstItem);
-        view->Redraw(false);
-    }
-    RequestCommandUpdate();
+    if (series)
+        Q_EMIT CurrentFrameChanged(series);
 }
 
 void COrvekDicomDoc::RefreshImageViews()
@@ -304,8 +269,7 @@ void COrvekDicomDoc::RefreshImageViews()
         return;
     // A derived coronal or sagittal series moves with the frames of its source series.
     KeepCurrentFrameVisible(current->m_pParentSeries ? current->m_pParentSeries : current);
-    if (m_pMainFrame)
-        m_pMainFrame->UpdateFramePosition();
+    Q_EMIT FramePositionChanged();
 }
 
 void COrvekDicomDoc::DropDisplayBitmaps()

@@ -6,6 +6,8 @@
 // The commands (OrvekDicomDocCommands.cpp, OrvekDicomDocSeriesCommands.cpp,
 // OrvekDicomDocMovie.cpp) change a series and then refresh the views; the one message they
 // show is the frame-range stop message.
+#include "ui/MCDocument.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,10 +19,12 @@ class CImageView;
 class CMainFrame;
 class COrvekDicomView;
 
-class COrvekDicomDoc {
+// The broadcasts are the signals of MCDocument: the views, the tab view and the main frame
+// connect to them; the document calls none of them.
+class COrvekDicomDoc : public MCDocument {
 public:
     COrvekDicomDoc();
-    ~COrvekDicomDoc();
+    ~COrvekDicomDoc() override;
     COrvekDicomDoc(const COrvekDicomDoc&) = delete;
     COrvekDicomDoc& operator=(const COrvekDicomDoc&) = delete;
 
@@ -28,10 +32,10 @@ public:
     CDicomSeries* GetSeries(int index) const;
     int GetSeriesCount() const { return static_cast<int>(m_Series.size()); }
     // The series most commands act on (the entry at the current index); null when none.
-    CDicomSeries* GetCurrentSeries() const;
+    CDicomSeries* GetCurrentSeries() const override;
     // The series at the current index, whatever view is shown.
     CDicomSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
-    CDicomSeries* FindSeriesById(int id) const;
+    CDicomSeries* FindSeriesById(int id) const override;
     int IndexOfSeriesId(int id) const;
     void SetCurrentSeries(int index, bool updateThumbnails);
     void SetCurrentSeriesById(int id, bool updateThumbnails);
@@ -63,13 +67,14 @@ public:
     const QString& GetPathName() const { return m_strPathName; }
 
     // --- Frames and level-window (centre and width in modality units).
-    void GoToFirstFrame();
-    void GoToPreviousFrame();
-    void GoToNextFrame();
-    void GoToLastFrame();
-    void SetCurrentFrame(int index);
+    void GoToFirstFrame() override;
+    void GoToPreviousFrame() override;
+    void GoToNextFrame() override;
+    void GoToLastFrame() override;
+    void SetCurrentFrame(int index) override;
     void ResetWindow();
-    void ApplyWindow(int centre, int width);
+    void ApplyWindow(int centre, int width) override;
+    bool AppliesZoomToRange() const override { return m_bApplyZoomToRange; }
     void ApplyWindowToSeries(int centre, int width, bool toRange);
 
     // --- Image commands (OrvekDicomDocCommands.cpp): each acts on the current series (nothing
@@ -124,14 +129,13 @@ public:
     // Closing ends a running movie: the tool goes back to Pan.
     void StopMovie();
 
-    // --- Broadcasts to the registered views.
-    void RegisterView(CImageView* view) { m_Views.push_back(view); }
+    // --- Broadcasts (through the signals of MCDocument).
     void RedrawAllViews();
     void RelayoutAllViews();
     void UpdateAllToolCursors(CDicomSeries* series);
     // Keeps the current frame inside every image view's tiles, repaints, moves the frame slider.
-    void RefreshImageViews();
-    void RefreshImageViewsNoStatus();
+    void RefreshImageViews() override;
+    void RefreshImageViewsNoStatus() override;
     void DropDisplayBitmaps();
 
     // --- Pumped loops: while one runs, closing a series or the window waits until it ends.
@@ -149,7 +153,6 @@ public:
     // Runs the action now, or when the outermost pumped loop has ended.
     void RunWhenIdle(std::function<void()> action);
 
-    std::vector<CImageView*> m_Views;  // not owned, never removed
     COrvekDicomView* m_pTabView = nullptr;
     CMainFrame* m_pMainFrame = nullptr;
     int m_nCurrentSeries = -1;
@@ -162,9 +165,7 @@ public:
     bool m_bSyncLevelWindow = false;
 
 private:
-    void UpdateMainFrameStatus(bool updateThumbnails);
-    // The commands' idle pass, after any change of what their rules read.
-    void RequestCommandUpdate();
+    void UpdateMainFrameStatus(bool updateThumbnails) { UpdateStatus(updateThumbnails); }
     // The scroll rule of every image view for the series' current frame, then a repaint.
     void KeepCurrentFrameVisible(const CDicomSeries* series);
     void RemoveSeriesAt(int index);

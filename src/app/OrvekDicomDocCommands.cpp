@@ -73,6 +73,7 @@ void COrvekDicomDoc::ApplyGeometry(void (CDicomSeries::*operation)(), bool clear
     (series->*operation)();
     BuildMprVolumes(true);
     RelayoutAllViews();
+    Q_EMIT ImageEdited();
 }
 
 // A quarter turn would leave a selection lying across other pixels: it goes first.
@@ -120,6 +121,7 @@ void COrvekDicomDoc::RunFilter(void (CDicomSeries::*filter)())
         BuildMprVolumes(true);
     }
     RedrawAllViews();
+    Q_EMIT ImageEdited();
 }
 
 void COrvekDicomDoc::OnImageInvertFrameOrder()
@@ -129,6 +131,7 @@ void COrvekDicomDoc::OnImageInvertFrameOrder()
         BuildMprVolumes(true);
     }
     RedrawAllViews();
+    Q_EMIT ImageEdited();
 }
 
 void COrvekDicomDoc::OnImagePalette(int palette)
@@ -138,6 +141,7 @@ void COrvekDicomDoc::OnImagePalette(int palette)
         return;
     series->SetPalette(palette);
     RedrawAllViews();
+    Q_EMIT ImageEdited();
 }
 
 void COrvekDicomDoc::StepHistory(bool back)
@@ -160,6 +164,7 @@ void COrvekDicomDoc::StepHistory(bool back)
         RelayoutAllViews();
     RedrawAllViews();
     UpdateMainFrameStatus(false);
+    Q_EMIT ImageEdited();
 }
 
 void COrvekDicomDoc::OnEditUndo()

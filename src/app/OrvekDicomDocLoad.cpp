@@ -3,14 +3,15 @@
 #include "app/OrvekDicomDoc.h"
 
 #include "app/MainFrame.h"
-#include "ui/ProductName.h"
-#include "ui/UserOptions.h"
-#include "ui/WaitCursor.h"
+#include "app/OrvekDicomApp.h"
 #include "pixel/DicomFile.h"
 #include "pixel/Jpeg2000PictureLoader.h"
 #include "pixel/MCImage.h"
 #include "pixel/Tiff16Loader.h"
 #include "series/DicomSeries.h"
+#include "ui/ProductName.h"
+#include "ui/UserOptions.h"
+#include "ui/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -222,6 +223,7 @@ void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const
     m_Series.push_back(std::move(series));
     if (fromDicomDir && !added.m_pScoutSeries)
         LinkScoutSeries(added);
+    Q_EMIT SeriesAdded(id);
     // Without a series window to place it in a free tile, the new series is made current
     // directly (the series window does the same through SetCurrentSeriesById).
     if (!g_pOptions || g_pOptions->m_bLoadSeriesAutomatically)

@@ -8,8 +8,6 @@
 
 #include <QStandardPaths>
 
-CUserOptions* g_pOptions = nullptr;
-
 namespace {
 
 // The program's own UID roots, kept before the options replace the globals.
@@ -241,17 +239,3 @@ QString DefaultDatabaseFolder()
            g_strProductName + QStringLiteral("/Database/");
 }
 
-QString GetSeriesTemplateFile()
-{
-    return g_pOptions ? g_pOptions->m_strSeriesTemplateFile : QString();
-}
-
-QString GetPrintHeaderText()
-{
-    return g_pOptions ? g_pOptions->m_strHeader : QString();
-}
-
-QString GetPrintFooterText()
-{
-    return g_pOptions ? g_pOptions->m_strFooter : QString();
-}

@@ -106,12 +106,6 @@ private:
     MCAppServices& m_Profile;
 };
 
-// The one record while the application runs; null before start-up.
-extern CUserOptions* g_pOptions;
-
 // The default of "Database Folder": the program's database folder in the user's data folder.
 QString DefaultDatabaseFolder();
 
-QString GetSeriesTemplateFile();
-QString GetPrintHeaderText();
-QString GetPrintFooterText();

@@ -1,13 +1,13 @@
 #include "views/ImageView.h"
 
-#include "app/AppProfile.h"
-#include "app/MainFrame.h"
-#include "app/OrvekDicomApp.h"
-#include "app/OrvekDicomDoc.h"
 #include "render/FrameRenderer.h"
+#include "render/NavigationMath.h"
 #include "series/SeriesFrames.h"
 #include "ui/CommandIds.h"
+#include "ui/AppServices.h"
+#include "ui/AppState.h"
 #include "ui/CommandTable.h"
+#include "ui/MCDocument.h"
 #include "ui/UserOptions.h"
 
 #include <QKeyEvent>
@@ -52,11 +52,6 @@ void FrameTile(QPainter& painter, const ViewRect& tile, const QColor& colour)
     }
 }
 
-int CurrentTool()
-{
-    return g_pApp ? g_pApp->m_nMouseTool : ToolPan;
-}
-
 // An option's tool code as a tool: 0..4 the navigation tools, others themselves, negative none.
 int ToolFromCode(int code)
 {
@@ -73,16 +68,17 @@ bool IsZoomTool(int tool)
 
 } // namespace
 
-CImageView::CImageView(QWidget* parent) : QWidget(parent)
+CImageView::CImageView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent)
+    : QWidget(parent), m_Document(document), m_State(state), m_Commands(commands)
 {
     setObjectName(QStringLiteral("ImageView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_Layout.Rebuild();
-    if (g_pDocument)
-        g_pDocument->RegisterView(this);
-    MCAppServices* profile = g_pApp ? &g_pApp->Profile() : nullptr;
+    m_Document.RegisterView(this);
+    ConnectToDocument();
+    MCAppServices* profile = m_State.Services();
     unsigned rows = 1, columns = 1;
     if (profile) {
         const QString section = QStringLiteral("ImageView Tiles Layout");
@@ -95,9 +91,34 @@ CImageView::CImageView(QWidget* parent) : QWidget(parent)
 
 CImageView::~CImageView() = default;
 
+void CImageView::ConnectToDocument()
+{
+    // Each broadcast reaches the view's own (overridable) operation.
+    connect(&m_Document, &MCDocument::CurrentSeriesChanged, this, [this] { OnSeriesChanged(true); });
+    connect(&m_Document, &MCDocument::CurrentFrameChanged, this, [this](const CDicomSeries* series) { ShowCurrentFrame(series); });
+    connect(&m_Document, &MCDocument::RedrawRequested, this, [this] { Redraw(false); });
+    connect(&m_Document, &MCDocument::RelayoutRequested, this, [this] { UpdateLayoutAndFit(); });
+    connect(&m_Document, &MCDocument::ToolCursorRequested, this, [this](CDicomSeries* series) { UpdateToolCursor(series); });
+    connect(&m_State, &MCAppState::ToolChanged, this, [this] { ResetToolState(); });
+}
+
+int CImageView::CurrentTool() const
+{
+    return m_State.m_nMouseTool;
+}
+
+void CImageView::ShowCurrentFrame(const CDicomSeries* series)
+{
+    if (!series)
+        return;
+    m_Layout.m_nFirstItem = KeepFrameVisible(series->GetCurrentIndex(), series->GetFrameCount(), m_Layout.TileCount(),
+                                             m_Layout.m_nFirstItem);
+    Redraw(false);
+}
+
 CDicomSeries* CImageView::GetTileSeries(int) const
 {
-    return g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    return m_Document.GetCurrentSeries();
 }
 
 int CImageView::GetTileSeriesId(int tile) const
@@ -108,7 +129,7 @@ int CImageView::GetTileSeriesId(int tile) const
 
 int CImageView::GetActiveTile() const
 {
-    const CDicomSeries* series = g_pDocument ? g_pDocument->GetCurrentSeries() : nullptr;
+    const CDicomSeries* series = m_Document.GetCurrentSeries();
     if (!series)
         return -1;
     const int a = series->GetCurrentIndex() - m_Layout.m_nFirstItem;
@@ -159,8 +180,7 @@ void CImageView::SetTileGrid(unsigned rows, unsigned columns, unsigned span)
     SyncClientRect();
     m_Layout.Rebuild();
     UpdateLayoutAndFit();
-    if (g_pDocument)
-        g_pDocument->RefreshImageViews();
+    m_Document.RefreshImageViews();
     Redraw(false);
 }
 
@@ -325,7 +345,7 @@ double CImageView::FitHeightZoom(int tile) const
 
 bool CImageView::IsZoomAppliedToAll() const
 {
-    return g_pDocument && g_pDocument->m_bApplyZoomToRange;
+    return m_Document.AppliesZoomToRange();
 }
 
 void CImageView::SetTileZoom(double zoom, int tile, bool redraw)
@@ -448,7 +468,8 @@ void CImageView::timerEvent(QTimerEvent* event)
 
 void CImageView::DrawTiles(QPainter& painter)
 {
-    const uint32_t background = g_pOptions ? g_pOptions->m_clrDocBackground : 0x505050;
+    const CUserOptions* options = m_State.Options();
+    const uint32_t background = options ? options->m_clrDocBackground : 0x505050;
     painter.fillRect(rect(), FromColourReference(background));
     const int count = m_Layout.TileCount();
     if (count >= 2)
@@ -473,12 +494,10 @@ void CImageView::DrawTiles(QPainter& painter)
 
 void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom)
 {
-    if (!g_pDocument)
-        return;
-    CDicomSeries* series = g_pDocument->FindSeriesById(GetTileSeriesId(tile));
+    CDicomSeries* series = m_Document.FindSeriesById(GetTileSeriesId(tile));
     if (!series)
         return;
-    const bool overlays = !g_pApp || g_pApp->m_bShowOverlays;
+    const bool overlays = m_State.m_bShowOverlays;
     // The overlays are burnt in with the colour of the series hooks ("OverlayColor").
     const QImage* bitmap = series->GetFrameBitmap(frame, overlays);
     if (!bitmap)
@@ -488,7 +507,7 @@ void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double la
     // The source's right and bottom are the last shown column and row.
     const QRect source(t->m_rcSource.left, t->m_rcSource.top, t->m_rcSource.right - t->m_rcSource.left + 1,
                        t->m_rcSource.bottom - t->m_rcSource.top + 1);
-    const bool cornerTexts = !g_pApp || g_pApp->m_bShowAnnotations;
+    const bool cornerTexts = m_State.m_bShowAnnotations;
     DrawFrameWithOverlays(painter, frame, FrameHeader(*series, frame), series->GetWindowCenter(frame),
                           series->GetWindowWidth(frame), destination, source, bitmap, cornerTexts,
                           t->Zoom(), labelZoom);
@@ -505,10 +524,10 @@ bool CImageView::PressReachesSeries(int x, int y)
 {
     const int tile = TileFromPoint(x, y);
     CDicomSeries* series = GetTileSeries(tile);
-    if (!g_pDocument || !series || !CurrentFrameHasImage(*series))
+    if (!series || !CurrentFrameHasImage(*series))
         return false;
     if (tile != -1 && tile != GetActiveTile()) {
-        g_pDocument->SetCurrentFrame(GetTileFrame(tile));
+        m_Document.SetCurrentFrame(GetTileFrame(tile));
         Redraw(false);
     }
     return true;
@@ -516,10 +535,11 @@ bool CImageView::PressReachesSeries(int x, int y)
 
 int CImageView::MappedButtonTool(Qt::MouseButton button) const
 {
-    if (!g_pOptions)
+    const CUserOptions* options = m_State.Options();
+    if (!options)
         return -1;
     const int tool = CurrentTool();
-    const CUserOptions& o = *g_pOptions;
+    const CUserOptions& o = *options;
     int code = -1;
     if (tool == ToolPan)
         code = button == Qt::RightButton ? o.m_nRightTool1 : o.m_nMiddleTool1;
@@ -599,8 +619,7 @@ void CImageView::ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int 
     case ToolDynamicZoom: DynamicZoomByDrag(0, keys, x, y); break;
     case ToolZoomWindow: ZoomWindowByDrag(0, keys, x, y); break;
     case ToolMovie:
-        if (g_pApp)
-            g_pApp->m_nMouseTool = ToolPan;  // a click stops the movie
+        m_State.m_nMouseTool = ToolPan;  // a click stops the movie
         break;
     default: break;
     }
@@ -637,24 +656,25 @@ void CImageView::wheelEvent(QWheelEvent* event)
     const int tile = GetActiveTile();
     CDicomSeries* series = GetTileSeries(tile);
     const int delta = event->angleDelta().y();
-    if (!series || delta == 0 || !g_pOptions)
+    const CUserOptions* options = m_State.Options();
+    if (!series || delta == 0 || !options)
         return;
     const int tool = CurrentTool();
-    const int code = tool == ToolPan ? g_pOptions->m_nMiddleScroll1
-                     : tool == ToolLevelWindow ? g_pOptions->m_nMiddleScroll2
-                     : IsZoomTool(tool) ? g_pOptions->m_nMiddleScroll3
-                                        : g_pOptions->m_nMiddleScroll;
+    const int code = tool == ToolPan ? options->m_nMiddleScroll1
+                     : tool == ToolLevelWindow ? options->m_nMiddleScroll2
+                     : IsZoomTool(tool) ? options->m_nMiddleScroll3
+                                        : options->m_nMiddleScroll;
     if (code == 1) {
         int x = event->position().toPoint().x(), y = event->position().toPoint().y();
         if (!ScreenToImageClamped(tile, x, y))
             return;
         SetTileZoom(ClampZoom(GetTileZoom(tile) + (delta < 0 ? 0.2 : -0.2)), tile, false);
         CenterTileOn(tile, x, y);
-    } else if (code == 2 && g_pDocument && series->GetFrameCount() > 0) {
+    } else if (code == 2 && series->GetFrameCount() > 0) {
         if (delta < 0)
-            g_pDocument->GoToNextFrame();
+            m_Document.GoToNextFrame();
         else
-            g_pDocument->GoToPreviousFrame();
+            m_Document.GoToPreviousFrame();
         Redraw(false);
     } else {
         event->ignore();
@@ -667,8 +687,7 @@ void CImageView::keyPressEvent(QKeyEvent* event)
     if (text.size() == 1 && (event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0) {
         const QChar c = text.front();
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            if (g_pApp && g_pApp->MainFrame())
-                g_pApp->MainFrame()->OnWindowPreset(cmd::DefaultWindowPreset + c.digitValue());
+            m_Commands.Run(cmd::DefaultWindowPreset + c.digitValue());
             return;
         }
         static const struct {
@@ -677,25 +696,24 @@ void CImageView::keyPressEvent(QKeyEvent* event)
         } toolKeys[] = {{'d', cmd::ToolsDynamicZoom}, {'p', cmd::ToolsPanHand}, {'r', cmd::ToolsRoi}, {'w', cmd::ToolsLevelWindow}};
         for (const auto& k : toolKeys)
             if (c.toLower() == QLatin1Char(k.key)) {
-                if (g_pApp && g_pApp->MainFrame())
-                    g_pApp->MainFrame()->Commands().Run(k.command);
+                m_Commands.Run(k.command);
                 return;
             }
     }
     CDicomSeries* series = GetTileSeries(GetActiveTile());
-    if (!series || !g_pDocument) {
+    if (!series) {
         QWidget::keyPressEvent(event);
         return;
     }
     switch (event->key()) {
     case Qt::Key_Home:
     case Qt::Key_PageUp:
-    case Qt::Key_Up: g_pDocument->GoToFirstFrame(); break;
+    case Qt::Key_Up: m_Document.GoToFirstFrame(); break;
     case Qt::Key_End:
     case Qt::Key_PageDown:
-    case Qt::Key_Down: g_pDocument->GoToLastFrame(); break;
-    case Qt::Key_Left: g_pDocument->GoToPreviousFrame(); break;
-    case Qt::Key_Right: g_pDocument->GoToNextFrame(); break;
+    case Qt::Key_Down: m_Document.GoToLastFrame(); break;
+    case Qt::Key_Left: m_Document.GoToPreviousFrame(); break;
+    case Qt::Key_Right: m_Document.GoToNextFrame(); break;
     case Qt::Key_Shift:
     case Qt::Key_Control: UpdateToolCursor(series); return;
     default: QWidget::keyPressEvent(event); return;
@@ -734,7 +752,8 @@ void CImageView::PanByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
 
 void CImageView::LevelWindowAt(CDicomSeries& series, int x, int y, int& level, int& width) const
 {
-    const double sensitivity = g_pOptions ? g_pOptions->m_nMouseSensitivity : 50;
+    const CUserOptions* options = m_State.Options();
+    const double sensitivity = options ? options->m_nMouseSensitivity : 50;
     const double widthMax = series.GetWindowWidthMax();
     const double k = widthMax / ((100.0 / sensitivity) * 1024.0);
     width = m_nDragWidth + static_cast<int>((x - m_ptAnchor.x()) * k);
@@ -770,8 +789,7 @@ void CImageView::AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers, int x
         m_bLevelWindowDrag = false;
         int level = 0, width = 0;
         LevelWindowAt(*series, x, y, level, width);
-        if (g_pDocument)
-            g_pDocument->ApplyWindow(level, width);
+        m_Document.ApplyWindow(level, width);
         Redraw(false);
     }
 }

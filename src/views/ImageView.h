@@ -10,13 +10,18 @@
 #include <QPoint>
 #include <QWidget>
 
+class CCommandTable;
 class CDicomSeries;
+class MCAppState;
+class MCDocument;
 class QPainter;
 
 class CImageView : public QWidget {
     Q_OBJECT
 public:
-    explicit CImageView(QWidget* parent = nullptr);
+    // The view listens to the document and the application state and runs its keys' commands
+    // through the table; it reaches nothing else.
+    CImageView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent = nullptr);
     ~CImageView() override;
 
     // --- Tiles.
@@ -40,6 +45,9 @@ public:
     virtual void FitAllTiles();
     virtual bool UpdateToolCursor(CDicomSeries* series);
     void ResetToolState();
+    // The document moved the current frame of the series: the scroll rule keeps it inside the
+    // tiles, then a repaint.
+    virtual void ShowCurrentFrame(const CDicomSeries* series);
 
     // --- Geometry (client pixels and image pixels of a tile).
     void ImageToScreen(int tile, int& x, int& y) const;
@@ -88,6 +96,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void ConnectToDocument();
+    int CurrentTool() const;
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
     void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);
@@ -97,6 +107,12 @@ private:
     bool PressReachesSeries(int x, int y);
     void SyncClientRect();
 
+protected:
+    MCDocument& m_Document;
+    MCAppState& m_State;
+    CCommandTable& m_Commands;
+
+private:
     ViewportLayout m_Layout;
     bool m_bLeftDown = false;
     bool m_bMiddleDown = false;

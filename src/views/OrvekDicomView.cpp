@@ -1,13 +1,13 @@
 #include "views/OrvekDicomView.h"
 
-#include "app/MainFrame.h"
-#include "app/OrvekDicomDoc.h"
+#include "ui/MCDocument.h"
 #include "views/ImageView.h"
 
-COrvekDicomView::COrvekDicomView(QWidget* parent) : QTabWidget(parent)
+COrvekDicomView::COrvekDicomView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent)
+    : QTabWidget(parent), m_Document(document)
 {
     setObjectName(QStringLiteral("TabView"));
-    m_pImageView = new CImageView(this);
+    m_pImageView = new CImageView(document, state, commands, this);
     addTab(m_pImageView, QStringLiteral("Frames "));
     // The series and multiplanar windows come with their own views; their tabs stand empty.
     auto* series = new QWidget(this);
@@ -23,10 +23,9 @@ COrvekDicomView::COrvekDicomView(QWidget* parent) : QTabWidget(parent)
 
 void COrvekDicomView::OnActiveTabChanged(int index)
 {
-    if (index != m_nLastTab && g_pDocument) {
-        if (g_pDocument->m_pMainFrame)
-            g_pDocument->m_pMainFrame->UpdateStatus(true);
-        g_pDocument->RefreshImageViews();
+    if (index != m_nLastTab) {
+        m_Document.UpdateStatus(true);
+        m_Document.RefreshImageViews();
     }
     m_nLastTab = index;
 }

@@ -3,18 +3,22 @@
 // refreshes the status and the image views; it does not change the view commands reach.
 #include <QTabWidget>
 
+class CCommandTable;
 class CImageView;
+class MCAppState;
+class MCDocument;
 
 class COrvekDicomView : public QTabWidget {
     Q_OBJECT
 public:
-    explicit COrvekDicomView(QWidget* parent = nullptr);
+    COrvekDicomView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent = nullptr);
 
     CImageView* ImageView() const { return m_pImageView; }
 
 private:
     void OnActiveTabChanged(int index);
 
+    MCDocument& m_Document;
     CImageView* m_pImageView = nullptr;
     int m_nLastTab = 0;
 };

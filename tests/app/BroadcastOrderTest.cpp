@@ -59,7 +59,7 @@ protected:
     RecordingView& Recorder()
     {
         if (!m_pRecorder) {
-            m_pRecorder = std::make_unique<RecordingView>();
+            m_pRecorder = std::make_unique<RecordingView>(Doc(), App(), Commands());
             m_pRecorder->SetTileGrid(1, 2, 1);  // two tiles: the scroll rule shows
             m_pRecorder->resize(400, 200);
             m_pRecorder->status = [this] {

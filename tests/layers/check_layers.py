@@ -3,7 +3,10 @@
 
 Each folder has a layer; a file may include headers of its own layer and of the layers below
 it, never of a higher one, unless the pair (file, included folder) is a listed exception with
-its reason. The core folders never include a QtWidgets or QtPrintSupport header.
+its reason. The core folders never include a QtWidgets or QtPrintSupport header. Only the
+application shell (app) names the application's globals g_pDocument, g_pApp and g_pOptions:
+every other folder gets the document, the application state and the options through
+constructors and arguments.
 
     check_layers.py SRC_DIR [QT_GUI_HEADER_DIR...]
 
@@ -37,11 +40,11 @@ LAYERS = {
 FIRST_GUI_LAYER = 6
 
 # (file relative to SRC_DIR, included folder): why the file may reach upwards.
-EXCEPTIONS = {
-    # Until the document signals and the views take it through their constructors.
-    ("views/ImageView.cpp", "app"): "the image view still reaches the document and the main frame",
-    ("views/OrvekDicomView.cpp", "app"): "the tab view still reaches the document and the main frame",
-}
+EXCEPTIONS = {}
+
+# The folder whose files may name the application's globals.
+GLOBALS_OWNER = "app"
+GLOBALS = re.compile(r"\b(g_pDocument|g_pApp|g_pOptions)\b")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
@@ -75,6 +78,9 @@ def check(src_dir, gui_headers):
                 continue
             with open(path, encoding="utf-8", errors="replace") as source:
                 for number, line in enumerate(source, 1):
+                    if own != GLOBALS_OWNER:
+                        for name in sorted(set(GLOBALS.findall(line))):
+                            problems.append(f"{relative}:{number}: {own} names the application's global {name}")
                     match = INCLUDE.match(line)
                     if not match:
                         continue

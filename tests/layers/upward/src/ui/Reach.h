@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/Base.h"
+inline bool HasDocument() { return g_pDocument != nullptr; }
