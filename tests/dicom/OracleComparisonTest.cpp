@@ -1,7 +1,8 @@
 // Reads real files made by Debian's DICOM toolkits (tests/data/make_fixtures.sh) through
 // dicom-probe and compares the element tree, depth first, with what the toolkits' own dump
 // programs show for the same file: tags, VRs, lengths and text values through `dicom-probe
-// elements`, numeric values through `dicom-probe dump`. The differences the reader makes on
+// elements`, tags, VRs, lengths and numeric values through the header text export
+// (`dicom-probe header-text`). The differences the reader makes on
 // purpose are allowed and nothing else: odd lengths padded, DA values forced to 8 or 10
 // bytes, UID characters sanitised, and VRs guessed where an implicit-VR stream has none.
 #include "FixtureFiles.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -159,6 +162,8 @@ QList<Entry> ParseProbeDump(const QByteArray& bytes)
         e.group = Hex16(fields.value(0).mid(1, 4));
         e.element = Hex16(fields.value(0).mid(6, 4));
         e.vr = fields.value(2).mid(4);
+        const QString length = fields.value(3).mid(8);
+        e.length = length == QLatin1String("FFFFFFFF") ? kUndefined : length.toLongLong();
         const QString last = line.mid(e.depth).section(QLatin1Char('\t'), 4); // a text may hold tabs
         e.hasValue = last.startsWith(QLatin1String(" Value: "));
         e.value = last.mid(8);
@@ -357,15 +362,23 @@ public:
         QByteArray out, err;
         ASSERT_EQ(testsupport::RunProbe({QStringLiteral("elements"), path}, &out, &err), 0) << err.constData();
         const QList<Entry> probe = ParseProbeElements(QString::fromUtf8(out));
-        ASSERT_EQ(testsupport::RunProbe({QStringLiteral("dump"), path}, &out, &err), 0) << err.constData();
-        const QList<Entry> dumped = ParseProbeDump(out);
+        QTemporaryDir exportFolder;
+        ASSERT_TRUE(exportFolder.isValid());
+        const QString exported = exportFolder.filePath(QStringLiteral("header.txt"));
+        ASSERT_EQ(testsupport::RunProbe({QStringLiteral("header-text"), path, exported}, &out, &err), 0) << err.constData();
+        QFile exportFile(exported);
+        ASSERT_TRUE(exportFile.open(QIODevice::ReadOnly));
+        const QList<Entry> dumped = ParseProbeDump(exportFile.readAll());
 
         const int count = static_cast<int>(std::min({oracle.size(), probe.size(), dumped.size()}));
         for (int i = 0; i < count; ++i) {
             CompareStructure(i, oracle[i], probe[i]);
             CompareText(i, oracle[i], probe[i]);
-            if (dumped[i].group == oracle[i].group && dumped[i].element == oracle[i].element)
+            if (dumped[i].group == oracle[i].group && dumped[i].element == oracle[i].element) {
+                if (dumped[i].group != 0xFFFE)
+                    CompareStructure(i, oracle[i], dumped[i]);
                 CompareNumbers(i, oracle[i], dumped[i]);
+            }
             else
                 Report(i, oracle[i], dumped[i], QStringLiteral("the dump's element"));
         }

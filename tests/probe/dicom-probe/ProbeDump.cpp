@@ -1,13 +1,14 @@
 // dicom-probe dump FILE: loads the file as the program's full load does and writes the header
-// text dump of the whole data set to standard output, as the header export writes it: UTF-16LE
-// with a byte-order mark, one line per element, lines ending in CR LF.
+// text export of the whole data set to standard output (UTF-16LE with a byte-order mark, one
+// line per element, lines ending in CR LF).
+// dicom-probe header-text FILE OUT: the same export written to the file OUT by the writer the
+// header dialog uses.
 #include "ProbeCommand.h"
 
 #include "dicom/DicomHeader.h"
+#include "dicom/HeaderTextExport.h"
 
 #include <QFile>
-#include <QTextStream>
-#include <cstdio>
 
 namespace {
 
@@ -18,20 +19,24 @@ int DumpHeader(const std::vector<std::string>& args)
     CDicomHeader header;
     if (!header.LoadFile(QString::fromStdString(args[0]), true))
         return probe::Fail("cannot load " + args[0]);
-
     QFile output;
     if (!output.open(stdout, QIODevice::WriteOnly))
         return probe::Fail("cannot write to standard output");
-    QTextStream stream(&output);
-    stream.setEncoding(QStringConverter::Utf16LE);
-    stream.setGenerateByteOrderMark(true);
-    const QString characterSet = header.GetSpecificCharacterSet();
-    for (CDicomTag* element : header.m_Tags)
-        header.WriteTagText(stream, element, -1, characterSet);
-    stream.flush();
-    return stream.status() == QTextStream::Ok ? 0 : probe::Fail("writing the dump failed");
+    const QByteArray bytes = HeaderTextBytes(header);
+    return output.write(bytes) == bytes.size() ? 0 : probe::Fail("writing the dump failed");
 }
 
-const probe::RegisterCommand registration("dump", "FILE", DumpHeader);
+int WriteHeaderText(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return probe::Fail("header-text takes a file and an output file");
+    CDicomHeader header;
+    if (!header.LoadFile(QString::fromStdString(args[0]), true))
+        return probe::Fail("cannot load " + args[0]);
+    return WriteHeaderTextFile(header, QString::fromStdString(args[1])) ? 0 : probe::Fail("cannot write " + args[1]);
+}
+
+const probe::RegisterCommand dump("dump", "FILE", DumpHeader);
+const probe::RegisterCommand headerText("header-text", "FILE OUT", WriteHeaderText);
 
 } // namespace
