@@ -212,11 +212,14 @@ void MCWndHexEditor::SetData(uint8_t* bytes, uint32_t size, bool keepBackup)
 
 void MCWndHexEditor::SelectRange(uint32_t first, uint32_t last)
 {
-    if (first != kNoIndex && first < m_nSize && last != kNoIndex && last >= m_nSize)
-        last = m_nSize - 1; // a range running past the bytes shows the bytes there are
-    if ((first >= m_nSize || last >= m_nSize) && HasSelection() &&
-        !(first == kNoIndex && last == kNoIndex))
+    // A range reaching past the bytes leaves a shown selection (anchor or end set) as it is;
+    // with none shown, it shows the bytes there are. Both -1 always clears.
+    const bool clears = first == kNoIndex && last == kNoIndex;
+    const bool selectionShown = m_nSelStart != kNoIndex || m_nSelEnd != kNoIndex;
+    if ((first >= m_nSize || last >= m_nSize) && selectionShown && !clears)
         return;
+    if (first != kNoIndex && first < m_nSize && last != kNoIndex && last >= m_nSize)
+        last = m_nSize - 1;
     m_nSelStart = first;
     m_nSelEnd = last;
     m_nCaret = m_nCaretRow = kNoIndex;

@@ -197,20 +197,41 @@ TEST(HexWindow, FloatsAreFormattedInTheCLocale)
     EXPECT_EQ(w.window.GetDoubleAtCaret(), QStringLiteral("1.500000e+00"));
 }
 
-TEST(HexWindow, SelectRangeClampsTheLastByteToTheData)
+// A range reaching past the bytes is clamped while no selection is shown and ignored while one
+// is (anchor or end set), the highlight and the scroll position staying; both -1 clears.
+TEST(HexWindow, SelectRangePastTheDataIsClampedOnlyWithoutASelection)
 {
     Window w(false);
-    w.Give(Bytes(100));
-    w.window.SelectRange(5, 2000);
-    EXPECT_EQ(w.window.m_nSelStart, 5u);
-    EXPECT_EQ(w.window.m_nSelEnd, 99u);
-    w.window.SelectRange(10, 5000); // a selection exists: still taken, clamped
-    EXPECT_EQ(w.window.m_nSelStart, 10u);
-    EXPECT_EQ(w.window.m_nSelEnd, 99u);
-    w.window.SelectRange(150, 160); // beyond the bytes while one exists: ignored
-    EXPECT_EQ(w.window.m_nSelStart, 10u);
+    w.Give(Bytes(100 * 16));
+    struct Case {
+        uint32_t anchor, end;   // before the call
+        uint32_t first, last;   // the call
+        uint32_t start, stop;   // after it
+    };
+    const Case cases[] = {
+        {kNoIndex, kNoIndex, 5, 2000, 5, 1599},
+        {kNoIndex, kNoIndex, 10, 5000, 10, 1599},
+        {20, 30, 10, 5000, 20, 30},
+        {20, 30, 5000, 5001, 20, 30},
+        {20, kNoIndex, 10, 5000, 20, kNoIndex},  // only the anchor set
+        {kNoIndex, 30, 10, 5000, kNoIndex, 30},  // only the end set
+        {20, 30, 1500, 1520, 1500, 1520},        // inside the bytes: taken
+        {20, 30, kNoIndex, kNoIndex, kNoIndex, kNoIndex},
+    };
+    for (const Case& c : cases) {
+        w.window.SelectRange(kNoIndex, kNoIndex);
+        w.window.m_nSelStart = c.anchor;
+        w.window.m_nSelEnd = c.end;
+        w.window.SetScrollPosition(3);
+        w.window.SelectRange(c.first, c.last);
+        EXPECT_EQ(w.window.m_nSelStart, c.start) << c.first << ".." << c.last;
+        EXPECT_EQ(w.window.m_nSelEnd, c.stop) << c.first << ".." << c.last;
+        const bool ignored = c.start == c.anchor && c.stop == c.end && c.first != kNoIndex;
+        if (ignored) {
+            EXPECT_EQ(w.window.ScrollPosition(), 3u) << c.first << ".." << c.last;
+        }
+    }
     w.window.SelectRange(kNoIndex, kNoIndex);
-    EXPECT_EQ(w.window.m_nSelStart, kNoIndex);
     EXPECT_EQ(w.window.ScrollPosition(), 0u);
 }
 
