@@ -3,6 +3,16 @@
 # DICOMDIR once (in build/sample, or in $ORVEK_SAMPLE_DIR) and starts the viewer there with -a,
 # which opens every series of the folder's DICOMDIR. Extra arguments go to the viewer.
 set -euo pipefail
+# Paths the user gives (ORVEK_SAMPLE_DIR, ORVEK_SCREENSHOT, file arguments) are taken from the
+# folder the command was started in, before the script changes folder.
+started=$PWD
+from_start() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s' "$started/$1"; fi; }
+if [[ -n ${ORVEK_SAMPLE_DIR:-} ]]; then ORVEK_SAMPLE_DIR=$(from_start "$ORVEK_SAMPLE_DIR"); fi
+if [[ -n ${ORVEK_SCREENSHOT:-} ]]; then export ORVEK_SCREENSHOT=$(from_start "$ORVEK_SCREENSHOT"); fi
+arguments=()
+for argument in "$@"; do
+    if [[ $argument == -* ]]; then arguments+=("$argument"); else arguments+=("$(from_start "$argument")"); fi
+done
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/setup.sh
@@ -29,4 +39,4 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && ${QT_QPA_PLATFORM:-} != offs
     exit 2
 fi
 cd "$sample"
-exec "$viewer" -a "$@"
+exec "$viewer" -a "${arguments[@]}"

@@ -40,7 +40,9 @@ const MainMenuItem kMenu[] = {
     {"&File", cmd::FilePrintPreview, "Print Pre&view", nullptr},
     {"&File", cmd::FilePrintSetup, "P&rint Setup...", nullptr},
     {"&File", 0, nullptr, nullptr},
-    {"&File", cmd::FileExit, "E&xit", nullptr},
+    // Ctrl+Q: the desktop's key for ending a program, standing in for the close key that
+    // every window has elsewhere; the menu shows it beside the item.
+    {"&File", cmd::FileExit, "E&xit", "Ctrl+Q"},
 
     {"&Edit", cmd::EditUndo, "&Undo\tCtrl+Z", "Ctrl+Z"},
     {"&Edit", cmd::EditRedo, "&Redo\tCtrl+Y", "Ctrl+Y"},

@@ -2,6 +2,7 @@
 // for the same program version, every option written at exit, out-of-range settings, and the
 // update rules of the command table for no series, one frame and many frames.
 #include "app/MainMenu.h"
+#include "ui/CommandIds.h"
 #include "AppFixture.h"
 #include "platform/ProductVersion.h"
 #include "RecordingPrompter.h"
@@ -11,6 +12,9 @@
 #include <QToolButton>
 
 #include <QAction>
+#include <QApplication>
+#include <QSet>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
@@ -48,6 +52,51 @@ TEST_F(StartupTest, TopMenusLeaveTheToolKeysFree)
     EXPECT_EQ(FindAction(App(), cmd::ToolsLevelWindow)->shortcut(), QKeySequence(QStringLiteral("Alt+W")));
     EXPECT_EQ(FindAction(App(), cmd::ToolsDynamicZoom)->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
+}
+
+// Alt with a top menu's mnemonic opens that menu while the image view has the keyboard, and no
+// two top menus share a mnemonic.
+TEST_F(StartupTest, EveryTopMenuOpensWithItsOwnMnemonic)
+{
+    Start();
+    QApplication::setActiveWindow(&Frame());
+    View().setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QSet<QChar> seen;
+    for (QAction* top : Frame().menuBar()->actions()) {
+        const QString title = top->text();
+        const QChar mnemonic = title[title.indexOf(QLatin1Char('&')) + 1].toUpper();
+        EXPECT_FALSE(seen.contains(mnemonic)) << title.toStdString();
+        seen.insert(mnemonic);
+        ASSERT_TRUE(View().hasFocus()) << title.toStdString();
+        QTest::keyClick(&View(), static_cast<Qt::Key>(mnemonic.unicode()), Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Frame().menuBar()->activeAction(), top) << title.toStdString();
+        EXPECT_TRUE(top->menu() && top->menu()->isVisible()) << title.toStdString();
+        if (top->menu())
+            top->menu()->close();
+        QApplication::processEvents();
+        View().setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), 10);
+}
+
+// Ctrl+Q ends the program as File > Exit does, from the image view; the item keeps its text.
+TEST_F(StartupTest, CtrlQEndsTheProgramAsExitDoes)
+{
+    Start();
+    QAction* exit = FindAction(App(), cmd::FileExit);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QApplication::setActiveWindow(&Frame());
+    View().setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(Frame().isVisible());
+    QTest::keyClick(&View(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(Frame().isVisible());
 }
 
 TEST_F(StartupTest, PresetsMenuListsTheNineBuiltinPresets)

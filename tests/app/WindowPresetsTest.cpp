@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -54,11 +55,21 @@ TEST_F(WindowPresetsTest, FirstStartGivesTheBuiltinPresetsAndWritesNothing)
 {
     std::vector<WindowPreset> presets;
     ASSERT_TRUE(LoadWindowPresets(presets));
-    ASSERT_EQ(presets.size(), 9u);
-    EXPECT_EQ(presets[0].Name(), QStringLiteral("CT - Abdomen"));
-    EXPECT_EQ(presets[1].level, -500);
-    EXPECT_EQ(presets[1].window, 1500);
-    EXPECT_EQ(presets[8].Name(), QStringLiteral("US - Low Contrast"));
+    struct Builtin {
+        const char* name;
+        int32_t level, window;
+    };
+    const Builtin expected[] = {
+        {"CT - Abdomen", 40, 400},          {"CT - Lung", -500, 1500},      {"CT - Bone", 750, 3500},
+        {"CT - Brain", 40, 80},             {"CT - Pelvis", 50, 250},       {"CT - Mediastinum", 50, 300},
+        {"CT - Posterior fossa", 80, 250},  {"CT - Cerebrum", 40, 120},     {"US - Low Contrast", 80, 190},
+    };
+    ASSERT_EQ(presets.size(), std::size(expected));
+    for (size_t i = 0; i < presets.size(); ++i) {
+        EXPECT_EQ(presets[i].Name(), QString::fromLatin1(expected[i].name)) << i;
+        EXPECT_EQ(presets[i].level, expected[i].level) << expected[i].name;
+        EXPECT_EQ(presets[i].window, expected[i].window) << expected[i].name;
+    }
     EXPECT_FALSE(QFile::exists(FilePath()));
 }
 
