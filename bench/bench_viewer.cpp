@@ -5,7 +5,10 @@
 //   in the same run: at most twice that (also reported: the full load of the series alone,
 //   where most of the start-up goes);
 //   paging through all 300 frames with the arrow key, each frame painted: at least 60 frames a
-//   second.
+//   second;
+//   closing 200 series of 60 small slices opened with -a from one DICOMDIR (made on first use by
+//   make_dicomdir_folder.py and the program's writer), by Close All and by closing the program:
+//   each under 0.3 s.
 // Each target is reported as counters: the measured figures and target_met (1 or 0).
 #include "CtSeries.h"
 
@@ -25,6 +28,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +213,69 @@ void BM_PageAllFrames(benchmark::State& state)
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_PageAllFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// 200 series of 60 small slices (64 x 64) under one DICOMDIR.
+std::string ManySeriesFolder(std::string* error)
+{
+    constexpr int kFiles = 200 * 60;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvek-bench-close-series";
+    if (std::filesystem::exists(folder / "DICOMDIR"))
+        return folder.string();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_dicomdir_folder.py").string();
+    const std::string command = "python3 '" + script + "' '" + folder.string() + "' " + std::to_string(kFiles);
+    CDicomDir dicomDir;
+    if (std::system(command.c_str()) == 0)
+        dicomDir.CreateFromFolder(QString::fromStdString(folder.string()) + QLatin1Char('/'), true, QString(), false);
+    if (dicomDir.m_Patients.empty() || !dicomDir.WriteDicomDir()) {
+        *error = "could not make the folder: " + command;
+        return {};
+    }
+    return folder.string();
+}
+
+// Each iteration opens the 200 series twice (untimed) and times closing them: once by Close
+// All, once by closing the program (its document and windows go).
+void BM_CloseManySeries(benchmark::State& state)
+{
+    std::string error;
+    const std::string folder = ManySeriesFolder(&error);
+    if (folder.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const QString previous = QDir::currentPath();
+    std::vector<double> closeAll, closeProgram;
+    int series = 0;
+    for (auto _ : state) {
+        for (bool program : {false, true}) {
+            QTemporaryDir scratch;
+            std::unique_ptr<COrvekDicomApp> viewer = StartViewer(QString::fromStdString(folder), scratch);
+            QDir::setCurrent(previous);
+            series = viewer ? viewer->Document()->GetSeriesCount() : 0;
+            if (series != 200) {
+                state.SkipWithError("the viewer did not open the 200 series");
+                return;
+            }
+            const Clock::time_point start = Clock::now();
+            if (program)
+                viewer.reset();
+            else
+                viewer->Document()->CloseAllSeries();
+            (program ? closeProgram : closeAll).push_back(SecondsSince(start));
+        }
+        state.SetIterationTime(closeAll.back() + closeProgram.back());
+    }
+    std::sort(closeAll.begin(), closeAll.end());
+    std::sort(closeProgram.begin(), closeProgram.end());
+    const double all = closeAll[closeAll.size() / 2], program = closeProgram[closeProgram.size() / 2];
+    state.counters["series"] = series;
+    state.counters["close_all_ms"] = 1000 * all;
+    state.counters["close_program_ms"] = 1000 * program;
+    state.counters["target_met"] = all < 0.3 && program < 0.3 ? 1 : 0;
+}
+BENCHMARK(BM_CloseManySeries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -148,8 +148,7 @@ bool COrvekDicomDoc::OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patie
     const CDicomDirSeries* record = nullptr;
     {
         CWaitCursor wait;
-        series->m_DicomDir.Clear();
-        series->m_DicomDir.Assign(dicomDir);
+        series->m_DicomDir.Share(dicomDir);
         if (series->LoadFromDicomDir(patient, study, seriesIndex))
             record = series->m_DicomDir.GetCurrentSeries();
     }
@@ -172,7 +171,7 @@ bool COrvekDicomDoc::OpenSeriesOfCurrentDicomDir(int patient, int study, int ser
         for (const auto& loaded : m_Series)
             if (loaded && loaded->GetSeriesInstanceUid() == record->GetSeriesInstanceUid())
                 return false;
-    // The tree is copied before the load, so the current series may change meanwhile.
+    // The new series shares the tree before the load, so the current series may change meanwhile.
     return OpenSeriesFromDicomDir(current->m_DicomDir, patient, study, seriesIndex);
 }
 

@@ -48,6 +48,18 @@ void CDicomDir::Assign(const CDicomDir& other)
     }
 }
 
+void CDicomDir::Share(const CDicomDir& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    m_strBaseFolder = other.m_strBaseFolder;
+    m_Patients = other.m_Patients;
+    m_DirectoryRecords = other.m_DirectoryRecords;
+    m_RecordStarts = other.m_RecordStarts;
+    m_nFirstRootRecord = other.m_nFirstRootRecord;
+}
+
 CDicomDirStudy* CDicomDir::GetStudyByIndex(uint32_t n) const
 {
     uint32_t count = 0;

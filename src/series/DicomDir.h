@@ -31,6 +31,13 @@ public:
     void Clear();
     // Becomes a deep copy of the other tree (see DicomDir.cpp); the current indices become 0.
     void Assign(const CDicomDir& other);
+    // Holds the other tree's patients and directory records together with it, copying
+    // nothing: each series opened from one DICOMDIR shares the one tree read (copying it for
+    // each series would hold the tree once per series and free it once per series again).
+    // Builders replace a shared tree rather than edit it (each starts from Clear); what the
+    // series loader fills in (a series' frame of reference, image types and sizes) are facts
+    // of the files that every holder may see. The current indices become 0.
+    void Share(const CDicomDir& other);
 
     QString GetBaseFolder() const { return m_strBaseFolder; }
     // The n-th study (or series) counting every study (series) of every patient in tree order.
@@ -69,14 +76,18 @@ public:
     uint32_t GetSkippedFileCount() const { return m_nSkippedFiles; }
 
     QString m_strBaseFolder; // ends in '/' once a builder has set it
-    std::vector<std::unique_ptr<CDicomDirPatient>> m_Patients;       // creation order
-    std::vector<std::unique_ptr<CDicomHeader>> m_DirectoryRecords;   // one per record read
+    // Shared with the trees that Share this one (each entry lives while some tree holds it).
+    std::vector<std::shared_ptr<CDicomDirPatient>> m_Patients;  // creation order
+    std::vector<std::shared_ptr<CDicomHeader>> m_DirectoryRecords; // one per record read
     uint32_t m_nCurrentPatient = 0;
     uint32_t m_nCurrentStudy = 0;
     uint32_t m_nCurrentSeries = 0;
 
 private:
     void SetBaseFolder(const QString& folder);
+    // The directory records from the file's record sequence, then the tree. With takeItems
+    // (the file is the reader's own) each item's elements move into its record.
+    void ReadRecords(const CDicomFile& file, bool takeItems);
     // AddFilesToDicomDir with the folders the collection has read.
     void AddFiles(const CFileNames& names, const QString& templatePath,
                   platform::FolderListings* listings);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -104,7 +105,7 @@ struct Placement {
 };
 
 // The placements by the offsets, or nothing when the offsets do not form a sound tree.
-bool PlaceByOffsets(const std::vector<std::unique_ptr<CDicomHeader>>& records,
+bool PlaceByOffsets(const std::vector<std::shared_ptr<CDicomHeader>>& records,
                     const std::vector<uint32_t>& starts, uint32_t firstRoot,
                     std::vector<Placement>& placements)
 {
@@ -153,7 +154,7 @@ bool PlaceByOffsets(const std::vector<std::unique_ptr<CDicomHeader>>& records,
 
 // The placements by record order: each record under the most recent record of the level
 // above it, as long as no record of a higher level came between them.
-std::vector<Placement> PlaceByOrder(const std::vector<std::unique_ptr<CDicomHeader>>& records)
+std::vector<Placement> PlaceByOrder(const std::vector<std::shared_ptr<CDicomHeader>>& records)
 {
     std::vector<Placement> placements;
     size_t patient = kRoot, study = kRoot, series = kRoot;
@@ -201,26 +202,44 @@ void CDicomDir::ReadDicomDir(const QString& folder, const QString& fileName)
     SetBaseFolder(folder);
     CDicomFile file;
     if (file.LoadDicomDir(m_strBaseFolder + fileName))
-        ReadDicomDirFile(folder, file);
+        ReadRecords(file, true);
 }
 
 void CDicomDir::ReadDicomDirFile(const QString& folder, const CDicomFile& file)
 {
     Clear();
     SetBaseFolder(folder);
-    const CDicomTag* sequence = file.FindTag(0x0004, 0x1220);
+    ReadRecords(file, false);
+}
+
+void CDicomDir::ReadRecords(const CDicomFile& file, bool takeItems)
+{
+    CDicomTag* sequence = file.FindTag(0x0004, 0x1220);
     if (!sequence)
         return;
-    for (const CDicomTag* item : sequence->m_Children) {
-        if (item->m_Children.empty())
+    m_DirectoryRecords.reserve(sequence->m_Children.size());
+    m_RecordStarts.reserve(sequence->m_Children.size());
+    for (CDicomTag*& item : sequence->m_Children) {
+        if (!item || item->m_Children.empty())
             continue;
-        auto record = std::make_unique<CDicomHeader>();
-        for (const CDicomTag* element : item->m_Children)
-            record->InsertPlainTag(element);
-        m_DirectoryRecords.push_back(std::move(record));
         // The item tag and its length come before the first value byte of the item.
-        m_RecordStarts.push_back(item->m_nValueOffset >= 8 ? item->m_nValueOffset - 8 : 0);
+        const uint32_t start = item->m_nValueOffset >= 8 ? item->m_nValueOffset - 8 : 0;
+        auto record = std::make_shared<CDicomHeader>();
+        if (takeItems) {
+            // The elements move into the record and the item goes at once: a DICOMDIR of
+            // many records is never held twice while it is read.
+            for (CDicomTag*& element : item->m_Children)
+                record->AttachTag(std::exchange(element, nullptr));
+            delete std::exchange(item, nullptr);
+        } else {
+            for (const CDicomTag* element : item->m_Children)
+                record->InsertPlainTag(element);
+        }
+        m_DirectoryRecords.push_back(std::move(record));
+        m_RecordStarts.push_back(start);
     }
+    if (takeItems)
+        std::erase(sequence->m_Children, nullptr);
     if (const CDicomTag* first = file.FindTag(0x0004, 0x1200); first && first->m_Data.GetHeldLength() >= 4)
         std::memcpy(&m_nFirstRootRecord, first->m_Data.m_pValue, 4);
     BuildDicomDirTree();
@@ -237,7 +256,8 @@ void CDicomDir::BuildDicomDirTree()
     // something other than the level above it) is dropped with everything below it.
     std::vector<CDicomDirContent*> made(m_DirectoryRecords.size(), nullptr);
     for (const Placement& placement : placements) {
-        CDicomHeader* record = m_DirectoryRecords[placement.record].get();
+        const std::shared_ptr<CDicomHeader>& shared = m_DirectoryRecords[placement.record];
+        CDicomHeader* record = shared.get();
         CDicomDirContent* parent = placement.parent == kRoot ? nullptr : made[placement.parent];
         switch (TypeOf(*record)) {
         case RecordType::Patient:
@@ -276,7 +296,7 @@ void CDicomDir::BuildDicomDirTree()
             if (auto* series = dynamic_cast<CDicomDirSeries*>(parent)) {
                 const QString path = FileIdOf(*record);
                 if (!path.isEmpty())
-                    series->AddImageRecord(path, 0, record);
+                    series->AddImageRecord(path, 0, std::shared_ptr<const CDicomHeader>(shared));
             }
             break;
         case RecordType::Other:

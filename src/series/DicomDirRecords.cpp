@@ -36,7 +36,7 @@ int LeadingInteger(const QString& text)
 // --- Patient
 
 CDicomDirPatient::CDicomDirPatient(CDicomDir* parent, CDicomHeader* record)
-    : m_pRecord(record), m_pParent(parent)
+    : m_pRecord(record), m_strBaseFolder(parent ? parent->GetBaseFolder() : QString())
 {
 }
 
@@ -44,7 +44,7 @@ CDicomDirPatient::~CDicomDirPatient() = default;
 
 QString CDicomDirPatient::GetBaseFolder() const
 {
-    return m_pParent ? m_pParent->GetBaseFolder() : QString();
+    return m_strBaseFolder;
 }
 
 void CDicomDirPatient::Clear()
@@ -196,10 +196,16 @@ void CDicomDirSeries::ComputeTotalSize()
 void CDicomDirSeries::AddImageRecord(const QString& path, int32_t instanceNumber,
                                      const CDicomHeader* record)
 {
+    AddImageRecord(path, instanceNumber, record ? std::make_shared<const CDicomHeader>(record) : nullptr);
+}
+
+void CDicomDirSeries::AddImageRecord(const QString& path, int32_t instanceNumber,
+                                     std::shared_ptr<const CDicomHeader> record)
+{
     auto image = std::make_unique<CDicomDirImage>(this);
     if (record) {
-        image->m_pRecordDataSet = std::make_unique<CDicomHeader>(record);
-        image->m_nSize = image->m_pRecordDataSet->m_nEstimatedMemorySize;
+        image->m_nSize = record->m_nEstimatedMemorySize;
+        image->m_pRecordDataSet = std::move(record);
     }
     image->m_strFilePath = path;
     image->m_nInstanceNumber = instanceNumber;
@@ -256,6 +262,6 @@ void CDicomDirImage::Assign(const CDicomDirImage& source)
     m_nSize = source.m_nSize;
     m_strImageType.clear(); // filled again by the series loader
     m_pRecordDataSet = source.m_pRecordDataSet
-                           ? std::make_unique<CDicomHeader>(source.m_pRecordDataSet.get())
+                           ? std::make_shared<const CDicomHeader>(source.m_pRecordDataSet.get())
                            : nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The records of the DICOMDIR tree: patient, study, series and image, each owned by the level
-// above it (a CDicomDir owns its patients). Parent links and the links of patients, studies and
-// series to the directory record they were read from are plain pointers into the tree; a
-// record's data set therefore lives only as long as the CDicomDir that read it.
+// above it (a CDicomDir owns its patients, shared with the trees that share its records, see
+// CDicomDir::Share). Parent links and the links of patients, studies and series to the
+// directory record they were read from are plain pointers into the tree; a record's data set
+// therefore lives as long as some CDicomDir holds the records it was read into.
 //
 // Definitions: DicomDirRecords.cpp (members, queries, copies, sizes), DicomDirFiling.cpp (the
 // AddImage members that file a loaded data set under the tree).
@@ -57,7 +58,9 @@ public:
     bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 
     CDicomHeader* m_pRecord; // not owned; null for trees built from files and for copies
-    CDicomDir* m_pParent;
+    // The base folder of the tree the patient was filed into: a patient shared by several
+    // trees outlives the one that made it, so it keeps the folder rather than a link up.
+    QString m_strBaseFolder;
     std::vector<std::unique_ptr<CDicomDirStudy>> m_Studies; // creation order
     QString m_strPatientName;
     QString m_strPatientId;
@@ -135,6 +138,9 @@ public:
     // Appends an image read from a DICOMDIR: its record data set a deep copy of record (none
     // for null), its size that copy's estimate. No re-ordering, no total.
     void AddImageRecord(const QString& path, int32_t instanceNumber, const CDicomHeader* record);
+    // The same sharing the record data set instead of copying it (the reader's form: a tree
+    // of many records holds each record once).
+    void AddImageRecord(const QString& path, int32_t instanceNumber, std::shared_ptr<const CDicomHeader> record);
 
     void Clear();
     void Assign(const CDicomDirSeries& source);
@@ -183,7 +189,9 @@ public:
     // Path, instance number, size and a copy of the record data set (not the image type).
     void Assign(const CDicomDirImage& source);
 
-    std::unique_ptr<CDicomHeader> m_pRecordDataSet; // copy of the directory record; null from files
+    // The directory record the image was read from, shared with the tree's directory records;
+    // a copy of its own after Assign; null from files.
+    std::shared_ptr<const CDicomHeader> m_pRecordDataSet;
     CDicomDirSeries* m_pParent;
     QString m_strFilePath; // relative to the base folder, '\' between folders
     QString m_strImageType;

@@ -6,6 +6,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
 #include "pixel/MCImage.h"
+#include "platform/FileIdentity.h"
 #include "series/DicomDirFiles.h"
 #include "series/SeriesHooks.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -40,6 +42,24 @@ int LeadingInteger(const QString& text)
     int value = 0;
     std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     return value;
+}
+
+// The file of each image record, empty where it does not exist or where an earlier record
+// named the same file already (under the same or another name): a file is loaded once, however
+// many records name it, and the others count as missing.
+QStringList ResolveDistinctFiles(const QString& folder, const CDicomDirSeries& record)
+{
+    CImageFiles files(folder);
+    std::set<platform::FileIdentity> seen;
+    QStringList paths;
+    for (const auto& image : record.m_Images) {
+        QString path = files.Resolve(image->GetFilePath());
+        const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
+        if (!path.isEmpty() && identity && !seen.insert(*identity).second)
+            path.clear();
+        paths.append(path);
+    }
+    return paths;
 }
 
 } // namespace
@@ -163,14 +183,8 @@ bool CDicomSeries::LoadFromDicomDir(int patient, int study, int series)
     m_strFolder = m_DicomDir.GetBaseFolder();
     if (!m_strFolder.isEmpty() && !m_strFolder.endsWith(QLatin1Char('/')))
         m_strFolder += QLatin1Char('/');
-    CImageFiles files(m_strFolder);
-    QStringList paths;
-    bool any = false;
-    for (const auto& image : record->m_Images) {
-        paths.append(files.Resolve(image->GetFilePath()));
-        any = any || !paths.back().isEmpty();
-    }
-    if (!any)
+    const QStringList paths = ResolveDistinctFiles(m_strFolder, *record);
+    if (std::all_of(paths.begin(), paths.end(), [](const QString& path) { return path.isEmpty(); }))
         return false;
     const bool loaded = LoadPaths(paths, [record](int k, CDicomFile& file) {
         if (record->GetFrameOfReferenceUid().isEmpty())

@@ -225,7 +225,9 @@ TEST(DicomDirRead, SortsSeriesByNumberAndKeepsImagesInRecordOrder)
               QStringList({"A", " 1.1", "  1", "   C", "  3", "   B", "   A"}));
 }
 
-TEST(DicomDirRead, ReadsAFileAlreadyLoadedAndCopiesEachRecord)
+// The images share their directory record (a tree of many records holds each once); the
+// caller's file keeps every item and element it had.
+TEST(DicomDirRead, ReadsAFileAlreadyLoadedAndSharesEachRecordWithItsImage)
 {
     CDicomFile file;
     seriestest::BuildDicomDir(file, {Patient("A", "1"), Study("1.1"), Series("1"), Image("IM1")});
@@ -235,9 +237,14 @@ TEST(DicomDirRead, ReadsAFileAlreadyLoadedAndCopiesEachRecord)
     ASSERT_EQ(Shape(tree).size(), 4);
     const CDicomDirImage& image = *tree.GetSeries(0, 0, 0)->m_Images[0];
     ASSERT_NE(image.m_pRecordDataSet, nullptr);
-    EXPECT_NE(image.m_pRecordDataSet.get(), tree.m_DirectoryRecords[3].get());
+    EXPECT_EQ(image.m_pRecordDataSet.get(), tree.m_DirectoryRecords[3].get());
     EXPECT_EQ(image.GetInstanceNumber(), 0);
     EXPECT_EQ(image.GetSize(), 0u);
+    const CDicomTag* sequence = file.FindTag(0x0004, 0x1220);
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(sequence->m_Children.size(), 4u);
+    for (const CDicomTag* item : sequence->m_Children)
+        EXPECT_FALSE(item->m_Children.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <unistd.h>
 
 using seriesfixtures::Slice;
 
@@ -185,4 +186,62 @@ TEST(SeriesDicomDir, FailedScoutAttachKeepsNoScout)
     ASSERT_TRUE(LoadSeries(other, tree, "1.2.3.4.6"));
     EXPECT_TRUE(series.AttachScoutFromSeries(&other));
     EXPECT_FALSE(series.AttachScoutFromSeries(nullptr));
+}
+
+// Series opened from one tree share it: each keeps its own selection, the tree outlives the one
+// read, and a holder that builds a new tree leaves the others' as they were.
+TEST(SeriesDicomDir, SeriesShareTheTreeTheyWereOpenedFrom)
+{
+    QTemporaryDir folder;
+    seriesfixtures::WriteSeries(folder, Study({1, 2}), false);
+    CDicomSeries chest, scout;
+    {
+        CDicomDir tree;
+        tree.CreateFromFolder(folder.path(), true, QString(), false);
+        chest.m_DicomDir.Share(tree);
+        scout.m_DicomDir.Share(tree);
+        const auto chestAt = FindSeries(tree, QStringLiteral("1.2.3.4.6"));
+        const auto scoutAt = FindSeries(tree, QStringLiteral("1.2.3.4.9"));
+        ASSERT_TRUE(chest.LoadFromDicomDir(chestAt[0], chestAt[1], chestAt[2]));
+        ASSERT_TRUE(scout.LoadFromDicomDir(scoutAt[0], scoutAt[1], scoutAt[2]));
+    }
+    ASSERT_EQ(chest.m_DicomDir.m_Patients.size(), 1u);
+    EXPECT_EQ(chest.m_DicomDir.m_Patients[0].get(), scout.m_DicomDir.m_Patients[0].get());
+    const CDicomDirSeries* chestRecord = chest.m_DicomDir.GetCurrentSeries();
+    const CDicomDirSeries* scoutRecord = scout.m_DicomDir.GetCurrentSeries();
+    ASSERT_TRUE(chestRecord && scoutRecord);
+    EXPECT_EQ(chestRecord->GetSeriesInstanceUid(), QStringLiteral("1.2.3.4.6"));
+    EXPECT_EQ(scoutRecord->GetSeriesInstanceUid(), QStringLiteral("1.2.3.4.9"));
+    EXPECT_EQ(chestRecord->GetBaseFolder(), QDir(folder.path()).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(chestRecord->GetImagePath(1), QStringLiteral("IM002"));
+
+    chest.m_DicomDir.CreateFromFile(folder.path(), QStringLiteral("IM003"));
+    EXPECT_EQ(chest.m_DicomDir.GetSeriesByIndex(1), nullptr);
+    ASSERT_NE(scout.m_DicomDir.GetSeriesByIndex(1), nullptr);
+    EXPECT_EQ(scout.m_DicomDir.GetCurrentSeries(), scoutRecord);
+    EXPECT_EQ(scoutRecord->GetImagePath(0), QStringLiteral("IM003"));
+}
+
+// A file that several records name, under its own name, another case of it or a second link,
+// is loaded once; the extra records count as missing, so a DICOMDIR of thousands of records
+// naming one file opens as that one file.
+TEST(SeriesDicomDir, AFileNamedBySeveralRecordsLoadsOnce)
+{
+    QTemporaryDir folder;
+    const QStringList paths = seriesfixtures::WriteSeries(folder, Study({1, 2}), false);
+    ASSERT_EQ(::link(QFile::encodeName(paths[0]).constData(), QFile::encodeName(folder.filePath(QStringLiteral("IM009"))).constData()), 0);
+    CDicomDir tree;
+    tree.CreateFromFolder(folder.path(), true, QString(), false);
+    const auto at = FindSeries(tree, QStringLiteral("1.2.3.4.6"));
+    ASSERT_GE(at[0], 0);
+    CDicomDirSeries* record = tree.GetSeries(uint32_t(at[0]), uint32_t(at[1]), uint32_t(at[2]));
+    ASSERT_EQ(record->m_Images.size(), 3u);  // IM001, its second link IM009, IM002
+    for (int k = 0; k < 500; ++k)
+        record->AddImageRecord(k % 2 ? QStringLiteral("IM001") : QStringLiteral("im002"), 0, nullptr);
+    CDicomSeries series;
+    series.m_DicomDir.Share(tree);
+    ASSERT_TRUE(series.LoadFromDicomDir(at[0], at[1], at[2]));
+    EXPECT_EQ(series.GetFrameCount(), 2);
+    EXPECT_EQ(series.GetFileCount(), 2);
+    EXPECT_EQ(FileNamesInOrder(series), (std::vector<QString>{"IM001", "IM002"}));
 }
