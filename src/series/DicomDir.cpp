@@ -3,6 +3,21 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 
+const std::vector<CDirectoryRecords::Record>& CDirectoryRecords::Records() const
+{
+    static const std::vector<Record> none;
+    return m_pRecords ? *m_pRecords : none;
+}
+
+std::vector<CDirectoryRecords::Record>& CDirectoryRecords::Own()
+{
+    if (!m_pRecords)
+        m_pRecords = std::make_shared<std::vector<Record>>();
+    else if (m_pRecords.use_count() > 1)
+        m_pRecords = std::make_shared<std::vector<Record>>(*m_pRecords);
+    return *m_pRecords;
+}
+
 CDicomDir::CDicomDir() = default;
 
 CDicomDir::~CDicomDir()

@@ -19,6 +19,28 @@ namespace platform {
 class FolderListings;
 }
 
+// The directory records of a tree read from a DICOMDIR, one data set per record, as one block
+// that the trees sharing it (CDicomDir::Share) hold together: sharing copies one pointer, not
+// one per record. Adding to a shared block first gives this holder a block of its own.
+class CDirectoryRecords {
+public:
+    using Record = std::shared_ptr<CDicomHeader>;
+
+    size_t size() const { return m_pRecords ? m_pRecords->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Record& operator[](size_t index) const { return (*m_pRecords)[index]; }
+    std::vector<Record>::const_iterator begin() const { return Records().begin(); }
+    std::vector<Record>::const_iterator end() const { return Records().end(); }
+    void push_back(Record record) { Own().push_back(std::move(record)); }
+    void reserve(size_t count) { Own().reserve(count); }
+    void clear() { m_pRecords.reset(); }
+
+private:
+    const std::vector<Record>& Records() const;
+    std::vector<Record>& Own();
+    std::shared_ptr<std::vector<Record>> m_pRecords;
+};
+
 class CDicomDir {
 public:
     CDicomDir();
@@ -78,7 +100,7 @@ public:
     QString m_strBaseFolder; // ends in '/' once a builder has set it
     // Shared with the trees that Share this one (each entry lives while some tree holds it).
     std::vector<std::shared_ptr<CDicomDirPatient>> m_Patients;  // creation order
-    std::vector<std::shared_ptr<CDicomHeader>> m_DirectoryRecords; // one per record read
+    CDirectoryRecords m_DirectoryRecords;                       // one per record read
     uint32_t m_nCurrentPatient = 0;
     uint32_t m_nCurrentStudy = 0;
     uint32_t m_nCurrentSeries = 0;

@@ -105,7 +105,7 @@ struct Placement {
 };
 
 // The placements by the offsets, or nothing when the offsets do not form a sound tree.
-bool PlaceByOffsets(const std::vector<std::shared_ptr<CDicomHeader>>& records,
+bool PlaceByOffsets(const CDirectoryRecords& records,
                     const std::vector<uint32_t>& starts, uint32_t firstRoot,
                     std::vector<Placement>& placements)
 {
@@ -154,7 +154,7 @@ bool PlaceByOffsets(const std::vector<std::shared_ptr<CDicomHeader>>& records,
 
 // The placements by record order: each record under the most recent record of the level
 // above it, as long as no record of a higher level came between them.
-std::vector<Placement> PlaceByOrder(const std::vector<std::shared_ptr<CDicomHeader>>& records)
+std::vector<Placement> PlaceByOrder(const CDirectoryRecords& records)
 {
     std::vector<Placement> placements;
     size_t patient = kRoot, study = kRoot, series = kRoot;
