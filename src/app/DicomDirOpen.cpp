@@ -1,7 +1,7 @@
 #include "app/DicomDirOpen.h"
 
 #include "app/MainFrame.h"
-#include "app/OpenSeriesProgress.h"
+#include "dialogs/OpenSeriesProgress.h"
 #include "app/OrvekDicomDoc.h"
 #include "ui/WaitCursor.h"
 #include "ui/MCPrompter.h"

@@ -5,8 +5,9 @@
 #include "app/DicomDirOpen.h"
 #include "app/DocumentCommands.h"
 #include "app/MainFrame.h"
-#include "app/OpenSeriesProgress.h"
 #include "app/OrvekDicomDoc.h"
+#include "dialogs/ReportWindow.h"
+#include "dialogs/WaitBoxes.h"
 #include "inspect/MCDlgDICOMHexViewer.h"
 #include "inspect/MCDlgHexViewer.h"
 #include "pixel/DicomFile.h"
@@ -85,6 +86,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     ParseCommandLineSwitches(arguments);
 
     InstallSeriesHooks();
+    InitReportDialog();
     m_pDocument = std::make_unique<COrvekDicomDoc>();
     auto* commands = new CCommandTable(this);
     m_pMainFrame = std::make_unique<CMainFrame>(*commands, *m_pDocument, *this);
@@ -180,10 +182,9 @@ void COrvekDicomApp::InstallSeriesHooks()
             ShowStopMessage(m_pMainFrame.get(), text);
     };
     hooks.beginProgress = [this](const QString& caption, int low, int high) {
-        m_pProgress = std::make_unique<MCDlgOpenSeriesProgress>(m_pMainFrame.get());
+        m_pProgress = std::make_unique<CDlgWaitProgress>(m_pMainFrame.get());
         m_pProgress->setWindowTitle(caption);
         m_pProgress->SetRange(low, high);
-        m_pProgress->SetCancelVisible(false);  // a region operation cannot be stopped
         m_pProgress->show();
     };
     hooks.setProgress = [this](int position) {

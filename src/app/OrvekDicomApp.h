@@ -15,7 +15,7 @@
 
 class CAppProfile;
 class CMainFrame;
-class MCDlgOpenSeriesProgress;
+class CDlgWaitProgress;
 class COrvekDicomDoc;
 class CUserOptions;
 
@@ -78,7 +78,7 @@ private:
     bool m_bExited = false;
     SeriesHooks m_PreviousHooks;  // restored at exit
     // The progress box of a region operation over a frame range, while one runs.
-    std::unique_ptr<MCDlgOpenSeriesProgress> m_pProgress;
+    std::unique_ptr<CDlgWaitProgress> m_pProgress;
 };
 
 // The application while it runs; null before and after.

@@ -1,8 +1,8 @@
 #include "ui/MCPrompter.h"
 
 #include "ui/AppServices.h"
+#include "ui/MCColorDialog.h"
 
-#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,8 +75,8 @@ std::optional<QFont> MCPrompter::ChooseFont(QWidget* parent, const QFont& initia
 
 std::optional<QColor> MCPrompter::ChooseColor(QWidget* parent, const QColor& initial)
 {
-    const QColor colour = QColorDialog::getColor(initial, parent);
-    return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+    // The program's picker, with the custom colours every picker shares.
+    return MCColorDialog().DoModal(parent, initial);
 }
 
 int MCPrompter::RunModal(QDialog& dialog)

@@ -3,8 +3,8 @@
 // on the current frame, Invert Frame Order, the processing switch and a palette from the menu.
 #include "../dicom/DataSetBuilder.h"
 #include "app/DocumentCommands.h"
-#include "app/OpenSeriesProgress.h"
 #include "AppFixture.h"
+#include "dialogs/WaitBoxes.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "RecordingPrompter.h"
@@ -388,7 +388,7 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
     const auto setProgress = hooks.setProgress;
     hooks.setProgress = [&](int position) {
         setProgress(position);
-        for (const auto* box : Frame().findChildren<MCDlgOpenSeriesProgress*>()) {
+        for (const auto* box : Frame().findChildren<CDlgWaitProgress*>()) {
             const auto* bar = box->findChild<QProgressBar*>();
             steps.push_back({box->windowTitle(), bar->minimum(), bar->maximum(), box->Position()});
         }
@@ -399,7 +399,7 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
     const QString caption = QStringLiteral("New Region");
     // Frame i sets the position i + 1: the last one lies past the bar's end and shows it full.
     EXPECT_EQ(steps, (std::vector<Step>{{caption, 1, 3, 2}, {caption, 1, 3, 3}, {caption, 1, 3, 3}}));
-    EXPECT_TRUE(Frame().findChildren<MCDlgOpenSeriesProgress*>().isEmpty()) << "the box is gone afterwards";
+    EXPECT_TRUE(Frame().findChildren<CDlgWaitProgress*>().isEmpty()) << "the box is gone afterwards";
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(series.GetFrame(i)->m_Region.HasMask(), i >= 1 && i <= 3) << "frame " << i;
     EXPECT_TRUE(prompter.messages.isEmpty());

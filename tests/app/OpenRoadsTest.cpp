@@ -2,8 +2,8 @@
 // first, ./DICOMDIR before Data/DICOMDIR), Open File with a good, a corrupt and a DICOMDIR file,
 // dropped files (names with '<', '&' and non-ASCII characters), and the DICOMDIR helpers.
 #include "app/DicomDirOpen.h"
-#include "app/OpenSeriesProgress.h"
 #include "AppFixture.h"
+#include "dialogs/OpenSeriesProgress.h"
 #include "pixel/MCImage.h"
 #include "RecordingPrompter.h"
 #include "ui/CommandIds.h"

@@ -1,7 +1,7 @@
-#include "app/OpenSeriesProgress.h"
+#include "dialogs/OpenSeriesProgress.h"
 
-#include "ui/DialogTemplate.h"
 #include "platform/MessagePump.h"
+#include "ui/DialogTemplate.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -33,11 +33,6 @@ void MCDlgOpenSeriesProgress::SetRange(int low, int high)
 void MCDlgOpenSeriesProgress::SetPosition(int position)
 {
     m_pBar->setValue(position);
-}
-
-void MCDlgOpenSeriesProgress::SetCancelVisible(bool visible)
-{
-    m_pCancel->setVisible(visible);
 }
 
 QString MCDlgOpenSeriesProgress::Text() const

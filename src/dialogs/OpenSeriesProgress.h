@@ -2,8 +2,6 @@
 // The "Open Series" box shown while the series of a DICOMDIR open: a text line, a progress
 // bar and a Cancel button that sets the box's cancel flag (the box stays open). SetText
 // brings the box to the top and pumps pending events, so the box repaints and Cancel works.
-// Without its Cancel button it is the unpumped progress box of region operations over a frame
-// range (caption, bar range and position only).
 #include <QDialog>
 
 class QLabel;
@@ -18,8 +16,6 @@ public:
     void SetText(const QString& text);
     void SetRange(int low, int high);
     void SetPosition(int position);
-    // The box also serves work that cannot be stopped: then it shows no Cancel button.
-    void SetCancelVisible(bool visible);
     QString Text() const;
     int Position() const;
 

@@ -1,0 +1,114 @@
+#include "ui/MCInPlaceEditList.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kMaximumCellText = 255;
+
+}  // namespace
+
+MCInPlaceEditList::MCInPlaceEditList(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+MCInPlaceEditList::~MCInPlaceEditList()
+{
+    EndEdit();
+}
+
+QString MCInPlaceEditList::CellText(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+void MCInPlaceEditList::SetCellText(int row, int column, const QString& text)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setText(column, text);
+}
+
+bool MCInPlaceEditList::CanEdit(int row, int column) const
+{
+    return row >= 0 && row < topLevelItemCount() && column >= 0 && column < columnCount();
+}
+
+void MCInPlaceEditList::EditCell()
+{
+    EndEdit();
+    if (m_nEditRow < 0 || !CanEdit(m_nEditRow, m_nEditColumn))
+        return;
+    QTreeWidgetItem* item = topLevelItem(m_nEditRow);
+    QRect cell = visualRect(indexFromItem(item, m_nEditColumn));
+    cell.adjust(0, -2, 0, 2);
+    auto* edit = new QLineEdit(viewport());
+    edit->setObjectName(QStringLiteral("id1001"));
+    edit->setFont(font());
+    edit->setGeometry(cell);
+    edit->setText(item->text(m_nEditColumn).left(kMaximumCellText));
+    edit->setMaxLength(kMaximumCellText);
+    Prepare(*edit);
+    edit->selectAll();
+    m_pEdit = edit;
+    connect(edit, &QLineEdit::editingFinished, this, &MCInPlaceEditList::Commit);
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+void MCInPlaceEditList::EditCellAtCursor()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    const QModelIndex index = indexAt(point);
+    m_nEditRow = index.isValid() ? index.row() : -1;
+    m_nEditColumn = index.isValid() ? index.column() : -1;
+    EditCell();
+}
+
+bool MCInPlaceEditList::EndEdit()
+{
+    if (!m_pEdit || m_bEnding)
+        return true;
+    m_bEnding = true;
+    QLineEdit* edit = m_pEdit;
+    m_pEdit = nullptr;
+    edit->disconnect(this);
+    edit->hide();
+    edit->deleteLater();
+    m_bEnding = false;
+    viewport()->update();
+    setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void MCInPlaceEditList::Commit()
+{
+    if (!m_pEdit || m_bEnding)
+        return;
+    const QString text = m_pEdit->text().left(kMaximumCellText);
+    const int row = m_nEditRow;
+    const int column = m_nEditColumn;
+    if (row >= 0 && row < topLevelItemCount())
+        Store(row, column, text);
+    EndEdit();
+}
+
+void MCInPlaceEditList::scrollContentsBy(int dx, int dy)
+{
+    EndEdit();
+    QTreeWidget::scrollContentsBy(dx, dy);
+}
+
+void MCInPlaceEditList::wheelEvent(QWheelEvent* event)
+{
+    EndEdit();
+    QTreeWidget::wheelEvent(event);
+}
