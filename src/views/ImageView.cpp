@@ -3,15 +3,15 @@
 #include "render/FrameRenderer.h"
 #include "render/NavigationMath.h"
 #include "series/SeriesFrames.h"
-#include "ui/CommandIds.h"
 #include "ui/AppServices.h"
 #include "ui/AppState.h"
+#include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCDocument.h"
 #include "ui/UserOptions.h"
+#include "views/tools/NavigationTools.h"
 
 #include <QKeyEvent>
-#include <QLocale>
 #include <QTimerEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,15 +20,8 @@
 
 namespace {
 
-constexpr double kMinZoom = 0.2;
-constexpr double kMaxZoom = 8.0;
 const QColor kTileBorder(64, 128, 255);
 const QColor kCurrentTileBorder(255, 0, 255);
-
-double ClampZoom(double zoom)
-{
-    return std::clamp(zoom, kMinZoom, kMaxZoom);
-}
 
 QColor FromColourReference(uint32_t c)
 {
@@ -76,6 +69,7 @@ CImageView::CImageView(MCDocument& document, MCAppState& state, CCommandTable& c
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_Layout.Rebuild();
+    InstallNavigationTools();
     m_Document.RegisterView(this);
     ConnectToDocument();
     MCAppServices* profile = m_State.Services();
@@ -90,6 +84,57 @@ CImageView::CImageView(MCDocument& document, MCAppState& state, CCommandTable& c
 }
 
 CImageView::~CImageView() = default;
+
+void CImageView::InstallNavigationTools()
+{
+    // The order of the in-progress checks of moves and releases.
+    SetTool(ToolPan, std::make_unique<CPanTool>(*this));
+    SetTool(ToolLevelWindow, std::make_unique<CLevelWindowTool>(*this));
+    SetTool(ToolZoomWindow, std::make_unique<CZoomWindowTool>(*this));
+    SetTool(ToolDynamicZoom, std::make_unique<CDynamicZoomTool>(*this));
+    SetTool(ToolZoom, std::make_unique<CZoomTool>(*this));
+    SetTool(ToolMovie, std::make_unique<CMovieTool>(*this));
+}
+
+MCMouseTool* CImageView::Tool(int id) const
+{
+    for (const auto& [toolId, tool] : m_Tools)
+        if (toolId == id)
+            return tool.get();
+    return nullptr;
+}
+
+void CImageView::SetTool(int id, std::unique_ptr<MCMouseTool> tool)
+{
+    for (auto& [toolId, existing] : m_Tools)
+        if (toolId == id) {
+            existing = std::move(tool);
+            return;
+        }
+    m_Tools.emplace_back(id, std::move(tool));
+}
+
+MCMouseTool* CImageView::ToolInProgress() const
+{
+    for (const auto& [id, tool] : m_Tools)
+        if (tool && tool->InProgress())
+            return tool.get();
+    return nullptr;
+}
+
+void CImageView::StartOutlineAnimation()
+{
+    StopOutlineAnimation();
+    m_nRubberBandTimer = startTimer(50);
+}
+
+void CImageView::StopOutlineAnimation()
+{
+    if (m_nRubberBandTimer)
+        killTimer(m_nRubberBandTimer);
+    m_nRubberBandTimer = 0;
+    m_nPhase = 0;
+}
 
 void CImageView::ConnectToDocument()
 {
@@ -138,8 +183,9 @@ int CImageView::GetActiveTile() const
 
 void CImageView::Redraw(bool)
 {
-    if (m_bLevelWindowDrag)
-        return;  // the drag paints its preview itself
+    for (const auto& [id, tool] : m_Tools)
+        if (tool && tool->HoldsRedraws())
+            return;  // the tool paints its preview itself
     update();
 }
 
@@ -218,41 +264,25 @@ bool CImageView::UpdateToolCursor(CDicomSeries* series)
         setCursor(Qt::ArrowCursor);
         return true;
     }
-    if (m_bPanDrag) {
-        setCursor(Qt::ClosedHandCursor);
-        return true;
-    }
-    if (m_bLevelWindowDrag) {
-        setCursor(Qt::SizeAllCursor);
-        return true;
-    }
-    if (m_bDynamicZoomDrag) {
-        setCursor(Qt::SizeVerCursor);
-        return true;
-    }
-    if (m_bZoomWindowDrag) {
-        setCursor(Qt::CrossCursor);
-        return true;
-    }
-    switch (CurrentTool()) {
-    case ToolPan: setCursor(m_bLeftDown ? Qt::ClosedHandCursor : Qt::CrossCursor); return true;
-    case ToolLevelWindow: setCursor(Qt::SizeAllCursor); return true;
-    case ToolMovie: setCursor(Qt::BusyCursor); return true;
-    case ToolZoom: setCursor(Qt::PointingHandCursor); return true;
-    case ToolZoomWindow: setCursor(Qt::CrossCursor); return true;
-    case ToolDynamicZoom: setCursor(Qt::SizeVerCursor); return true;
-    default: return false;
-    }
+    // The action in progress shows its cursor, else the current tool.
+    std::optional<Qt::CursorShape> shape;
+    if (const MCMouseTool* active = ToolInProgress())
+        shape = active->Cursor(true);
+    else if (const MCMouseTool* current = Tool(CurrentTool()))
+        shape = current->Cursor(m_bLeftDown);
+    if (!shape)
+        return false;
+    setCursor(*shape);
+    return true;
 }
 
 void CImageView::ResetToolState()
 {
     m_bLeftDown = m_bMiddleDown = m_bRightDown = false;
-    m_bPanDrag = m_bLevelWindowDrag = m_bDynamicZoomDrag = m_bZoomWindowDrag = false;
-    if (m_nRubberBandTimer)
-        killTimer(m_nRubberBandTimer);
-    m_nRubberBandTimer = 0;
-    m_nPhase = 0;
+    for (const auto& [id, tool] : m_Tools)
+        if (tool)
+            tool->Reset();
+    StopOutlineAnimation();
     Redraw(false);
 }
 
@@ -376,15 +406,12 @@ void CImageView::PanTile(int tile, int dx, int dy)
         return;
     const double zoom = t->Zoom();
     if (FitWidthZoom(tile) < zoom) {
-        dx = std::min(dx, t->m_rcSource.left);
-        // The last shown column stays inside the image (width - 1).
-        dx = std::max(dx, t->m_rcSource.right - (t->m_nImageWidth - 1));
+        dx = ClampPanShift(dx, t->m_rcSource.left, t->m_rcSource.right, t->m_nImageWidth);
         t->m_rcSource.left -= dx;
         t->m_rcSource.right -= dx;
     }
     if (FitHeightZoom(tile) < zoom) {
-        dy = std::min(dy, t->m_rcSource.top);
-        dy = std::max(dy, t->m_rcSource.bottom - (t->m_nImageHeight - 1));
+        dy = ClampPanShift(dy, t->m_rcSource.top, t->m_rcSource.bottom, t->m_nImageHeight);
         t->m_rcSource.top -= dy;
         t->m_rcSource.bottom -= dy;
     }
@@ -420,8 +447,8 @@ void CImageView::OnZoomCommand(int id)
     auto zoomFor = [&](int t) -> double {
         switch (id) {
         case cmd::ImageActualSize: return 1.0;
-        case cmd::ImageZoomIn: return ClampZoom(GetTileZoom(active) + 0.2);
-        case cmd::ImageZoomOut: return ClampZoom(GetTileZoom(active) - 0.2);
+        case cmd::ImageZoomIn: return ZoomStep(GetTileZoom(active), false);
+        case cmd::ImageZoomOut: return ZoomStep(GetTileZoom(active), true);
         case cmd::ImageFitOnScreen: return FitZoom(t);
         case cmd::ImageFitWidth: return FitWidthZoom(t);
         case cmd::ImageFitHeight: return FitHeightZoom(t);
@@ -443,19 +470,10 @@ void CImageView::paintEvent(QPaintEvent*)
     // Qt's backing store double-buffers the paint: one picture, copied once.
     QPainter painter(this);
     DrawTiles(painter);
-    if (m_bZoomWindowDrag && !m_rcRubberBand.isNull()) {
-        // The dashed band, its dashes moving with the phase.
-        QPen pen(Qt::white, 1, Qt::CustomDashLine);
-        pen.setDashPattern({6, 6});
-        pen.setDashOffset(m_nPhase);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
-        pen.setColor(Qt::black);
-        pen.setDashOffset(m_nPhase + 6);
-        painter.setPen(pen);
-        painter.drawRect(m_rcRubberBand.adjusted(0, 0, -1, -1));
-    }
+    // The tools' rubber bands and shapes go over the clean tiles.
+    for (const auto& [id, tool] : m_Tools)
+        if (tool)
+            tool->PaintOverlay(painter);
 }
 
 void CImageView::timerEvent(QTimerEvent* event)
@@ -612,43 +630,24 @@ void CImageView::mouseMoveEvent(QMouseEvent* event)
 
 void CImageView::ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y)
 {
-    switch (tool) {
-    case ToolPan: PanByDrag(0, keys, x, y); break;
-    case ToolLevelWindow: AdjustLevelWindowByDrag(0, keys, x, y); break;
-    case ToolZoom: ZoomByClick(0, keys, x, y); break;
-    case ToolDynamicZoom: DynamicZoomByDrag(0, keys, x, y); break;
-    case ToolZoomWindow: ZoomWindowByDrag(0, keys, x, y); break;
-    case ToolMovie:
-        m_State.m_nMouseTool = ToolPan;  // a click stops the movie
-        break;
-    default: break;
-    }
+    if (MCMouseTool* chosen = Tool(tool))
+        chosen->Press(QPoint(x, y), keys);
 }
 
 void CImageView::ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y)
 {
-    if (tool == ToolZoom)
-        ZoomByClick(2, keys, x, y);
-    else if (m_bPanDrag)
-        PanByDrag(2, keys, x, y);
-    else if (m_bLevelWindowDrag)
-        AdjustLevelWindowByDrag(2, keys, x, y);
-    else if (m_bZoomWindowDrag)
-        ZoomWindowByDrag(2, keys, x, y);
-    else if (m_bDynamicZoomDrag)
-        DynamicZoomByDrag(2, keys, x, y);
+    // A tool acting on the press takes its button's release; else the action in progress.
+    MCMouseTool* chosen = Tool(tool);
+    if (!chosen || !chosen->HandlesOwnRelease())
+        chosen = ToolInProgress();
+    if (chosen)
+        chosen->Release(QPoint(x, y), keys);
 }
 
 void CImageView::ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y)
 {
-    if (m_bPanDrag)
-        PanByDrag(1, keys, x, y);
-    else if (m_bLevelWindowDrag)
-        AdjustLevelWindowByDrag(1, keys, x, y);
-    else if (m_bZoomWindowDrag)
-        ZoomWindowByDrag(1, keys, x, y);
-    else if (m_bDynamicZoomDrag)
-        DynamicZoomByDrag(1, keys, x, y);
+    if (MCMouseTool* active = ToolInProgress())
+        active->Move(QPoint(x, y), keys);
 }
 
 void CImageView::wheelEvent(QWheelEvent* event)
@@ -668,7 +667,7 @@ void CImageView::wheelEvent(QWheelEvent* event)
         int x = event->position().toPoint().x(), y = event->position().toPoint().y();
         if (!ScreenToImageClamped(tile, x, y))
             return;
-        SetTileZoom(ClampZoom(GetTileZoom(tile) + (delta < 0 ? 0.2 : -0.2)), tile, false);
+        SetTileZoom(ZoomStep(GetTileZoom(tile), delta >= 0), tile, false);
         CenterTileOn(tile, x, y);
     } else if (code == 2 && series->GetFrameCount() > 0) {
         if (delta < 0)
@@ -728,115 +727,6 @@ void CImageView::keyReleaseEvent(QKeyEvent* event)
     QWidget::keyReleaseEvent(event);
 }
 
-// --- Navigation tools.
-
-void CImageView::PanByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
-{
-    if (!GetTileSeries(TileFromPoint(x, y)) && phase == 0)
-        return;
-    if (phase == 0) {
-        m_ptAnchor = QPoint(x, y);
-        m_bPanDrag = true;
-    } else if (phase == 1 && m_bPanDrag) {
-        const int t = GetActiveTile();
-        const double z = GetTileZoom(t);
-        const int dx = static_cast<int>((x - m_ptAnchor.x()) / z);
-        const int dy = static_cast<int>((y - m_ptAnchor.y()) / z);
-        m_ptAnchor = QPoint(x, y);
-        PanTile(t, dx, dy);
-    } else if (phase == 2) {
-        m_bPanDrag = false;
-        Redraw(false);
-    }
-}
-
-void CImageView::LevelWindowAt(CDicomSeries& series, int x, int y, int& level, int& width) const
-{
-    const CUserOptions* options = m_State.Options();
-    const double sensitivity = options ? options->m_nMouseSensitivity : 50;
-    const double widthMax = series.GetWindowWidthMax();
-    const double k = widthMax / ((100.0 / sensitivity) * 1024.0);
-    width = m_nDragWidth + static_cast<int>((x - m_ptAnchor.x()) * k);
-    level = m_nDragLevel + static_cast<int>((y - m_ptAnchor.y()) * k);
-    if (level < series.GetWindowCenterMin())
-        level = series.GetWindowCenterMin();
-    if (level > series.GetWindowCenterMax())
-        level = series.GetWindowCenterMax();
-    if (width > series.GetWindowWidthMax())
-        width = series.GetWindowWidthMax();
-    if (width < 1)
-        width = 1;
-}
-
-void CImageView::AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
-{
-    CDicomSeries* series = GetTileSeries(TileFromPoint(x, y));
-    if (!series)
-        series = m_bLevelWindowDrag ? GetTileSeries(GetActiveTile()) : nullptr;
-    if (!series || !CurrentFrameHasImage(*series))
-        return;
-    if (phase == 0) {
-        m_ptAnchor = QPoint(x, y);
-        m_bLevelWindowDrag = true;
-        m_nDragLevel = series->GetWindowCenter(series->GetCurrentIndex());
-        m_nDragWidth = series->GetWindowWidth(series->GetCurrentIndex());
-    } else if (phase == 1 && m_bLevelWindowDrag) {
-        int level = 0, width = 0;
-        LevelWindowAt(*series, x, y, level, width);
-        series->SetCurrentWindowLevel(level, width);
-        repaint();  // the preview: only the current frame changes until the release
-    } else if (phase == 2) {
-        m_bLevelWindowDrag = false;
-        int level = 0, width = 0;
-        LevelWindowAt(*series, x, y, level, width);
-        m_Document.ApplyWindow(level, width);
-        Redraw(false);
-    }
-}
-
-void CImageView::ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y)
-{
-    const int tile = TileFromPoint(x, y);
-    if (phase != 0 || !GetTileSeries(tile))
-        return;
-    int ix = x, iy = y;  // the pointer at the press
-    if (!ScreenToImageClamped(tile, ix, iy))
-        return;
-    const double z = ClampZoom(GetTileZoom(tile) + ((keys & Qt::ControlModifier) ? -0.2 : 0.2));
-    SetTileZoom(z, tile, false);
-    CenterTileOn(tile, ix, iy);
-}
-
-void CImageView::ZoomWindowByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
-{
-    const int tile = TileFromPoint(x, y);
-    if (phase == 0) {
-        if (!GetTileSeries(tile) || TileAtPoint(tile, x, y) == 0)
-            return;
-        m_nPhase = 0;
-        m_bZoomWindowDrag = true;
-        m_ptAnchor = QPoint(x, y);
-        m_rcRubberBand = QRect(QPoint(x, y), QPoint(x, y));
-        m_nRubberBandTimer = startTimer(50);
-    } else if (phase == 1 && m_bZoomWindowDrag) {
-        QRect band(QPoint(std::min(m_ptAnchor.x(), x), std::min(m_ptAnchor.y(), y)),
-                   QPoint(std::max(m_ptAnchor.x(), x), std::max(m_ptAnchor.y(), y)));
-        if (const TileState* t = GetTile(tile)) {
-            const QRect dest(QPoint(t->m_rcDest.left, t->m_rcDest.top), QPoint(t->m_rcDest.right, t->m_rcDest.bottom));
-            band = band.intersected(dest);
-        }
-        m_rcRubberBand = band;
-        update();
-    } else if (phase == 2 && m_bZoomWindowDrag) {
-        m_bZoomWindowDrag = false;
-        if (m_nRubberBandTimer)
-            killTimer(m_nRubberBandTimer);
-        m_nRubberBandTimer = 0;
-        m_nPhase = 0;
-        ZoomToRubberBand(m_rcRubberBand);
-    }
-}
-
 void CImageView::ZoomToRubberBand(const QRect& band)
 {
     // The band runs from the anchor to the pointer: right and bottom are the larger coordinates.
@@ -849,35 +739,9 @@ void CImageView::ZoomToRubberBand(const QRect& band)
     }
     int cx = static_cast<int>((r - l) * 0.5 + l), cy = static_cast<int>((b - t) * 0.5 + t);
     const bool centred = ScreenToImageClamped(active, cx, cy);
-    double z = GetTileZoom(active) * std::min(double(tile->m_rcTile.Width()) / (r - l), double(tile->m_rcTile.Height()) / (b - t));
-    // Two decimals, truncated, as the text form gives them.
-    z = QLocale::c().toFloat(QString::asprintf("%.2f", z - 0.005));
-    SetTileZoom(ClampZoom(z), active, false);
+    SetTileZoom(ZoomForBand(GetTileZoom(active), tile->m_rcTile.Width(), tile->m_rcTile.Height(), r - l, b - t), active, false);
     if (centred)
         CenterTileOn(active, cx, cy);
     else
         Redraw(false);
-}
-
-void CImageView::DynamicZoomByDrag(int phase, Qt::KeyboardModifiers, int x, int y)
-{
-    const int tile = phase == 0 ? TileFromPoint(x, y) : GetActiveTile();
-    if (!GetTileSeries(tile))
-        return;
-    if (phase == 0) {
-        int ix = x, iy = y;
-        if (!ScreenToImageClamped(tile, ix, iy))
-            return;
-        m_ptFixed = QPoint(ix, iy);
-        m_ptAnchor = QPoint(x, y);
-        m_bDynamicZoomDrag = true;
-    } else if (phase == 1 && m_bDynamicZoomDrag) {
-        const double z = ClampZoom(GetTileZoom(tile) + (m_ptAnchor.y() - y) * 0.02);
-        SetTileZoom(z, tile, false);
-        CenterTileOn(tile, m_ptFixed.x(), m_ptFixed.y());
-        m_ptAnchor.setY(y);
-    } else if (phase == 2) {
-        m_bDynamicZoomDrag = false;
-        Redraw(false);
-    }
 }

@@ -2,18 +2,22 @@
 // The Frames tab: the document's current series as a grid of tiles, tile i showing the frame
 // first visible frame + i. The view owns no image data: every paint reads the current series
 // and the frames' cached display bitmaps. Mouse presses run the current tool (Pan,
-// Level-Window, the zoom tools), the wheel zooms or steps frames, keys step frames and digits
-// apply level-window presets.
+// Level-Window, the zoom tools: objects of views/tools), the wheel zooms or steps frames, keys
+// step frames and digits apply level-window presets.
 #include "render/ViewportLayout.h"
 #include "ui/MouseToolId.h"
 
 #include <QPoint>
 #include <QWidget>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class CCommandTable;
 class CDicomSeries;
 class MCAppState;
 class MCDocument;
+class MCMouseTool;
 class QPainter;
 
 class CImageView : public QWidget {
@@ -68,18 +72,24 @@ public:
     void OnZoomCommand(int id);
     bool CanZoom() const;
 
-    // --- Navigation tools (phase 0 press, 1 move, 2 release).
-    virtual void PanByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
-    virtual void AdjustLevelWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
-    virtual void ZoomByClick(int phase, Qt::KeyboardModifiers keys, int x, int y);
-    virtual void DynamicZoomByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
-    virtual void ZoomWindowByDrag(int phase, Qt::KeyboardModifiers keys, int x, int y);
+    // --- Mouse tools (views/tools): one object per tool id, made by the view; a derived view
+    // may replace one. Moves and releases go to the first tool, in the order they were
+    // installed, whose action is in progress.
+    MCMouseTool* Tool(int id) const;
+    void SetTool(int id, std::unique_ptr<MCMouseTool> tool);
+    MCMouseTool* ToolInProgress() const;
+    MCDocument& Document() const { return m_Document; }
+    MCAppState& State() const { return m_State; }
+
     // Zooms the active tile so the band (client pixels) fills it, centred on the band's middle.
     void ZoomToRubberBand(const QRect& band);
+    // The zoom-window band (client pixels, left/top to right/bottom inclusive) and its dashes,
+    // which move every 50 ms while the animation runs.
     const QRect& RubberBand() const { return m_rcRubberBand; }
-
-    // The level and width a level-window drag gives at a pointer point.
-    void LevelWindowAt(CDicomSeries& series, int x, int y, int& level, int& width) const;
+    void SetRubberBand(const QRect& band) { m_rcRubberBand = band; }
+    int DashPhase() const { return m_nPhase; }
+    void StartOutlineAnimation();
+    void StopOutlineAnimation();
 
     // Draws the background and the tiles (what a paint shows).
     void DrawTiles(QPainter& painter);
@@ -99,6 +109,7 @@ private:
     void ConnectToDocument();
     int CurrentTool() const;
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
+    void InstallNavigationTools();
     void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y);
@@ -117,16 +128,10 @@ private:
     bool m_bLeftDown = false;
     bool m_bMiddleDown = false;
     bool m_bRightDown = false;
-    bool m_bPanDrag = false;
-    bool m_bLevelWindowDrag = false;
-    bool m_bDynamicZoomDrag = false;
-    bool m_bZoomWindowDrag = false;
+    // The tools by id, in the order moves and releases are offered to them.
+    std::vector<std::pair<int, std::unique_ptr<MCMouseTool>>> m_Tools;
     QRect m_rcRubberBand;  // client pixels, left/top to right/bottom inclusive
     int m_nPhase = 0;      // dash phase of the rubber band, 0..11
     int m_nRubberBandTimer = 0;
-    QPoint m_ptAnchor;
-    QPoint m_ptFixed;
     QPoint m_ptLastMouse;
-    int m_nDragLevel = 0;
-    int m_nDragWidth = 0;
 };
