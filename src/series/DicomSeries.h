@@ -302,5 +302,7 @@ private:
     void ReadOrientationLabels();
     // Reformatting steps.
     bool BringStackIntoMemory(const StackRange& stack) const;
+    // Whether the derived slices of the stack stay within a small factor of its pixels.
+    bool ReformattedVolumeIsBounded(const StackRange& stack, int lineCount, bool coronal) const;
     std::unique_ptr<CDicomFile> BuildMprSlice(int stack, int line, bool coronal, const QByteArray& seriesUid) const;
 };

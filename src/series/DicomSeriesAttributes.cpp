@@ -117,7 +117,12 @@ bool CDicomSeries::GetSliceThickness(double& thickness) const
 {
     thickness = 0.5;
     const CDicomFile* file = m_bLoaded ? GetFrameFile(0) : nullptr;
-    return file && file->GetSliceThickness(thickness);
+    double stored = 0;
+    // A thickness that is not a finite positive length counts as missing.
+    if (!file || !file->GetSliceThickness(stored) || !std::isfinite(stored) || !(stored > 0))
+        return false;
+    thickness = stored;
+    return true;
 }
 
 // --- Windows in modality units

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -35,7 +36,8 @@ double FirstNumber(const CDicomTag* element, bool& present)
     return value;
 }
 
-// Image Position (Patient) as three single-precision numbers; false without a text.
+// Image Position (Patient) as three single-precision numbers; false without a text, and when a
+// number is not finite (or beyond single precision), which counts as no position.
 bool ReadPosition(const CDicomFile& file, float position[3])
 {
     const CDicomTag* element = file.FindTag(0x0020, 0x0032);
@@ -45,8 +47,49 @@ bool ReadPosition(const CDicomFile& file, float position[3])
     if (text.isEmpty())
         return false;
     const QStringList parts = text.split(QLatin1Char('\\'));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         position[i] = i < parts.size() ? QLocale::c().toFloat(parts[i].trimmed()) : 0.0f;
+        if (!std::isfinite(position[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsLength(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+// A derived volume holds at most this many times the pixels of its stack: its rows grow with
+// slice spacing over pixel spacing, which a hostile header can make any size (16 leaves room
+// for thick slices of fine pixels: 6.5 mm slices of 0.4 mm pixels grow 16.25 times).
+constexpr double kMaxReformattedGrowth = 16;
+
+// The rows a derived slice has per source frame: slice spacing over the first pixel spacing,
+// 1 when the pixel spacing is unknown. Spacings and thicknesses that are not finite positive
+// lengths count as missing; without slice spacing the slice thickness stands in.
+double ReformatAspect(const CDicomSeries& series)
+{
+    double firstSpacing = 0, secondSpacing = 0;
+    if (!series.GetPixelSpacing(0, firstSpacing, secondSpacing) || !IsLength(firstSpacing))
+        return 1;
+    double sliceSpacing = 0;
+    if (!series.GetSliceSpacing(sliceSpacing) || !IsLength(sliceSpacing))
+        series.GetSliceThickness(sliceSpacing);
+    return sliceSpacing / firstSpacing;
+}
+
+// The physical size of a derived slice of n frames cut along the line: the length of the cut
+// (end points included) and n x aspect, each rounded; false when either is no image size.
+bool ReformattedSize(const CLineSegment& cut, int n, double aspect, int* length, int* height)
+{
+    const double dx = cut.m_nX1 - cut.m_nX0 + 1, dy = cut.m_nY1 - cut.m_nY0 + 1;
+    const double d = std::trunc(std::sqrt(dy * dy + dx * dx) + 0.5);
+    const double e = std::trunc(n * aspect + 0.5);
+    if (!(d >= 1 && d <= INT_MAX && e >= 1 && e <= INT_MAX))
+        return false;
+    *length = int(d);
+    *height = int(e);
     return true;
 }
 
@@ -147,7 +190,8 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
 {
     MprSliceList slices;
     const bool usable = stack >= 0 && size_t(stack) < m_Stacks.size() && lineCount > 0
-                        && BringStackIntoMemory(m_Stacks[size_t(stack)]);
+                        && BringStackIntoMemory(m_Stacks[size_t(stack)])
+                        && ReformattedVolumeIsBounded(m_Stacks[size_t(stack)], lineCount, coronal);
     if (usable) {
         slices.resize(size_t(lineCount));
         // Every slice is a new instance; the volume is one new series. The roots are read
@@ -181,6 +225,26 @@ void CDicomSeries::BuildMprVolume(int stack, int lineCount, bool coronal)
     derived->SetCurrentIndex(lineCount / 2);
     derived->BuildStacks();
     (coronal ? m_CoronalSeries : m_SagittalSeries).push_back(std::move(derived));
+}
+
+// The derived slices' pixels together against the stack's, before any slice is made.
+bool CDicomSeries::ReformattedVolumeIsBounded(const StackRange& stack, int lineCount, bool coronal) const
+{
+    const CDicomFrame* firstFrame = GetFrame(stack.first);
+    const ImageBuffer* first = firstFrame && firstFrame->m_pImage ? firstFrame->m_pImage->m_pBuffer : nullptr;
+    if (!first)
+        return false;
+    const int n = stack.last - stack.first + 1;
+    const double aspect = ReformatAspect(*this);
+    double pixels = 0;
+    for (int line = 0; line < lineCount; ++line) {
+        const CLineSegment* cut = coronal ? m_CoronalLines.GetAt(line) : m_SagittalLines.GetAt(line);
+        int length = 0, height = 0;
+        if (!cut || !ReformattedSize(*cut, n, aspect, &length, &height))
+            return false;
+        pixels += double(length) * height;
+    }
+    return pixels <= kMaxReformattedGrowth * n * double(first->width) * first->height;
 }
 
 std::unique_ptr<CDicomFile> CDicomSeries::BuildMprSlice(int stack, int line, bool coronal, const QByteArray& seriesUid) const
@@ -229,19 +293,12 @@ MCImage* CDicomSeries::BuildReformattedImage(int stack, int line, bool coronal) 
     const MCImage* firstImage = firstFrame ? firstFrame->m_pImage : nullptr;
     if (!firstImage || !firstImage->m_pBuffer)
         return nullptr;
-    double aspect = 1;
-    double firstSpacing = 0, secondSpacing = 0;
-    if (GetPixelSpacing(0, firstSpacing, secondSpacing)) {
-        double sliceSpacing = 0;
-        if (!GetSliceSpacing(sliceSpacing))
-            GetSliceThickness(sliceSpacing);
-        aspect = sliceSpacing / firstSpacing;
-    }
     const int n = range.last - range.first + 1;
     const ImageBuffer& first = *firstImage->m_pBuffer;
     const int width = first.width;
     CLineSegment* cut = coronal ? m_CoronalLines.GetAt(line) : m_SagittalLines.GetAt(line);
-    if (!cut)
+    int length = 0, height = 0;
+    if (!cut || !ReformattedSize(*cut, n, ReformatAspect(*this), &length, &height))
         return nullptr;
     const int m = cut->GetPointCount();
     std::unique_ptr<MCImage> image(CreateBlankImage(m, n, first.bits));
@@ -276,9 +333,6 @@ MCImage* CDicomSeries::BuildReformattedImage(int stack, int line, bool coronal) 
         out.windowWidth = current->m_nWidthValue;
     }
     MCImage::UpdateMinMax(&out);
-    const double dx = cut->m_nX1 - cut->m_nX0 + 1, dy = cut->m_nY1 - cut->m_nY0 + 1;
-    const int length = int(std::trunc(std::sqrt(dy * dy + dx * dx) + 0.5));
-    const int height = int(std::trunc(n * aspect + 0.5));
     // The physical proportions, kept with the cut line for the views.
     cut->m_nAux[0] = length;
     cut->m_nAux[1] = height;
@@ -294,12 +348,13 @@ bool CDicomSeries::GetSliceSpacing(double& spacing) const
     const CDicomFile* last = GetDistinctFile(files - 1);
     if (files < 2 || !first || !last)
         return false;
+    // A slice location that is not finite counts as missing.
     bool firstPresent = false, lastPresent = false;
     const double a = FirstNumber(first->FindTag(0x0020, 0x1041), firstPresent);
     const double b = FirstNumber(last->FindTag(0x0020, 0x1041), lastPresent);
-    if (firstPresent && lastPresent) {
+    if (firstPresent && lastPresent && std::isfinite(a) && std::isfinite(b)) {
         spacing = std::abs(a - b) / (files - 1);
-        return spacing != 0;
+        return spacing != 0 && std::isfinite(spacing);
     }
     float p[3], q[3];
     if (ReadPosition(*first, p) && ReadPosition(*last, q)) {

@@ -236,3 +236,62 @@ TEST(ReformattedSeries, PhysicalProportions)
     EXPECT_EQ(image->GetHeight(), 12);
     EXPECT_EQ(series->m_CoronalLines.GetAt(0)->m_nAux[1], 12);
 }
+
+// Hostile geometry: spacings, locations, positions and thicknesses that are not finite positive
+// lengths count as missing, and no derived volume grows past 16 times its stack's pixels (a
+// last slice at z = 1e6 would make one of 4 GB, a position of 1e10 a height past any integer).
+TEST(ReformattedSeries, HostileGeometryIsMissingOrBounded)
+{
+    struct Edit {
+        int file; // -1: every file
+        uint16_t group;
+        uint16_t element;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        int height; // of the coronal slices; 0: no volume built
+    };
+    const Case cases[] = {
+        {"as written", {}, 6},
+        {"last slice at z = 1e6", {{5, 0x0020, 0x0032, "0\\0\\1e6"}}, 0},
+        {"last slice at z = 1e10", {{5, 0x0020, 0x0032, "0\\0\\1e10"}}, 0},
+        {"pixel spacing 0.0001", {{-1, 0x0028, 0x0030, "0.0001\\0.0001"}}, 0},
+        {"slices 16 apart: the largest growth", {{5, 0x0020, 0x0032, "0\\0\\80"}}, 96},
+        {"slices 17 apart", {{5, 0x0020, 0x0032, "0\\0\\85"}}, 0},
+        {"negative pixel spacing", {{-1, 0x0028, 0x0030, "-1\\-1"}}, 6},
+        {"pixel spacing NaN", {{-1, 0x0028, 0x0030, "NaN\\NaN"}}, 6},
+        {"pixel spacing past any double", {{-1, 0x0028, 0x0030, "1e400\\1e400"}}, 6},
+        {"slice location NaN", {{0, 0x0020, 0x1041, "NaN"}, {5, 0x0020, 0x1041, "5"}}, 6},
+        {"slice location past any double", {{0, 0x0020, 0x1041, "1e400"}, {5, 0x0020, 0x1041, "5"}}, 6},
+        {"last position NaN: the default thickness 0.5", {{5, 0x0020, 0x0032, "0\\0\\NaN"}}, 3},
+        {"last position past single precision", {{5, 0x0020, 0x0032, "0\\0\\1e39"}}, 3},
+        {"no slice spacing, thickness 2", {{5, 0x0020, 0x0032, "0\\0\\NaN"}, {0, 0x0018, 0x0050, "2"}}, 12},
+        {"no slice spacing, thickness NaN", {{5, 0x0020, 0x0032, "0\\0\\NaN"}, {0, 0x0018, 0x0050, "NaN"}}, 3},
+        {"no slice spacing, thickness -2", {{5, 0x0020, 0x0032, "0\\0\\NaN"}, {0, 0x0018, 0x0050, "-2"}}, 3},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        auto series = LoadVolume(folder, seriesfixtures::ValueCodedVolume(6, 5, 4, true), false);
+        ASSERT_TRUE(series) << c.name;
+        for (const Edit& edit : c.edits) {
+            for (int i = 0; i < series->GetFrameCount(); ++i)
+                if (edit.file < 0 || edit.file == i)
+                    seriestest::SetText(*series->GetFrame(i)->m_pFile, edit.group, edit.element, edit.text);
+        }
+        series->BuildMprSeries(true);
+        const CDicomSeries* coronal = series->GetCoronalSeries();
+        const CDicomSeries* sagittal = series->GetSagittalSeries();
+        ASSERT_TRUE(coronal && sagittal) << c.name;
+        if (c.height == 0) {
+            EXPECT_EQ(coronal->GetFrameCount(), 0) << c.name;
+            EXPECT_EQ(sagittal->GetFrameCount(), 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(coronal->GetFrameCount(), 4) << c.name;
+        ASSERT_EQ(sagittal->GetFrameCount(), 5) << c.name;
+        EXPECT_EQ(coronal->GetFrameImage(0)->GetHeight(), c.height) << c.name;
+        EXPECT_EQ(sagittal->GetFrameImage(0)->GetHeight(), c.height) << c.name;
+    }
+}
