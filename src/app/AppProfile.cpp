@@ -1,5 +1,6 @@
 #include "app/AppProfile.h"
 
+#include "platform/SettingsStore.h"
 #include "ui/ProductName.h"
 
 #include <QSettings>
@@ -14,9 +15,8 @@ QString SettingsKey(const QString& section, const QString& key)
 } // namespace
 
 CAppProfile::CAppProfile(const QString& settingsFile)
-    : m_pSettings(settingsFile.isEmpty()
-                      ? std::make_unique<QSettings>(QStringLiteral("Kandrelix"), g_strProductName)
-                      : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat))
+    : m_pSettings(settingsFile.isEmpty() ? platform::OpenSettingsStore(QStringLiteral("Kandrelix"), g_strProductName)
+                                         : platform::OpenSettingsFile(settingsFile))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ui/AppServices.h"
 
 #include "platform/ProductVersion.h"
+#include "platform/SettingsStore.h"
 
 #include <QSettings>
 
@@ -15,8 +16,9 @@ QString SettingsKey(const QString& section, const QString& key)
 
 QSettings& Settings()
 {
-    static QSettings settings(QStringLiteral("Kandrelix"), platform::ProductName());
-    return settings;
+    static const std::unique_ptr<QSettings> settings =
+        platform::OpenSettingsStore(QStringLiteral("Kandrelix"), platform::ProductName());
+    return *settings;
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // header, version and count rules of the reader.
 #include "ui/WindowPresets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,4 +133,42 @@ TEST_F(WindowPresetsTest, ReadOnlyFileStaysAsItWas)
     LoadWindowPresets(read);
     EXPECT_EQ(Names(read), QStringList{QStringLiteral("One")});
     QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Anything but a regular file at the path counts as no file: a FIFO would make a blind open wait
+// for a writer, and the start-up with it. A link to a presets file is read.
+TEST_F(WindowPresetsTest, NonRegularFilesCountAsNoFile)
+{
+    const QString path = FilePath();
+    const QString elsewhere = m_Dir.filePath(QStringLiteral("elsewhere"));
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, Names(BuiltinWindowPresets())},
+        {"folder", [&] { return QDir().mkdir(path); }, Names(BuiltinWindowPresets())},
+        {"link to a FIFO",
+         [&] { return mkfifo(QFile::encodeName(elsewhere).constData(), 0600) == 0 && QFile::link(elsewhere, path); },
+         Names(BuiltinWindowPresets())},
+        {"link to a presets file",
+         [&] {
+             SaveWindowPresets({WindowPreset::Make(QStringLiteral("Linked"), 1, 2)});
+             return QFile::rename(path, elsewhere) && QFile::link(elsewhere, path);
+         },
+         {"Linked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(c.make());
+        std::vector<WindowPreset> read;
+        ASSERT_TRUE(LoadWindowPresets(read));
+        EXPECT_EQ(Names(read), c.expected);
+    }
+    QFile::remove(path);
+    QDir().rmdir(path);
 }
