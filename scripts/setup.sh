@@ -14,6 +14,8 @@ packages=(
     # independent oracles and fixture makers for the tests (never linked into the program)
     python3 python3-pydicom dcmtk libgdcm-tools dicom3tools libopenjp2-tools libtiff-tools
     clang libclang-rt-14-dev
+    # the install test's checks of the desktop entry and the MIME type
+    desktop-file-utils shared-mime-info
 )
 
 missing=()

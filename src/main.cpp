@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
+    // The desktop matches the window to its entry (orvek-dicom.desktop) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvek-dicom"));
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     COrvekDicomApp viewer;

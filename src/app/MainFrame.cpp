@@ -9,6 +9,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/ProductName.h"
+#include "ui/ProgramIcon.h"
 #include "views/ImageView.h"
 #include "views/OrvekDicomView.h"
 
@@ -59,6 +60,7 @@ CMainFrame::CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvek
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(g_strProductName);
+    setWindowIcon(ProgramIcon());  // the picture the desktop entry names, drawn in place
     setAcceptDrops(true);
     m_App.m_nAppLook = static_cast<unsigned>(m_App.Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
 

@@ -52,6 +52,10 @@ TEST_F(StartupTest, TopMenusLeaveTheToolKeysFree)
     EXPECT_EQ(FindAction(App(), cmd::ToolsLevelWindow)->shortcut(), QKeySequence(QStringLiteral("Alt+W")));
     EXPECT_EQ(FindAction(App(), cmd::ToolsDynamicZoom)->shortcut(), QKeySequence(QStringLiteral("Alt+D")));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Orvek DICOM Viewer Vyn"));
+    // The window shows the program icon at the icon theme's sizes.
+    const QList<QSize> sizes = Frame().windowIcon().availableSizes();
+    EXPECT_EQ(sizes.size(), 8);
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
 }
 
 // Alt with a top menu's mnemonic opens that menu while the image view has the keyboard, and no

@@ -481,8 +481,9 @@ TEST_F(SaveOverTest, ReplacedFileKeepsItsModeAndOwner)
     const QByteArray path = QFile::encodeName(m_Path);
     // Another owner and group, where this process may give them.
     const bool asRoot = geteuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(chown(path.constData(), 4321, 4322), 0);
+    }
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0751), mode_t(0606)}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(chmod(path.constData(), mode), 0);

@@ -193,8 +193,9 @@ TEST(DisplayBitmap, PaddingIsBlackInsideAndOutsideTheRange)
             const auto bitmap = ImageToBitmap(file.get(), &image, inverted, false, 0);
             ASSERT_TRUE(bitmap);
             EXPECT_EQ(PixelAt(*bitmap, 0, 0), Grey(0)) << c.padding << " inverted " << inverted;
-            if (c.padding != c.maximum)
+            if (c.padding != c.maximum) {
                 EXPECT_EQ(PixelAt(*bitmap, 2, 0), Grey(Level(c.maximum, b, true, inverted)));
+            }
             // Without the data set the same value is an ordinary (clamped) sample.
             const auto plain = ImageToBitmap(nullptr, &image, inverted, false, 0);
             const int v = std::clamp(c.isSigned ? int(int16_t(words[0])) : int(words[0]), c.minimum, c.maximum);
@@ -335,10 +336,12 @@ TEST(DisplayBitmap, Thumbnails)
         const int left = (128 - c.shownWidth) / 2, top = (128 - c.shownHeight) / 2;
         EXPECT_EQ(qGray(target.pixel(64, 64)), 253) << c.width << "x" << c.height;
         EXPECT_EQ(qGray(target.pixel(left + c.shownWidth - 1, top + c.shownHeight - 1)), 253);
-        if (left > 0)
+        if (left > 0) {
             EXPECT_EQ(qGray(target.pixel(left - 1, 64)), 0);
-        if (top > 0)
+        }
+        if (top > 0) {
             EXPECT_EQ(qGray(target.pixel(64, top - 1)), 0);
+        }
         EXPECT_EQ(image.GetWidth(), c.width);  // the caller's image is left alone
     }
     // An 8-bit screen: black is byte 0, white byte 255.
