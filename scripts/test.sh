@@ -6,6 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# Runs a phase and prints its wall time and its CPU time (user and system, of every process it
+# waited for), so that where the time goes can be read off each run.
+phase() {
+    local name=$1
+    shift
+    local TIMEFORMAT="phase $name: %0R s wall, %0U s user + %0S s system"
+    time "$@"
+}
+
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -13,18 +22,18 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --timeout 900
+phase release-build cmake --build build/release -j "$jobs"
+phase release-tests ctest --test-dir build/release -j "$jobs" --timeout 900
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
-cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
+phase sanitize-build cmake --build build/sanitize -j "$jobs"
+phase sanitize-tests ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
 # The reformatted-series tests under ThreadSanitizer: the parallel slice build, also over frames
 # decoded on demand, must run without a data race (the sanitizer's exit code fails the run).
 cmake -S tests/series/tsan -B build/tsan -G Ninja
-cmake --build build/tsan -j "$jobs"
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" build/tsan/test_series_tsan
+phase tsan-build cmake --build build/tsan -j "$jobs"
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" phase tsan-run build/tsan/test_series_tsan
 
 # The four fuzz targets with libFuzzer: short fixed runs (a fixed seed, so a run can be
 # repeated) that must end without a finding. The reader is seeded with the reader fixtures, the
@@ -41,7 +50,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 0
 fi
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
+phase fuzz-build cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
 mkdir -p "$fuzz_work/reader" "$fuzz_work/decode" "$fuzz_work/picture" "$fuzz_work/round-trip"
@@ -53,10 +62,12 @@ fuzz() {
     local target=$1
     shift
     echo "fuzzing $target"
-    "build/fuzz/$target" -seed=1 -rss_limit_mb=4096 -timeout=60 "$@"
+    phase "$target" "build/fuzz/$target" -seed=1 -rss_limit_mb=4096 -timeout=60 "$@"
 }
 fuzz fuzz_reader -runs=20000 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
 fuzz fuzz_decode -runs=3000 "$fuzz_work/decode" "$fuzz_work/decode-seeds"
 fuzz fuzz_picture -runs=20000 "$fuzz_work/picture" "$fuzz_work/picture-seeds"
 fuzz fuzz_round_trip -runs=10000 "$fuzz_work/round-trip" "$fuzz_work/reader-seeds" "$fuzz_work/decode-seeds"
 echo "every fuzz run ended without a finding"
+echo "total: $SECONDS s wall; CPU time (user, system) of this script, then of every process it ran:"
+times

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,10 +20,10 @@ QString DataPath(const QString& relative)
 
 QString ProbePath()
 {
-    // CTest names the probe; a test binary started by hand finds it in the build tree.
+    // The build tree's probe, unless the environment names another.
     if (const char* path = std::getenv("DICOM_PROBE"))
         return QString::fromLocal8Bit(path);
-    return QDir(QStringLiteral(ORVEK_TEST_BINARY_DIR)).filePath(QStringLiteral("tools/dicom-probe"));
+    return QStringLiteral(ORVEK_PROBE_PATH);
 }
 
 int RunProbe(const QStringList& args, QByteArray* out, QByteArray* err)
@@ -50,7 +51,7 @@ QString MadeFixtures::Folder(QString* why) const
 {
     if (why)
         *why = error;
-    return folder ? folder->path() : QString();
+    return folder;
 }
 
 QString MadeFixtures::Path(const QString& name) const
@@ -58,25 +59,64 @@ QString MadeFixtures::Path(const QString& name) const
     return QDir(Folder()).filePath(name);
 }
 
+namespace {
+
+// Fills the result from the script's exit code (-1: it did not end normally) and output.
+void TakeScriptResult(const QString& script, int exitCode, const QString& output, MadeFixtures* made)
+{
+    if (exitCode == 0)
+        return;
+    made->toolsMissing = exitCode == 77;
+    made->error = output.startsWith(script) ? output : script + QStringLiteral(": ") + output;
+    made->folder.clear();
+}
+
+// The run that make_fixture_folder.sh made for the whole test run, when CTest names its folder
+// and the run is there: STEM.status holds the script's exit code on its first line, then its
+// output; STEM/ the fixtures.
+bool TakeSharedRun(const QString& script, MadeFixtures* made)
+{
+    const QString root = qEnvironmentVariable("ORVEK_MADE_FIXTURES");
+    if (root.isEmpty())
+        return false;
+    const QString stem = QFileInfo(script).completeBaseName();
+    QFile status(QDir(root).filePath(stem + QStringLiteral(".status")));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool isNumber = false;
+    const int exitCode = status.readLine().trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return false;
+    made->folder = QDir(root).filePath(stem);
+    TakeScriptResult(script, exitCode, QString::fromLocal8Bit(status.readAll()).trimmed(), made);
+    return true;
+}
+
+} // namespace
+
 MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs)
 {
     MadeFixtures made;
-    made.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + folderPrefix + QStringLiteral("-XXXXXX"));
-    if (!made.folder->isValid()) {
+    if (TakeSharedRun(script, &made))
+        return made;
+    made.owned = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + folderPrefix + QStringLiteral("-XXXXXX"));
+    if (!made.owned->isValid()) {
         made.error = QStringLiteral("no temporary folder for the fixtures");
-        made.folder.reset();
+        made.owned.reset();
         return made;
     }
+    made.folder = made.owned->path();
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("bash"), {DataPath(script), made.folder->path()});
+    run.start(QStringLiteral("bash"), {DataPath(script), made.folder});
     const bool finished = run.waitForFinished(timeoutMs);
     const QString output = QString::fromLocal8Bit(run.readAll()).trimmed();
-    if (!finished || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
-        made.toolsMissing = finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 77;
-        made.error = output.startsWith(script) ? output : script + QStringLiteral(": ") + output;
-        made.folder.reset();
-    }
+    if (!finished || run.exitStatus() != QProcess::NormalExit)
+        TakeScriptResult(script, -1, output, &made);
+    else
+        TakeScriptResult(script, run.exitCode(), output, &made);
+    if (!made.Made())
+        made.owned.reset();
     return made;
 }
 

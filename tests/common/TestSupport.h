@@ -13,7 +13,8 @@ namespace testsupport {
 // Folder of committed fixtures (tests/data).
 QString DataPath(const QString& relative);
 
-// Path of the dicom-probe executable, from the DICOM_PROBE environment variable set by CTest.
+// Path of the dicom-probe executable: the build tree's, or the one the DICOM_PROBE environment
+// variable names.
 QString ProbePath();
 
 // Runs dicom-probe with the arguments; returns its exit code and fills the outputs.
@@ -47,17 +48,25 @@ bool ProbeBuilt();
 bool OptionalToolInstalled(const char* name, const char* check);
 
 // Fixtures made by one of tests/data's scripts (which exit 77 when a tool they run is missing).
+// Under CTest the script has run once for the whole test run, into a folder of the build tree
+// (see MakeFixtures); the tests only read it.
 struct MadeFixtures {
-    std::unique_ptr<QTemporaryDir> folder; // null when they could not be made
+    std::unique_ptr<QTemporaryDir> owned; // the folder when this process made it
+    QString folder;                       // empty when they could not be made
     QString error;
     bool toolsMissing = false; // the script exited 77: a tool it runs is not installed
 
+    bool Made() const { return !folder.isEmpty(); }
     // The folder, empty when the script failed (the reason in *why).
     QString Folder(QString* why = nullptr) const;
     QString Path(const QString& name) const;
 };
 
-// Runs the script (`bash SCRIPT FOLDER`) into a fresh temporary folder named after the prefix.
+// The fixtures of the script (`bash SCRIPT FOLDER`). When the environment variable
+// ORVEK_MADE_FIXTURES names a folder holding the script's run (made by
+// tests/common/make_fixture_folder.sh as a CTest fixture: SCRIPT-STEM/ and SCRIPT-STEM.status),
+// that run is used; otherwise (a test binary started by hand) the script runs into a fresh
+// temporary folder named after the prefix, removed when the result is destroyed.
 MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs = 120000);
 
 } // namespace testsupport
@@ -85,7 +94,7 @@ MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, in
 #define REQUIRE_MADE_FIXTURES(made)                                                                \
     do {                                                                                           \
         const testsupport::MadeFixtures& made_ = (made);                                           \
-        if (!made_.folder) {                                                                       \
+        if (!made_.Made()) {                                                                       \
             if (made_.toolsMissing)                                                                \
                 SKIP_OR_FAIL_WITHOUT_TOOL(made_.error.toStdString());                              \
             FAIL() << made_.error.toStdString();                                                   \

@@ -12,10 +12,19 @@ replay=${1:?usage: replay_fixtures.sh REPLAY-EXECUTABLE [FIXTURE-SCRIPT [NAME-PA
 script=${2:-make_fixtures.sh}
 pattern=${3:-*}
 here=$(cd "$(dirname "$0")" && pwd)
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-status=0
-bash "$here/../data/$script" "$folder" || status=$?
+# Under CTest the fixture script has run once for the whole test run
+# (tests/common/make_fixture_folder.sh): its folder and exit code are in ORVEK_MADE_FIXTURES.
+stem=$(basename "$script" .sh)
+shared=${ORVEK_MADE_FIXTURES:-}
+if [[ -n $shared && -f $shared/$stem.status ]]; then
+    folder=$shared/$stem
+    status=$(head -n 1 "$shared/$stem.status")
+else
+    folder=$(mktemp -d)
+    trap 'rm -rf "$folder"' EXIT
+    status=0
+    bash "$here/../data/$script" "$folder" || status=$?
+fi
 ci=${CI:-}
 if ((status == 77)) && [[ ${ci,,} == true || $ci == 1 ]]; then
     echo "replay_fixtures.sh: with CI=true every outside tool the tests use must be present (scripts/setup.sh installs them)" >&2

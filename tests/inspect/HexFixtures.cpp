@@ -24,9 +24,9 @@ QString Path(const QString& name, QString* why)
     const testsupport::MadeFixtures& made = Fixtures();
     if (why)
         *why = made.error;
-    if (!made.folder)
+    if (!made.Made())
         return {};
-    return made.folder->filePath(name);
+    return made.Path(name);
 }
 
 bool ToolsMissing()

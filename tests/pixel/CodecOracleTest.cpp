@@ -37,7 +37,7 @@ const testsupport::MadeFixtures& MadeFixtures()
 
 QString FixturePath(const QString& name)
 {
-    return QDir(MadeFixtures().folder->path()).filePath(name);
+    return MadeFixtures().Path(name);
 }
 
 QByteArray ReadAll(const QString& path)
