@@ -9,6 +9,7 @@
 #include "pixel/Jpeg2000StreamHeader.h"
 
 #include <openjpeg.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,7 +69,8 @@ bool ComponentsFit(const opj_image_t& image, const CodecOutputLayout& layout, bo
     return true;
 }
 
-LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t length, const CodecOutputLayout& layout)
+LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
+                      int libraryThreads)
 {
     std::unique_ptr<Jpeg2000MemoryStream> stream = Jpeg2000MemoryStream::CreateReader(data, length);
     if (!stream)
@@ -77,6 +79,10 @@ LibraryImage DecodeAs(OPJ_CODEC_FORMAT format, const uint8_t* data, uint64_t len
     OpenJpegCodec codec = CreateQuietDecompressor(format, true);
     if (!codec)
         return nullptr;
+    // Set before the header is read, as the library asks; a library without threads decodes
+    // on the calling thread.
+    if (libraryThreads > 1 && opj_has_thread_support())
+        opj_codec_set_threads(codec.get(), libraryThreads);
 
     opj_image_t* header = nullptr;
     const bool headerRead = opj_read_header(stream->Stream(), codec.get(), &header);
@@ -138,8 +144,15 @@ void FillOutput(const opj_image_t& image, const CodecOutputLayout& layout, const
 
 } // namespace
 
+int Jpeg2000LibraryThreads(uint32_t frameCount, uint64_t framePixels, int cores)
+{
+    if (frameCount == 0 || framePixels < kMinThreadedJpeg2000Pixels || uint64_t(cores) <= frameCount)
+        return 1;
+    return int(uint64_t(cores) / frameCount);
+}
+
 uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
-                              int32_t* format, const Jpeg2000SampleReading& reading)
+                              int32_t* format, const Jpeg2000SampleReading& reading, int libraryThreads)
 {
     if (!data || length == 0 || (layout.components != 1 && layout.components != 3)
         || (layout.sampleBytes != 1 && layout.sampleBytes != 2) || (layout.components == 3 && layout.sampleBytes != 1))
@@ -152,7 +165,7 @@ uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecO
         || !HeaderFitsLayout(header, layout))
         return nullptr;
     const FormatAttempt attempt = header.inJp2File ? kJp2FileAttempt : kCodeStreamAttempt;
-    LibraryImage image = DecodeAs(attempt.codec, data, length, layout);
+    LibraryImage image = DecodeAs(attempt.codec, data, length, layout, libraryThreads);
     if (!image)
         return nullptr;
     auto* output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.bytes)));
@@ -175,7 +188,11 @@ bool CDicomFile::DecodeJpeg2000Frame(uint32_t frame, CodecFrame& decoded) const
     reading.bitsStored = shape.bitsStored;
     reading.isSigned = shape.isSigned;
     int32_t format = -1;
-    uint8_t* pixels = DecodeJpeg2000Buffer(stream.Data(), stream.Size(), layout, &format, reading);
+    // A file of fewer frames than cores (the frames decode side by side) lends the idle cores
+    // to the library.
+    const int threads = Jpeg2000LibraryThreads(m_nFrames, uint64_t(layout.width) * layout.height,
+                                               tbb::this_task_arena::max_concurrency());
+    uint8_t* pixels = DecodeJpeg2000Buffer(stream.Data(), stream.Size(), layout, &format, reading, threads);
     if (!pixels)
         return false;
     decoded.Adopt(pixels, layout.bytes);

@@ -37,5 +37,13 @@ struct Jpeg2000SampleReading {
 // library sees the stream, and component 0 and the component count checked there too).
 // *format (when given) receives the format that decoded the fragment. Null when no format
 // decodes it, when it does not fit the layout, or when memory runs out.
+// libraryThreads above 1 lets the library decode the fragment's code blocks on that many
+// threads of its own (where it was built with threads); the result is the same.
 uint8_t* DecodeJpeg2000Buffer(const uint8_t* data, uint64_t length, const CodecOutputLayout& layout,
-                              int32_t* format, const Jpeg2000SampleReading& reading = {});
+                              int32_t* format, const Jpeg2000SampleReading& reading = {}, int libraryThreads = 1);
+
+// The library's own threads for one frame of a file of frameCount frames decoded side by side
+// on cores cores: the cores the frames leave idle, shared among them, for frames of at least
+// kMinThreadedJpeg2000Pixels pixels (smaller ones finish before threads would pay); else 1.
+constexpr uint64_t kMinThreadedJpeg2000Pixels = 256 * 256;
+int Jpeg2000LibraryThreads(uint32_t frameCount, uint64_t framePixels, int cores);

@@ -694,3 +694,56 @@ TEST(Jpeg2000StreamHeader, DeclarationsThatAreNoFrameAreRefused)
     EXPECT_FALSE(Jpeg2000StreamIsBounded(header, uint64_t(1) << 30));
     EXPECT_TRUE(Jpeg2000StreamIsBounded(header, uint64_t(40000) * 40000 * 4));
 }
+
+// --- The library's own threads, for files of fewer frames than cores.
+
+TEST(Jpeg2000Threads, OneAndSeveralThreadsDecodeTheSame)
+{
+    ASSERT_TRUE(opj_has_thread_support()) << "the JPEG 2000 library was built without threads";
+    const std::vector<TestComponent> rgb = {Ramp(600, 300, 8, false, 0), Ramp(600, 300, 8, false, 4),
+                                            Ramp(600, 300, 8, false, 9)};
+    const TestComponent grey = Ramp(600, 300, 16, true, 2);
+    struct Case {
+        const char* name;
+        QByteArray fragment;
+        CodecOutputLayout layout;
+    };
+    const Case cases[] = {
+        {"lossless 16-bit grey", Encode(600, 300, {grey}, {}), Layout(600, 300, 1, 2)},
+        {"lossy colour", Encode(600, 300, rgb, {.lossy = true}), Layout(600, 300, 3, 1)},
+        {"lossless grey in tiles of 128", Encode(600, 300, {grey}, {.tileSize = 128}), Layout(600, 300, 1, 2)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.fragment.isEmpty()) << c.name;
+        auto decode = [&](int threads) {
+            uint8_t* output = DecodeJpeg2000Buffer(reinterpret_cast<const uint8_t*>(c.fragment.constData()),
+                                                   uint64_t(c.fragment.size()), c.layout, nullptr, {}, threads);
+            QByteArray bytes = output ? QByteArray(reinterpret_cast<const char*>(output), qsizetype(c.layout.bytes))
+                                      : QByteArray();
+            std::free(output);
+            return bytes;
+        };
+        const QByteArray alone = decode(1);
+        ASSERT_EQ(alone.size(), qsizetype(c.layout.bytes)) << c.name;
+        for (int threads : {2, 5, 16})
+            EXPECT_EQ(decode(threads), alone) << c.name << ", " << threads << " threads";
+    }
+}
+
+TEST(Jpeg2000Threads, IdleCoresAreSharedAmongTheFrames)
+{
+    struct Case {
+        uint32_t frames;
+        uint64_t pixels;
+        int cores;
+        int threads;
+    };
+    const Case cases[] = {
+        {1, 512 * 512, 8, 8},   {3, 512 * 512, 8, 2},  {4, 512 * 512, 15, 3},
+        {8, 512 * 512, 8, 1},   {100, 512 * 512, 8, 1}, {1, 255 * 256, 8, 1},
+        {1, 256 * 256, 8, 8},   {0, 512 * 512, 8, 1},  {2, 512 * 512, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Jpeg2000LibraryThreads(c.frames, c.pixels, c.cores), c.threads)
+            << c.frames << " frames of " << c.pixels << " pixels on " << c.cores << " cores";
+}
