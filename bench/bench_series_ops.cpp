@@ -14,7 +14,6 @@
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"
-#include "series/SeriesHooks.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -45,19 +44,27 @@ CDicomSeries& LoadedSeries()
         loaded->LoadFiles(paths);
         loaded->m_FrameList.m_nRangeFirst = 0;
         loaded->m_FrameList.m_nRangeLast = loaded->GetFrameCount() - 1;
-        GetSeriesHooks().appliesProcessingToRange = [] { return true; };
         return loaded;
     }();
     return *series;
 }
 
-using Operation = void (CDicomSeries::*)();
+// An operation over every frame: a filter over the whole range, or a turn.
+using Operation = void (*)(CDicomSeries&);
+void Blur(CDicomSeries& series)
+{
+    series.Blur(FrameScope::FrameRange);
+}
+void RotateLeft(CDicomSeries& series)
+{
+    series.RotateLeft();
+}
 
 double Seconds(Operation operation, int threads)
 {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(threads));
     const auto start = std::chrono::steady_clock::now();
-    (LoadedSeries().*operation)();
+    operation(LoadedSeries());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -80,12 +87,12 @@ void TimedOperation(benchmark::State& state, Operation operation)
 
 void BM_Blur(benchmark::State& state)
 {
-    TimedOperation(state, &CDicomSeries::Blur);
+    TimedOperation(state, &Blur);
 }
 
 void BM_RotateLeft(benchmark::State& state)
 {
-    TimedOperation(state, &CDicomSeries::RotateLeft);
+    TimedOperation(state, &RotateLeft);
 }
 
 // Eight threads against one, in turns, each pass undone untimed.
@@ -111,12 +118,12 @@ void Speedup(benchmark::State& state, Operation operation)
 
 void BM_BlurSpeedup(benchmark::State& state)
 {
-    Speedup(state, &CDicomSeries::Blur);
+    Speedup(state, &Blur);
 }
 
 void BM_RotateLeftSpeedup(benchmark::State& state)
 {
-    Speedup(state, &CDicomSeries::RotateLeft);
+    Speedup(state, &RotateLeft);
 }
 
 // Undo of one operation (timed) after the operation (untimed).
@@ -127,7 +134,7 @@ void TimedUndo(benchmark::State& state, Operation operation)
     CDicomSeries& series = LoadedSeries();
     for (auto _ : state) {
         state.PauseTiming();
-        (series.*operation)();
+        operation(series);
         state.ResumeTiming();
         series.Undo();
     }
@@ -135,13 +142,13 @@ void TimedUndo(benchmark::State& state, Operation operation)
 
 void BM_UndoBlur(benchmark::State& state)
 {
-    TimedUndo(state, &CDicomSeries::Blur);
+    TimedUndo(state, &Blur);
 }
 
 // Also restores every file's data set from the copies.
 void BM_UndoRotateLeft(benchmark::State& state)
 {
-    TimedUndo(state, &CDicomSeries::RotateLeft);
+    TimedUndo(state, &RotateLeft);
 }
 
 // The heap a copy of a file's data set without its pixel data takes.
@@ -177,7 +184,7 @@ void HistoryMemory(benchmark::State& state, Operation operation, bool changesDat
         {
             HeapAccounting accounting;
             const int64_t before = g_InUse.load();
-            (series.*operation)();
+            operation(series);
             added = g_InUse.load() - before;
         }
         images = dataSets = 0;
@@ -198,12 +205,12 @@ void HistoryMemory(benchmark::State& state, Operation operation, bool changesDat
 
 void BM_BlurHistoryMemory(benchmark::State& state)
 {
-    HistoryMemory(state, &CDicomSeries::Blur, false);
+    HistoryMemory(state, &Blur, false);
 }
 
 void BM_RotateLeftHistoryMemory(benchmark::State& state)
 {
-    HistoryMemory(state, &CDicomSeries::RotateLeft, true);
+    HistoryMemory(state, &RotateLeft, true);
 }
 
 } // namespace

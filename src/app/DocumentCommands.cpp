@@ -13,7 +13,7 @@ namespace {
 // The filters that ask for nothing, by command.
 const struct {
     int id;
-    void (CDicomSeries::*filter)();
+    void (CDicomSeries::*filter)(FrameScope);
 } kFilters[] = {
     {cmd::FilterBlur, &CDicomSeries::Blur},
     {cmd::FilterBlurMore, &CDicomSeries::BlurMore},

@@ -174,9 +174,6 @@ void COrvekDicomApp::InstallSeriesHooks()
 {
     SeriesHooks& hooks = GetSeriesHooks();
     m_PreviousHooks = hooks;
-    hooks.appliesAnnotationsToRange = [] { return g_pDocument && g_pDocument->m_bApplyAnnotationsToRange; };
-    hooks.appliesProcessingToRange = [] { return g_pDocument && g_pDocument->m_bApplyProcessingToRange; };
-    hooks.appliesSelectionToRange = [] { return g_pDocument && g_pDocument->m_bApplySelectionToRange; };
     hooks.showStopMessage = [this](const QString& text) {
         if (m_pMainFrame)
             ShowStopMessage(m_pMainFrame.get(), text);
@@ -194,7 +191,6 @@ void COrvekDicomApp::InstallSeriesHooks()
     hooks.endProgress = [this] { m_pProgress.reset(); };
     hooks.overlayLayerOn = [this] { return m_bShowOverlays; };
     hooks.overlayColour = [] { return g_pOptions ? g_pOptions->m_clrOverlay : uint32_t(0xFF80FF); };
-    hooks.controlKeyDown = [] { return QApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     hooks.beginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.endWaitCursor = [] { QApplication::restoreOverrideCursor(); };
     hooks.recalculateLayout = [this] {

@@ -4,6 +4,7 @@
 #include "series/SeriesFrames.h"
 #include "ui/UserOptions.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 
 COrvekDicomDoc* g_pDocument = nullptr;
@@ -17,6 +18,7 @@ COrvekDicomDoc::COrvekDicomDoc()
         m_bApplyZoomToRange = g_pOptions->m_bApplyZoomToRange;
     }
     m_bApplyWindowToRange = true;  // whatever "Apply Window To Range" says
+    m_ControlKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     g_pDocument = this;
 }
 
@@ -208,13 +210,16 @@ void COrvekDicomDoc::SetCurrentFrame(int index)
 
 void COrvekDicomDoc::ApplyWindowToSeries(int centre, int width, bool toRange)
 {
+    // With the Control key held the window goes to the current frame only.
+    const bool controlHeld = m_ControlKeyHeld && m_ControlKeyHeld();
+    const FrameScope scope = toRange && !controlHeld ? FrameScope::FrameRange : FrameScope::CurrentFrame;
     // A series and the coronal and sagittal series of its current stack share the window.
-    auto apply = [centre, width, toRange](CDicomSeries* series) {
+    auto apply = [centre, width, scope](CDicomSeries* series) {
         if (!series)
             return;
         for (CDicomSeries* target : {series, series->GetCoronalSeries(), series->GetSagittalSeries()})
             if (target)
-                target->SetWindowLevel(centre, width, toRange);
+                target->SetWindowLevel(centre, width, scope);
     };
     if (!m_bSyncLevelWindow)
         apply(GetSeriesAtCurrentIndex());

@@ -6,6 +6,7 @@
 // The commands (OrvekDicomDocCommands.cpp, OrvekDicomDocSeriesCommands.cpp,
 // OrvekDicomDocMovie.cpp) change a series and then refresh the views; the one message they
 // show is the frame-range stop message.
+#include "series/FrameScope.h"
 #include "ui/MCDocument.h"
 
 #include <QString>
@@ -91,7 +92,7 @@ public:
     void OnEditUndo();
     void OnEditRedo();
     // A filter without parameters (a series member such as &CDicomSeries::Blur).
-    void RunFilter(void (CDicomSeries::*filter)());
+    void RunFilter(void (CDicomSeries::*filter)(FrameScope));
     // The update rules of those commands.
     bool CanFilter() const;
     bool CanApplyPalette() const;
@@ -100,6 +101,10 @@ public:
     // With processing applied to the range of a series of several frames, the current frame
     // must lie inside the range; otherwise the stop message is shown and false returned.
     bool CheckProcessingRange(const CDicomSeries& series) const;
+    // The frames each kind of operation acts on, from the apply-to-range switches.
+    FrameScope ProcessingScope() const { return m_bApplyProcessingToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
+    FrameScope SelectionScope() const { return m_bApplySelectionToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
+    FrameScope AnnotationScope() const { return m_bApplyAnnotationsToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
 
     // --- Series commands (OrvekDicomDocSeriesCommands.cpp), on the series at the current index.
     // File > Revert: the series read again from its files (its embedded DICOMDIR record).
@@ -163,6 +168,8 @@ public:
     bool m_bApplyZoomToRange = true;
     bool m_bSyncFrames = false;
     bool m_bSyncLevelWindow = false;
+    // Whether the Control key is held now (a window then goes to the current frame only).
+    std::function<bool()> m_ControlKeyHeld;
 
 private:
     void UpdateMainFrameStatus(bool updateThumbnails) { UpdateStatus(updateThumbnails); }

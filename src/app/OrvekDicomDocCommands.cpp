@@ -69,7 +69,7 @@ void COrvekDicomDoc::ApplyGeometry(void (CDicomSeries::*operation)(), bool clear
         return;
     CWaitCursor wait;
     if (clearRegionsFirst)
-        series->ClearRegions();
+        series->ClearRegions(SelectionScope());
     (series->*operation)();
     BuildMprVolumes(true);
     RelayoutAllViews();
@@ -107,7 +107,7 @@ void COrvekDicomDoc::OnImageInvertIntensity()
     RunFilter(&CDicomSeries::InvertIntensity);
 }
 
-void COrvekDicomDoc::RunFilter(void (CDicomSeries::*filter)())
+void COrvekDicomDoc::RunFilter(void (CDicomSeries::*filter)(FrameScope))
 {
     CDicomSeries* series = GetCurrentSeries();
     // The filters leave an on-demand series alone; the inversion changes its frames in place.
@@ -117,7 +117,7 @@ void COrvekDicomDoc::RunFilter(void (CDicomSeries::*filter)())
         return;
     {
         CWaitCursor wait;
-        (series->*filter)();
+        (series->*filter)(ProcessingScope());
         BuildMprVolumes(true);
     }
     RedrawAllViews();

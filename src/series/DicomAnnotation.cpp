@@ -34,11 +34,6 @@ AnnotationPoint PointOf(const CAnnotationItem& item, int index)
 
 } // namespace
 
-bool CDicomAnnotation::AppliesToRange()
-{
-    return GetSeriesHooks().appliesAnnotationsToRange();
-}
-
 template <typename Action>
 void CDicomAnnotation::ForRangeOrCurrent(bool range, Action action)
 {
@@ -62,12 +57,12 @@ CAnnotationItem* CDicomAnnotation::FindAnnotation(int32_t id) const
     return nullptr;
 }
 
-void CDicomAnnotation::AddTextAnnotation(const CAnnotationItem& templateItem, bool allFrames)
+void CDicomAnnotation::AddTextAnnotation(FrameScope scope, const CAnnotationItem& templateItem, bool allFrames)
 {
-    ForRangeOrCurrent(allFrames, [&](CDicomFrame* frame) { AddTextAnnotationToFrame(frame, templateItem); });
+    ForRangeOrCurrent(allFrames, [&](CDicomFrame* frame) { AddTextAnnotationToFrame(scope, frame, templateItem); });
 }
 
-void CDicomAnnotation::AddTextAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddTextAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem)
 {
     if (!frame)
         return;
@@ -77,15 +72,15 @@ void CDicomAnnotation::AddTextAnnotationToFrame(CDicomFrame* frame, const CAnnot
     if (!item)
         return;
     item->m_TextBox = LabelBox(*item);
-    SelectAnnotation(frame, item);
+    SelectAnnotation(scope, frame, item);
 }
 
-void CDicomAnnotation::AddArrowAnnotation(const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddArrowAnnotation(FrameScope scope, const CAnnotationItem& templateItem)
 {
-    ForRangeOrCurrent(AppliesToRange(), [&](CDicomFrame* frame) { AddArrowAnnotationToFrame(frame, templateItem); });
+    ForRangeOrCurrent(scope == FrameScope::FrameRange, [&](CDicomFrame* frame) { AddArrowAnnotationToFrame(scope, frame, templateItem); });
 }
 
-void CDicomAnnotation::AddArrowAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddArrowAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem)
 {
     if (!frame)
         return;
@@ -97,15 +92,15 @@ void CDicomAnnotation::AddArrowAnnotationToFrame(CDicomFrame* frame, const CAnno
         return;
     if (item->GetPointCount() == 2)
         item->UpdateArrowHead(kArrowHeadSize);
-    SelectAnnotation(frame, item);
+    SelectAnnotation(scope, frame, item);
 }
 
-void CDicomAnnotation::AddDistanceAnnotation(const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddDistanceAnnotation(FrameScope scope, const CAnnotationItem& templateItem)
 {
-    ForRangeOrCurrent(AppliesToRange(), [&](CDicomFrame* frame) { AddDistanceAnnotationToFrame(frame, templateItem); });
+    ForRangeOrCurrent(scope == FrameScope::FrameRange, [&](CDicomFrame* frame) { AddDistanceAnnotationToFrame(scope, frame, templateItem); });
 }
 
-void CDicomAnnotation::AddDistanceAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddDistanceAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem)
 {
     if (!frame)
         return;
@@ -117,15 +112,15 @@ void CDicomAnnotation::AddDistanceAnnotationToFrame(CDicomFrame* frame, const CA
         return;
     if (item->GetPointCount() == 2)
         item->UpdateArrowHead(int(MeasureAnnotationText(*item).height() * 1.2));
-    SelectAnnotation(frame, item);
+    SelectAnnotation(scope, frame, item);
 }
 
-void CDicomAnnotation::AddAngleAnnotation(const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddAngleAnnotation(FrameScope scope, const CAnnotationItem& templateItem)
 {
-    ForRangeOrCurrent(AppliesToRange(), [&](CDicomFrame* frame) { AddAngleAnnotationToFrame(frame, templateItem); });
+    ForRangeOrCurrent(scope == FrameScope::FrameRange, [&](CDicomFrame* frame) { AddAngleAnnotationToFrame(scope, frame, templateItem); });
 }
 
-void CDicomAnnotation::AddAngleAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem)
+void CDicomAnnotation::AddAngleAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem)
 {
     if (!frame)
         return;
@@ -136,15 +131,15 @@ void CDicomAnnotation::AddAngleAnnotationToFrame(CDicomFrame* frame, const CAnno
     if (!item)
         return;
     item->m_TextBox = LabelBox(*item);
-    SelectAnnotation(frame, item);
+    SelectAnnotation(scope, frame, item);
 }
 
-void CDicomAnnotation::SelectAnnotation(CDicomFrame* frame, CAnnotationItem* item)
+void CDicomAnnotation::SelectAnnotation(FrameScope scope, CDicomFrame* frame, CAnnotationItem* item)
 {
     if (frame)
         frame->m_Annotations.Select(item);
     if (item && item->m_bSelected) {
-        const bool range = AppliesToRange();
+        const bool range = scope == FrameScope::FrameRange;
         for (int i = GetRangeFirst(); i <= GetRangeLast(); ++i) {
             CDicomFrame* other = GetFrame(i);
             if (!other)
@@ -162,18 +157,18 @@ void CDicomAnnotation::SelectAnnotation(CDicomFrame* frame, CAnnotationItem* ite
     m_nSelectedId = item ? item->m_nId : 0;
 }
 
-void CDicomAnnotation::ModifySelectedAnnotations(const CAnnotationItem& templateItem)
+void CDicomAnnotation::ModifySelectedAnnotations(FrameScope scope, const CAnnotationItem& templateItem)
 {
     const QSize label = MeasureAnnotationText(templateItem);
-    ForRangeOrCurrent(AppliesToRange(), [&](CDicomFrame* frame) {
+    ForRangeOrCurrent(scope == FrameScope::FrameRange, [&](CDicomFrame* frame) {
         if (frame)
             frame->m_Annotations.ModifySelected(templateItem, label.width(), label.height());
     });
 }
 
-void CDicomAnnotation::DeleteAnnotation(int32_t id)
+void CDicomAnnotation::DeleteAnnotation(FrameScope scope, int32_t id)
 {
-    ForRangeOrCurrent(AppliesToRange(), [&](CDicomFrame* frame) {
+    ForRangeOrCurrent(scope == FrameScope::FrameRange, [&](CDicomFrame* frame) {
         if (frame)
             frame->m_Annotations.DeleteById(id);
     });

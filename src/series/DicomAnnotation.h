@@ -2,6 +2,8 @@
 // The annotation commands of the image views: add, restyle, select and delete items on the
 // current frame or on every frame of the apply-to-range. They reach frames only through the
 // six frame operations below, so they work on anything that provides them (the series).
+#include "series/FrameScope.h"
+
 #include <cstdint>
 
 class CAnnotationItem;
@@ -22,22 +24,22 @@ public:
 
     // Each receiving frame gets its own item: a copy of the template with the template's ids,
     // so that selection and deletion by id reach the same annotation on every frame.
-    void AddTextAnnotation(const CAnnotationItem& templateItem, bool allFrames);
-    void AddTextAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem);
-    void AddArrowAnnotation(const CAnnotationItem& templateItem);
-    void AddArrowAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem);
-    void AddDistanceAnnotation(const CAnnotationItem& templateItem);
-    void AddDistanceAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem);
-    void AddAngleAnnotation(const CAnnotationItem& templateItem);
-    void AddAngleAnnotationToFrame(CDicomFrame* frame, const CAnnotationItem& templateItem);
+    void AddTextAnnotation(FrameScope scope, const CAnnotationItem& templateItem, bool allFrames);
+    void AddTextAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem);
+    void AddArrowAnnotation(FrameScope scope, const CAnnotationItem& templateItem);
+    void AddArrowAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem);
+    void AddDistanceAnnotation(FrameScope scope, const CAnnotationItem& templateItem);
+    void AddDistanceAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem);
+    void AddAngleAnnotation(FrameScope scope, const CAnnotationItem& templateItem);
+    void AddAngleAnnotationToFrame(FrameScope scope, CDicomFrame* frame, const CAnnotationItem& templateItem);
 
     // The item becomes the only selected one of its frame; with annotations applied to the
-    // range, the items of the same group (or, without group, the same id) on the range's frames
+    // range (the scope), the items of the same group (or, without group, the same id) on the range's frames
     // are selected with it, every other item deselected. The item (null too) becomes the
     // selected annotation.
-    void SelectAnnotation(CDicomFrame* frame, CAnnotationItem* item);
-    void ModifySelectedAnnotations(const CAnnotationItem& templateItem);
-    void DeleteAnnotation(int32_t id);
+    void SelectAnnotation(FrameScope scope, CDicomFrame* frame, CAnnotationItem* item);
+    void ModifySelectedAnnotations(FrameScope scope, const CAnnotationItem& templateItem);
+    void DeleteAnnotation(FrameScope scope, int32_t id);
 
     // The selected annotation while it still lives in a frame of this series, else null: an
     // item deleted on any path (by id, by a frame that shrank, by clearing the series) is never
@@ -50,8 +52,6 @@ protected:
     ~CDicomAnnotation() = default;
 
 private:
-    // Whether the commands act on the range (the document's flag) rather than the current frame.
-    static bool AppliesToRange();
     template <typename Action>
     void ForRangeOrCurrent(bool range, Action action);
 

@@ -9,6 +9,7 @@
 // read-out, measurement text), DicomSeriesLoad.cpp (the ways a series is filled, scouts) and
 // DicomSeriesMpr.cpp (the reformatted series).
 #include "series/DicomAnnotation.h"
+#include "series/FrameScope.h"
 #include "series/DicomDir.h"
 #include "series/DicomFrame.h"
 #include "series/FrameList.h"
@@ -122,7 +123,7 @@ public:
     void GetStoredPixelSpacing(double& first, double& second) const;
     bool GetSliceThickness(double& thickness) const;
     // Windows in modality units; each frame converts with its own file's rescale.
-    void SetWindowLevel(int centre, int width, bool toRange);
+    void SetWindowLevel(int centre, int width, FrameScope scope);
     void SetCurrentWindowLevel(int centre, int width);
     int GetWindowCenter(int index) const;
     int GetDefaultWindowCenter() const;
@@ -175,36 +176,37 @@ public:
 
     // --- Whole-series image operations, undo and redo (DicomSeriesOperations.cpp: the common
     // frame; DicomSeriesFilterOps.cpp: filters, inversion, palette; DicomSeriesGeometryOps.cpp:
-    // turns, mirrors, crop). Range operations act on the current frame, or on the frame range
-    // when the document applies processing to it; geometry operations on every frame. Each
+    // turns, mirrors, crop). Range operations act on the frames of the scope the caller chose
+    // (the current frame of a one-frame series whatever it chose); geometry operations on
+    // every frame. Each
     // appends one history entry to every decoded frame and drops the reformatted series.
     void Undo();
     void Redo();
-    void InvertIntensity();
-    void Blur();
-    void BlurMore();
-    void GaussianBlur();
-    void Smooth(int radius);
-    void LocalAverage(int radius, int threshold);
-    void Sharpen();
-    void SharpenMore();
-    void UnsharpMask(int radius, int amountPercent, int threshold);
-    void EnhanceFocus();
-    void Laplacian();
-    void LaplacianOfGaussian();
-    void Prewitt();
-    void Sobel();
-    void Kirsch();
-    void EnhanceEdgesLaplacian();
-    void EnhanceEdgesPrewitt();
-    void EnhanceEdgesSobel();
-    void EnhanceEdgesKirsch();
-    void AdjustEdgeEnhancement(int amountPercent);
-    void MinMask(int radius);
-    void MedianMask(int radius);
-    void MaxMask(int radius);
-    void DustAndScratches(int radius, int threshold);
-    void SimpleMask(const ConvolutionKernel* kernel);
+    void InvertIntensity(FrameScope scope);
+    void Blur(FrameScope scope);
+    void BlurMore(FrameScope scope);
+    void GaussianBlur(FrameScope scope);
+    void Smooth(FrameScope scope, int radius);
+    void LocalAverage(FrameScope scope, int radius, int threshold);
+    void Sharpen(FrameScope scope);
+    void SharpenMore(FrameScope scope);
+    void UnsharpMask(FrameScope scope, int radius, int amountPercent, int threshold);
+    void EnhanceFocus(FrameScope scope);
+    void Laplacian(FrameScope scope);
+    void LaplacianOfGaussian(FrameScope scope);
+    void Prewitt(FrameScope scope);
+    void Sobel(FrameScope scope);
+    void Kirsch(FrameScope scope);
+    void EnhanceEdgesLaplacian(FrameScope scope);
+    void EnhanceEdgesPrewitt(FrameScope scope);
+    void EnhanceEdgesSobel(FrameScope scope);
+    void EnhanceEdgesKirsch(FrameScope scope);
+    void AdjustEdgeEnhancement(FrameScope scope, int amountPercent);
+    void MinMask(FrameScope scope, int radius);
+    void MedianMask(FrameScope scope, int radius);
+    void MaxMask(FrameScope scope, int radius);
+    void DustAndScratches(FrameScope scope, int radius, int threshold);
+    void SimpleMask(FrameScope scope, const ConvolutionKernel* kernel);
     void RotateLeft();
     void RotateRight();
     void Rotate180();
@@ -219,33 +221,33 @@ public:
     // Drops the coronal and sagittal series (they are derived from the pixels).
     void DropMprSeries();
 
-    // --- Selection regions of the current frame or of the frame range, when the document
-    // applies selections to it (DicomSeriesRegionOps.cpp). No history is kept.
-    void NewRegionOutline(MCRegion& outline);
-    void AddRegionOutline(MCRegion& outline);
-    void IntersectRegionOutline(MCRegion& outline);
-    void SubtractRegionOutline(MCRegion& outline);
-    void NewRegionRect(RegionRect* rect);
-    void AddRegionRect(RegionRect* rect);
-    void IntersectRegionRect(RegionRect* rect);
-    void SubtractRegionRect(RegionRect* rect);
-    void NewRegionCircle(int x, int y, int radius);
-    void AddRegionCircle(int x, int y, int radius);
-    void IntersectRegionCircle(int x, int y, int radius);
-    void SubtractRegionCircle(int x, int y, int radius);
-    void NewRegionEllipse(int x, int y, int radiusX, int radiusY);
-    void AddRegionEllipse(int x, int y, int radiusX, int radiusY);
-    void IntersectRegionEllipse(int x, int y, int radiusX, int radiusY);
-    void SubtractRegionEllipse(int x, int y, int radiusX, int radiusY);
-    void NewRegionMagicWand(int column, int row);
-    void AddRegionMagicWand(int column, int row);
-    void IntersectRegionMagicWand(int column, int row);
-    void SubtractRegionMagicWand(int column, int row);
-    void NewRegionColorPicker(int column, int row);
-    void AddRegionColorPicker(int column, int row);
-    void IntersectRegionColorPicker(int column, int row);
-    void SubtractRegionColorPicker(int column, int row);
-    void ClearRegions();
+    // --- Selection regions of the current frame or of the frame range, as the caller's scope
+    // says (DicomSeriesRegionOps.cpp). No history is kept.
+    void NewRegionOutline(FrameScope scope, MCRegion& outline);
+    void AddRegionOutline(FrameScope scope, MCRegion& outline);
+    void IntersectRegionOutline(FrameScope scope, MCRegion& outline);
+    void SubtractRegionOutline(FrameScope scope, MCRegion& outline);
+    void NewRegionRect(FrameScope scope, RegionRect* rect);
+    void AddRegionRect(FrameScope scope, RegionRect* rect);
+    void IntersectRegionRect(FrameScope scope, RegionRect* rect);
+    void SubtractRegionRect(FrameScope scope, RegionRect* rect);
+    void NewRegionCircle(FrameScope scope, int x, int y, int radius);
+    void AddRegionCircle(FrameScope scope, int x, int y, int radius);
+    void IntersectRegionCircle(FrameScope scope, int x, int y, int radius);
+    void SubtractRegionCircle(FrameScope scope, int x, int y, int radius);
+    void NewRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY);
+    void AddRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY);
+    void IntersectRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY);
+    void SubtractRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY);
+    void NewRegionMagicWand(FrameScope scope, int column, int row);
+    void AddRegionMagicWand(FrameScope scope, int column, int row);
+    void IntersectRegionMagicWand(FrameScope scope, int column, int row);
+    void SubtractRegionMagicWand(FrameScope scope, int column, int row);
+    void NewRegionColorPicker(FrameScope scope, int column, int row);
+    void AddRegionColorPicker(FrameScope scope, int column, int row);
+    void IntersectRegionColorPicker(FrameScope scope, int column, int row);
+    void SubtractRegionColorPicker(FrameScope scope, int column, int row);
+    void ClearRegions(FrameScope scope);
     // Records the point of a new magic-wand (8) or colour-picker (9) pick inside the current
     // image; anything else clears the record.
     void SetPickMode(int tool, bool isNewPick, int column, int row);

@@ -138,10 +138,10 @@ void CDicomSeries::ToStoredWindow(const CDicomFrame* frame, int& centre, int& wi
 }
 
 // Each frame converts with its own file's rescale: the files of a range may differ.
-void CDicomSeries::SetWindowLevel(int centre, int width, bool toRange)
+void CDicomSeries::SetWindowLevel(int centre, int width, FrameScope scope)
 {
     SeriesHooks& hooks = GetSeriesHooks();
-    if (!hooks.controlKeyDown() && GetFrameCount() > 1 && toRange) {
+    if (scope == FrameScope::FrameRange && GetFrameCount() > 1) {
         hooks.beginWaitCursor();
         for (int i = GetRangeFirst(); i <= GetRangeLast(); ++i) {
             CDicomFrame* frame = GetFrame(i);

@@ -22,10 +22,10 @@ seriesop::ImageChange OnFrame(Call call)
 // The filters leave an on-demand series as it is: it keeps no history to undo them with. The
 // parameters are captured by the call and only read by the bodies.
 template <typename Call>
-void RunFilter(CDicomSeries& series, Call call)
+void RunFilter(CDicomSeries& series, FrameScope scope, Call call)
 {
     if (!series.m_bOnDemand)
-        seriesop::RunRangeOperation(series, OnFrame(call));
+        seriesop::RunRangeOperation(series, scope, OnFrame(call));
 }
 
 // A 3 x 3 kernel applied once: the centre weight, -1 at the listed neighbours (dx, dy), and the
@@ -78,127 +78,127 @@ const ConvolutionKernel& EnhanceFocusKernel()
 
 } // namespace
 
-void CDicomSeries::Blur()
+void CDicomSeries::Blur(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyMean(1); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyMean(1); });
 }
 
-void CDicomSeries::BlurMore()
+void CDicomSeries::BlurMore(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyMean(2); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyMean(2); });
 }
 
-void CDicomSeries::GaussianBlur()
+void CDicomSeries::GaussianBlur(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyGaussianBlur(1.0); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyGaussianBlur(1.0); });
 }
 
-void CDicomSeries::Sharpen()
+void CDicomSeries::Sharpen(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyKernels(SharpenKernel()); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyKernels(SharpenKernel()); });
 }
 
-void CDicomSeries::SharpenMore()
+void CDicomSeries::SharpenMore(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyKernels(SharpenMoreKernel()); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyKernels(SharpenMoreKernel()); });
 }
 
-void CDicomSeries::EnhanceFocus()
+void CDicomSeries::EnhanceFocus(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyKernels(EnhanceFocusKernel()); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyKernels(EnhanceFocusKernel()); });
 }
 
-void CDicomSeries::Laplacian()
+void CDicomSeries::Laplacian(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyLaplacian(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyLaplacian(); });
 }
 
-void CDicomSeries::Prewitt()
+void CDicomSeries::Prewitt(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyPrewitt(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyPrewitt(); });
 }
 
-void CDicomSeries::Sobel()
+void CDicomSeries::Sobel(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplySobel(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplySobel(); });
 }
 
-void CDicomSeries::Kirsch()
+void CDicomSeries::Kirsch(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyKirsch(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyKirsch(); });
 }
 
-void CDicomSeries::EnhanceEdgesLaplacian()
+void CDicomSeries::EnhanceEdgesLaplacian(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyLaplacianEnhance(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyLaplacianEnhance(); });
 }
 
-void CDicomSeries::EnhanceEdgesPrewitt()
+void CDicomSeries::EnhanceEdgesPrewitt(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyPrewittEnhance(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyPrewittEnhance(); });
 }
 
-void CDicomSeries::EnhanceEdgesSobel()
+void CDicomSeries::EnhanceEdgesSobel(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplySobelEnhance(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplySobelEnhance(); });
 }
 
-void CDicomSeries::EnhanceEdgesKirsch()
+void CDicomSeries::EnhanceEdgesKirsch(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) { return f.ApplyKirschEnhance(); });
+    RunFilter(*this, scope, [](const ImageFilter& f) { return f.ApplyKirschEnhance(); });
 }
 
-void CDicomSeries::Smooth(int radius)
+void CDicomSeries::Smooth(FrameScope scope, int radius)
 {
-    RunFilter(*this, [radius](const ImageFilter& f) { return f.ApplyMean(radius); });
+    RunFilter(*this, scope, [radius](const ImageFilter& f) { return f.ApplyMean(radius); });
 }
 
-void CDicomSeries::LocalAverage(int radius, int threshold)
+void CDicomSeries::LocalAverage(FrameScope scope, int radius, int threshold)
 {
-    RunFilter(*this, [=](const ImageFilter& f) { return f.ApplyLocalAveraging(radius, threshold); });
+    RunFilter(*this, scope, [=](const ImageFilter& f) { return f.ApplyLocalAveraging(radius, threshold); });
 }
 
-void CDicomSeries::UnsharpMask(int radius, int amountPercent, int threshold)
+void CDicomSeries::UnsharpMask(FrameScope scope, int radius, int amountPercent, int threshold)
 {
-    RunFilter(*this, [=](const ImageFilter& f) { return f.ApplyUnsharpMask(radius, amountPercent, threshold); });
+    RunFilter(*this, scope, [=](const ImageFilter& f) { return f.ApplyUnsharpMask(radius, amountPercent, threshold); });
 }
 
-void CDicomSeries::AdjustEdgeEnhancement(int amountPercent)
+void CDicomSeries::AdjustEdgeEnhancement(FrameScope scope, int amountPercent)
 {
-    RunFilter(*this, [=](const ImageFilter& f) { return f.ApplyEdgeEnhance(amountPercent); });
+    RunFilter(*this, scope, [=](const ImageFilter& f) { return f.ApplyEdgeEnhance(amountPercent); });
 }
 
-void CDicomSeries::MinMask(int radius)
+void CDicomSeries::MinMask(FrameScope scope, int radius)
 {
-    RunFilter(*this, [radius](const ImageFilter& f) { return f.ApplyMinimum(radius); });
+    RunFilter(*this, scope, [radius](const ImageFilter& f) { return f.ApplyMinimum(radius); });
 }
 
-void CDicomSeries::MedianMask(int radius)
+void CDicomSeries::MedianMask(FrameScope scope, int radius)
 {
-    RunFilter(*this, [radius](const ImageFilter& f) { return f.ApplyMedian(radius); });
+    RunFilter(*this, scope, [radius](const ImageFilter& f) { return f.ApplyMedian(radius); });
 }
 
-void CDicomSeries::MaxMask(int radius)
+void CDicomSeries::MaxMask(FrameScope scope, int radius)
 {
-    RunFilter(*this, [radius](const ImageFilter& f) { return f.ApplyMaximum(radius); });
+    RunFilter(*this, scope, [radius](const ImageFilter& f) { return f.ApplyMaximum(radius); });
 }
 
-void CDicomSeries::DustAndScratches(int radius, int threshold)
+void CDicomSeries::DustAndScratches(FrameScope scope, int radius, int threshold)
 {
-    RunFilter(*this, [=](const ImageFilter& f) { return f.ApplyDustAndScratches(radius, threshold); });
+    RunFilter(*this, scope, [=](const ImageFilter& f) { return f.ApplyDustAndScratches(radius, threshold); });
 }
 
-void CDicomSeries::SimpleMask(const ConvolutionKernel* kernel)
+void CDicomSeries::SimpleMask(FrameScope scope, const ConvolutionKernel* kernel)
 {
     if (!kernel)
         return;
-    RunFilter(*this, [kernel](const ImageFilter& f) { return f.ApplyKernels(*kernel); });
+    RunFilter(*this, scope, [kernel](const ImageFilter& f) { return f.ApplyKernels(*kernel); });
 }
 
 // One history entry: the blurred image is only a step towards the result.
-void CDicomSeries::LaplacianOfGaussian()
+void CDicomSeries::LaplacianOfGaussian(FrameScope scope)
 {
-    RunFilter(*this, [](const ImageFilter& f) -> std::unique_ptr<MCImage> {
+    RunFilter(*this, scope, [](const ImageFilter& f) -> std::unique_ptr<MCImage> {
         std::unique_ptr<MCImage> blurred = f.ApplyGaussianBlur(1.0);
         if (!blurred)
             return nullptr;
@@ -207,9 +207,9 @@ void CDicomSeries::LaplacianOfGaussian()
 }
 
 // Runs on on-demand series too: the inverted frames are written back into their files.
-void CDicomSeries::InvertIntensity()
+void CDicomSeries::InvertIntensity(FrameScope scope)
 {
-    seriesop::RunRangeOperation(*this, OnFrame([](const ImageFilter& f) { return f.ApplyInvert(); }));
+    seriesop::RunRangeOperation(*this, scope, OnFrame([](const ImageFilter& f) { return f.ApplyInvert(); }));
 }
 
 void CDicomSeries::SetPalette(int palette)

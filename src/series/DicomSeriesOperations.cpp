@@ -112,14 +112,14 @@ CDicomHeader* CopyWithoutPixelData(const CDicomFile& file)
 
 namespace seriesop {
 
-void RunRangeOperation(CDicomSeries& series, const ImageChange& change)
+void RunRangeOperation(CDicomSeries& series, FrameScope scope, const ImageChange& change)
 {
     const int count = series.GetFrameCount();
     if (count <= 0)
         return;
     const int current = series.GetCurrentIndex();
     std::vector<FrameHistoryEntry> pending(static_cast<size_t>(count));
-    if (GetSeriesHooks().appliesProcessingToRange() && count > 1) {
+    if (scope == FrameScope::FrameRange && count > 1) {
         const int first = std::max(series.GetRangeFirst(), 0);
         const int last = std::min(series.GetRangeLast(), count - 1);
         // The command has told the user already.

@@ -21,9 +21,9 @@ QString Caption(Combine combine, const char* shape)
     return QString::fromLatin1(verbs[int(combine)]) + QLatin1Char(' ') + QLatin1String(shape);
 }
 
-bool SelectionAppliesToRange(const CDicomSeries& series)
+bool SelectionAppliesToRange(const CDicomSeries& series, FrameScope scope)
 {
-    return GetSeriesHooks().appliesSelectionToRange() && series.GetFrameCount() > 1;
+    return scope == FrameScope::FrameRange && series.GetFrameCount() > 1;
 }
 
 bool CurrentOutsideRange(const CDicomSeries& series)
@@ -48,13 +48,13 @@ void ForRangeWithProgress(const CDicomSeries& series, const QString& caption, in
 
 // A shape combined with the selection: apply(region) on the current frame or on the range.
 template <typename Apply>
-void ApplyShape(CDicomSeries& series, Combine combine, Apply apply)
+void ApplyShape(CDicomSeries& series, FrameScope scope, Combine combine, Apply apply)
 {
     const auto onFrame = [&apply](CDicomFrame& frame) {
         frame.m_pZoomedRegion.reset();
         apply(frame.m_Region);
     };
-    if (!SelectionAppliesToRange(series)) {
+    if (!SelectionAppliesToRange(series, scope)) {
         if (CDicomFrame* frame = series.GetCurrentFrame())
             onFrame(*frame);
         return;
@@ -87,7 +87,7 @@ constexpr PickOperations kColourPicker[] = {
 
 // The magic wand grows each frame's own area around the point; the colour picker selects, on
 // every frame of a range, the pixels near the current frame's value at the point.
-void ApplyPick(CDicomSeries& series, Combine combine, bool magicWand, int column, int row)
+void ApplyPick(CDicomSeries& series, FrameScope scope, Combine combine, bool magicWand, int column, int row)
 {
     CDicomFrame* current = series.GetCurrentFrame();
     MCImage* image = current ? current->GetImage() : nullptr;
@@ -100,7 +100,7 @@ void ApplyPick(CDicomSeries& series, Combine combine, bool magicWand, int column
     const int tolerance = series.m_nRegionTolerance;
     const SeriesHooks& hooks = GetSeriesHooks();
     hooks.beginWaitCursor();
-    if (!SelectionAppliesToRange(series)) {
+    if (!SelectionAppliesToRange(series, scope)) {
         (current->*operations.similar)(column, row, tolerance);
     } else if (CurrentOutsideRange(series)) {
         hooks.showStopMessage(kOutOfRange);
@@ -121,89 +121,89 @@ void ApplyPick(CDicomSeries& series, Combine combine, bool magicWand, int column
 
 } // namespace
 
-void CDicomSeries::NewRegionOutline(MCRegion& outline)
+void CDicomSeries::NewRegionOutline(FrameScope scope, MCRegion& outline)
 {
-    ApplyShape(*this, Combine::New, [&](MCRegion& region) { region.NewOutline(outline); });
+    ApplyShape(*this, scope, Combine::New, [&](MCRegion& region) { region.NewOutline(outline); });
 }
-void CDicomSeries::AddRegionOutline(MCRegion& outline)
+void CDicomSeries::AddRegionOutline(FrameScope scope, MCRegion& outline)
 {
-    ApplyShape(*this, Combine::Add, [&](MCRegion& region) { region.AddOutline(outline); });
+    ApplyShape(*this, scope, Combine::Add, [&](MCRegion& region) { region.AddOutline(outline); });
 }
-void CDicomSeries::IntersectRegionOutline(MCRegion& outline)
+void CDicomSeries::IntersectRegionOutline(FrameScope scope, MCRegion& outline)
 {
-    ApplyShape(*this, Combine::Intersect, [&](MCRegion& region) { region.IntersectOutline(outline); });
+    ApplyShape(*this, scope, Combine::Intersect, [&](MCRegion& region) { region.IntersectOutline(outline); });
 }
-void CDicomSeries::SubtractRegionOutline(MCRegion& outline)
+void CDicomSeries::SubtractRegionOutline(FrameScope scope, MCRegion& outline)
 {
-    ApplyShape(*this, Combine::Subtract, [&](MCRegion& region) { region.SubtractOutline(outline); });
+    ApplyShape(*this, scope, Combine::Subtract, [&](MCRegion& region) { region.SubtractOutline(outline); });
 }
 
 // Each frame gets its own copy of the rectangle: the region clamps the one it is given.
-void CDicomSeries::NewRegionRect(RegionRect* rect)
+void CDicomSeries::NewRegionRect(FrameScope scope, RegionRect* rect)
 {
     if (rect)
-        ApplyShape(*this, Combine::New, [rect](MCRegion& region) { RegionRect r = *rect; region.NewRect(r); });
+        ApplyShape(*this, scope, Combine::New, [rect](MCRegion& region) { RegionRect r = *rect; region.NewRect(r); });
 }
-void CDicomSeries::AddRegionRect(RegionRect* rect)
+void CDicomSeries::AddRegionRect(FrameScope scope, RegionRect* rect)
 {
     if (rect)
-        ApplyShape(*this, Combine::Add, [rect](MCRegion& region) { RegionRect r = *rect; region.AddRect(r); });
+        ApplyShape(*this, scope, Combine::Add, [rect](MCRegion& region) { RegionRect r = *rect; region.AddRect(r); });
 }
-void CDicomSeries::IntersectRegionRect(RegionRect* rect)
+void CDicomSeries::IntersectRegionRect(FrameScope scope, RegionRect* rect)
 {
     if (rect)
-        ApplyShape(*this, Combine::Intersect, [rect](MCRegion& region) { RegionRect r = *rect; region.IntersectRect(r); });
+        ApplyShape(*this, scope, Combine::Intersect, [rect](MCRegion& region) { RegionRect r = *rect; region.IntersectRect(r); });
 }
-void CDicomSeries::SubtractRegionRect(RegionRect* rect)
+void CDicomSeries::SubtractRegionRect(FrameScope scope, RegionRect* rect)
 {
     if (rect)
-        ApplyShape(*this, Combine::Subtract, [rect](MCRegion& region) { RegionRect r = *rect; region.SubtractRect(r); });
+        ApplyShape(*this, scope, Combine::Subtract, [rect](MCRegion& region) { RegionRect r = *rect; region.SubtractRect(r); });
 }
 
-void CDicomSeries::NewRegionCircle(int x, int y, int radius)
+void CDicomSeries::NewRegionCircle(FrameScope scope, int x, int y, int radius)
 {
-    ApplyShape(*this, Combine::New, [=](MCRegion& region) { region.NewCircle(x, y, radius); });
+    ApplyShape(*this, scope, Combine::New, [=](MCRegion& region) { region.NewCircle(x, y, radius); });
 }
-void CDicomSeries::AddRegionCircle(int x, int y, int radius)
+void CDicomSeries::AddRegionCircle(FrameScope scope, int x, int y, int radius)
 {
-    ApplyShape(*this, Combine::Add, [=](MCRegion& region) { region.AddCircle(x, y, radius); });
+    ApplyShape(*this, scope, Combine::Add, [=](MCRegion& region) { region.AddCircle(x, y, radius); });
 }
-void CDicomSeries::IntersectRegionCircle(int x, int y, int radius)
+void CDicomSeries::IntersectRegionCircle(FrameScope scope, int x, int y, int radius)
 {
-    ApplyShape(*this, Combine::Intersect, [=](MCRegion& region) { region.IntersectCircle(x, y, radius); });
+    ApplyShape(*this, scope, Combine::Intersect, [=](MCRegion& region) { region.IntersectCircle(x, y, radius); });
 }
-void CDicomSeries::SubtractRegionCircle(int x, int y, int radius)
+void CDicomSeries::SubtractRegionCircle(FrameScope scope, int x, int y, int radius)
 {
-    ApplyShape(*this, Combine::Subtract, [=](MCRegion& region) { region.SubtractCircle(x, y, radius); });
-}
-
-void CDicomSeries::NewRegionEllipse(int x, int y, int radiusX, int radiusY)
-{
-    ApplyShape(*this, Combine::New, [=](MCRegion& region) { region.NewEllipse(x, y, radiusX, radiusY); });
-}
-void CDicomSeries::AddRegionEllipse(int x, int y, int radiusX, int radiusY)
-{
-    ApplyShape(*this, Combine::Add, [=](MCRegion& region) { region.AddEllipse(x, y, radiusX, radiusY); });
-}
-void CDicomSeries::IntersectRegionEllipse(int x, int y, int radiusX, int radiusY)
-{
-    ApplyShape(*this, Combine::Intersect, [=](MCRegion& region) { region.IntersectEllipse(x, y, radiusX, radiusY); });
-}
-void CDicomSeries::SubtractRegionEllipse(int x, int y, int radiusX, int radiusY)
-{
-    ApplyShape(*this, Combine::Subtract, [=](MCRegion& region) { region.SubtractEllipse(x, y, radiusX, radiusY); });
+    ApplyShape(*this, scope, Combine::Subtract, [=](MCRegion& region) { region.SubtractCircle(x, y, radius); });
 }
 
-void CDicomSeries::NewRegionMagicWand(int column, int row) { ApplyPick(*this, Combine::New, true, column, row); }
-void CDicomSeries::AddRegionMagicWand(int column, int row) { ApplyPick(*this, Combine::Add, true, column, row); }
-void CDicomSeries::IntersectRegionMagicWand(int column, int row) { ApplyPick(*this, Combine::Intersect, true, column, row); }
-void CDicomSeries::SubtractRegionMagicWand(int column, int row) { ApplyPick(*this, Combine::Subtract, true, column, row); }
-void CDicomSeries::NewRegionColorPicker(int column, int row) { ApplyPick(*this, Combine::New, false, column, row); }
-void CDicomSeries::AddRegionColorPicker(int column, int row) { ApplyPick(*this, Combine::Add, false, column, row); }
-void CDicomSeries::IntersectRegionColorPicker(int column, int row) { ApplyPick(*this, Combine::Intersect, false, column, row); }
-void CDicomSeries::SubtractRegionColorPicker(int column, int row) { ApplyPick(*this, Combine::Subtract, false, column, row); }
+void CDicomSeries::NewRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY)
+{
+    ApplyShape(*this, scope, Combine::New, [=](MCRegion& region) { region.NewEllipse(x, y, radiusX, radiusY); });
+}
+void CDicomSeries::AddRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY)
+{
+    ApplyShape(*this, scope, Combine::Add, [=](MCRegion& region) { region.AddEllipse(x, y, radiusX, radiusY); });
+}
+void CDicomSeries::IntersectRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY)
+{
+    ApplyShape(*this, scope, Combine::Intersect, [=](MCRegion& region) { region.IntersectEllipse(x, y, radiusX, radiusY); });
+}
+void CDicomSeries::SubtractRegionEllipse(FrameScope scope, int x, int y, int radiusX, int radiusY)
+{
+    ApplyShape(*this, scope, Combine::Subtract, [=](MCRegion& region) { region.SubtractEllipse(x, y, radiusX, radiusY); });
+}
 
-void CDicomSeries::ClearRegions()
+void CDicomSeries::NewRegionMagicWand(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::New, true, column, row); }
+void CDicomSeries::AddRegionMagicWand(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Add, true, column, row); }
+void CDicomSeries::IntersectRegionMagicWand(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Intersect, true, column, row); }
+void CDicomSeries::SubtractRegionMagicWand(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Subtract, true, column, row); }
+void CDicomSeries::NewRegionColorPicker(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::New, false, column, row); }
+void CDicomSeries::AddRegionColorPicker(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Add, false, column, row); }
+void CDicomSeries::IntersectRegionColorPicker(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Intersect, false, column, row); }
+void CDicomSeries::SubtractRegionColorPicker(FrameScope scope, int column, int row) { ApplyPick(*this, scope, Combine::Subtract, false, column, row); }
+
+void CDicomSeries::ClearRegions(FrameScope scope)
 {
     const auto clear = [](CDicomFrame* frame) {
         if (!frame)
@@ -212,7 +212,7 @@ void CDicomSeries::ClearRegions()
         RegionRect none{0, 0, 0, 0};
         frame->m_Region.NewRect(none);
     };
-    if (!SelectionAppliesToRange(*this)) {
+    if (!SelectionAppliesToRange(*this, scope)) {
         clear(GetCurrentFrame());
         return;
     }

@@ -1,25 +1,20 @@
 #pragma once
-// What the series model asks of the application, the document, the main window and the views
-// while it loads, windows and annotates: one hook object with neutral defaults, so that the
-// model runs (and its tests run) without a user interface. The application replaces the
-// members it serves at start-up.
+// The services the series model asks of the application while it loads, windows, selects and
+// annotates (messages, progress, the wait cursor, the event pump, display facts): one hook
+// object with neutral defaults, so that the model runs (and its tests run) without a user
+// interface. The application replaces the members it serves at start-up. Choices (which
+// frames an operation acts on, the keys held) are never asked here: the caller passes them.
 #include <QEventLoop>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 struct SeriesHooks {
-    // The document's apply-annotations-to-range flag; false without a document.
-    std::function<bool()> appliesAnnotationsToRange = [] { return false; };
     // The application's overlay layer flag: thumbnails of new series get their overlays burned
     // in when it is on.
     std::function<bool()> overlayLayerOn = [] { return false; };
     // "OverlayColor": the colour overlays are burned in with (0x00BBGGRR).
     std::function<uint32_t()> overlayColour = [] { return uint32_t(0xFF80FF); };
-    // The document's apply-processing-to-range and apply-selection-to-range flags; false
-    // without a document (the image and region operations then act on the current frame).
-    std::function<bool()> appliesProcessingToRange = [] { return false; };
-    std::function<bool()> appliesSelectionToRange = [] { return false; };
     // A message box with the stop icon over the main window; nothing without one.
     std::function<void(const QString&)> showStopMessage = [](const QString&) {};
     // The modeless progress box of a region operation over a frame range: shown with its
@@ -27,8 +22,6 @@ struct SeriesHooks {
     std::function<void(const QString& caption, int low, int high)> beginProgress = [](const QString&, int, int) {};
     std::function<void(int position)> setProgress = [](int) {};
     std::function<void()> endProgress = [] {};
-    // Whether the Control key is held (a window then goes to the current frame only).
-    std::function<bool()> controlKeyDown = [] { return false; };
     // The wait cursor while a window is set on a range of frames, and during a magic wand or
     // colour pick.
     std::function<void()> beginWaitCursor = [] {};

@@ -3,6 +3,8 @@
 // loop over them, the pending history entries and their recording, and the reformatted series
 // dropped afterwards. The filter and geometry operations of CDicomSeries only say what happens
 // to one frame's image and, for the geometry, to each file's data set.
+#include "series/FrameScope.h"
+
 #include <functional>
 #include <memory>
 
@@ -19,9 +21,9 @@ namespace seriesop {
 using ImageChange = std::function<std::unique_ptr<MCImage>(CDicomFrame& frame, MCImage& image)>;
 
 // A filter or the inversion: on the current frame, or on every frame of the range when the
-// document applies processing to it and the series has more than one frame; nothing when the
-// current frame lies outside that range or has no image.
-void RunRangeOperation(CDicomSeries& series, const ImageChange& change);
+// scope is the range and the series has more than one frame; nothing when the current frame
+// lies outside that range or has no image.
+void RunRangeOperation(CDicomSeries& series, FrameScope scope, const ImageChange& change);
 
 // A turn, mirror or crop of every frame.
 struct GeometryChange {

@@ -394,7 +394,7 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
         }
     };
     RegionRect rect{2, 2, 10, 10};
-    series.NewRegionRect(&rect);
+    series.NewRegionRect(Doc().SelectionScope(), &rect);
     hooks.setProgress = setProgress;
     const QString caption = QStringLiteral("New Region");
     // Frame i sets the position i + 1: the last one lies past the bar's end and shows it full.
@@ -405,7 +405,7 @@ TEST_F(DocumentCommandsTest, RegionsOverTheRangeShowTheProgressBoxOrTheStopMessa
     EXPECT_TRUE(prompter.messages.isEmpty());
 
     Doc().SetCurrentFrame(5);
-    series.NewRegionRect(&rect);
+    series.NewRegionRect(Doc().SelectionScope(), &rect);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("This frame is out of frame range    ")});
     EXPECT_FALSE(series.GetFrame(5)->m_Region.HasMask());
 }

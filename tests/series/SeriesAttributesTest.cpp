@@ -37,7 +37,7 @@ TEST(SeriesAttributes, WindowInModalityUnits)
     QTemporaryDir folder;
     auto series = LoadSlices(folder, {RescaledSlice(1, "1\\-1024"), RescaledSlice(2, "0\\-1024"), RescaledSlice(3, "2\\-1024")});
     ASSERT_TRUE(series);
-    series->SetWindowLevel(40, 400, false);
+    series->SetWindowLevel(40, 400, FrameScope::CurrentFrame);
     const CDicomFrame* frame = series->GetFrame(0);
     EXPECT_EQ(frame->m_nCenter, 1064);
     EXPECT_EQ(frame->m_nWidthValue, 400);
@@ -45,7 +45,7 @@ TEST(SeriesAttributes, WindowInModalityUnits)
     EXPECT_EQ(series->GetWindowWidth(0), 400);
 
     // Over a range each frame converts with its own file's rescale (a slope of 0 counts as 1).
-    series->SetWindowLevel(-24, 1000, true);
+    series->SetWindowLevel(-24, 1000, FrameScope::FrameRange);
     EXPECT_EQ(series->GetFrame(0)->m_nCenter, 1000);
     EXPECT_EQ(series->GetFrame(1)->m_nCenter, 1000);
     EXPECT_EQ(series->GetFrame(2)->m_nCenter, 500);
@@ -53,12 +53,12 @@ TEST(SeriesAttributes, WindowInModalityUnits)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(series->GetWindowCenter(i), -24) << i;
 
-    // With the Control key held only the current frame changes.
+    // The current frame only (the document's choice while the Control key is held): no wait
+    // cursor, the other frames keep their window.
     SeriesHooks saved = GetSeriesHooks();
     int waits = 0;
-    GetSeriesHooks().controlKeyDown = [] { return true; };
     GetSeriesHooks().beginWaitCursor = [&] { ++waits; };
-    series->SetWindowLevel(0, 600, true);
+    series->SetWindowLevel(0, 600, FrameScope::CurrentFrame);
     EXPECT_EQ(series->GetFrame(0)->m_nCenter, 1024);
     EXPECT_EQ(series->GetFrame(1)->m_nCenter, 1000);
     EXPECT_EQ(waits, 0);

@@ -33,7 +33,6 @@ std::unique_ptr<CDicomSeries> MultiFrameSeries(const QTemporaryDir& folder, bool
 TEST(SeriesOperationsRace, FilterTurnUndoAndRedoOverOneFilesFrames)
 {
     ScopedHooks hooks;
-    GetSeriesHooks().appliesProcessingToRange = [] { return true; };
     QTemporaryDir folder;
     auto series = MultiFrameSeries(folder, false);
     ASSERT_TRUE(series);
@@ -46,7 +45,7 @@ TEST(SeriesOperationsRace, FilterTurnUndoAndRedoOverOneFilesFrames)
         MCImage turned(MCImage::Rotate90Buffer(blurred->m_pBuffer, 0));
         expected.push_back(Pixels(&turned));
     }
-    series->Blur();
+    series->Blur(FrameScope::FrameRange);
     series->RotateLeft();
     series->Undo();
     series->Undo();
@@ -61,11 +60,10 @@ TEST(SeriesOperationsRace, FilterTurnUndoAndRedoOverOneFilesFrames)
 TEST(SeriesOperationsRace, OnDemandFramesWriteBackIntoTheirFile)
 {
     ScopedHooks hooks;
-    GetSeriesHooks().appliesProcessingToRange = [] { return true; };
     QTemporaryDir folder;
     auto series = MultiFrameSeries(folder, true);
     ASSERT_TRUE(series);
-    series->InvertIntensity();
+    series->InvertIntensity(FrameScope::FrameRange);
     series->Rotate180();
     std::vector<std::vector<int>> shown;
     for (int i = 0; i < 12; ++i)

@@ -48,17 +48,11 @@ std::vector<double> Directions(const QByteArray& text)
     return values;
 }
 
-void ApplyProcessingToRange(bool on)
-{
-    GetSeriesHooks().appliesProcessingToRange = [on] { return on; };
-}
-
 } // namespace
 
 TEST(SeriesOperations, RangeOperationChangesTheRangeAndRecordsEveryFrame)
 {
     ScopedHooks hooks;
-    ApplyProcessingToRange(true);
     QTemporaryDir folder;
     auto series = LoadSeries(folder, Textured(8, 8, 8));
     ASSERT_TRUE(series);
@@ -72,7 +66,7 @@ TEST(SeriesOperations, RangeOperationChangesTheRangeAndRecordsEveryFrame)
         expected.push_back(i >= 3 && i <= 5 ? Blurred(before.back()) : Pixels(before.back()));
     }
     series->m_CoronalSeries.push_back(std::make_unique<CDicomSeries>());
-    series->Blur();
+    series->Blur(FrameScope::FrameRange);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(FramePixels(*series, i), expected[size_t(i)]) << "frame " << i;
         EXPECT_EQ(series->GetFrameImage(i) == before[size_t(i)], i < 3 || i > 5) << "frame " << i;
@@ -82,7 +76,7 @@ TEST(SeriesOperations, RangeOperationChangesTheRangeAndRecordsEveryFrame)
 
     // The current frame outside the range: nothing at all.
     series->SetCurrentIndex(7);
-    series->Blur();
+    series->Blur(FrameScope::FrameRange);
     EXPECT_EQ(HistoryCounts(*series), std::vector<int>(8, 2));
     EXPECT_EQ(FramePixels(*series, 4), expected[4]);
 
@@ -101,7 +95,7 @@ TEST(SeriesOperations, RangeOperationChangesTheRangeAndRecordsEveryFrame)
     auto single = LoadSeries(other, Textured(1, 8, 8));
     ASSERT_TRUE(single);
     const std::vector<int> blurred = Blurred(single->GetFrameImage(0));
-    single->Blur();
+    single->Blur(FrameScope::FrameRange);
     EXPECT_EQ(FramePixels(*single, 0), blurred);
     EXPECT_EQ(single->GetFrame(0)->GetHistoryCount(), 2);
 }
@@ -115,9 +109,9 @@ TEST(SeriesOperations, UndoAndRedoStepEveryFrameTogether)
     const std::vector<int> original2 = FramePixels(*series, 2), original4 = FramePixels(*series, 4);
     const std::vector<int> blurred2 = Blurred(series->GetFrameImage(2)), blurred4 = Blurred(series->GetFrameImage(4));
     series->SetCurrentIndex(2);
-    series->Blur();
+    series->Blur(FrameScope::CurrentFrame);
     series->SetCurrentIndex(4);
-    series->Blur();
+    series->Blur(FrameScope::CurrentFrame);
     EXPECT_EQ(HistoryCounts(*series), std::vector<int>(6, 3));
 
     series->Undo();
@@ -132,7 +126,7 @@ TEST(SeriesOperations, UndoAndRedoStepEveryFrameTogether)
 
     // A new operation after two undos: the redo states are gone, the images shown stay alive.
     series->SetCurrentIndex(0);
-    series->InvertIntensity();
+    series->InvertIntensity(FrameScope::CurrentFrame);
     EXPECT_EQ(HistoryCounts(*series), std::vector<int>(6, 2));
     const std::vector<int> inverted0 = FramePixels(*series, 0);
     series->Redo();
@@ -188,7 +182,7 @@ TEST(SeriesOperations, RotateThenBlurUndoneTwiceRestoresTheLoadedGeometry)
     ASSERT_TRUE(loaded->m_UltrasoundRegions.GetAt(0)->GetRect(region));
     EXPECT_NE(region, (RegionRect{0, 0, 3, 3}));
 
-    series.Blur();
+    series.Blur(FrameScope::CurrentFrame);
     series.Undo();
     EXPECT_EQ(FramePixels(series, 0), turned);
     series.Undo();
@@ -283,15 +277,14 @@ TEST(SeriesOperations, OnDemandSeries)
     auto series = LoadSeries(folder, Textured(3, 8, 8), true);
     ASSERT_TRUE(series);
     const std::vector<int> original = FramePixels(*series, 1);
-    series->Blur();
+    series->Blur(FrameScope::CurrentFrame);
     series->CropFrames({0, 0, 3, 3});
     EXPECT_EQ(FramePixels(*series, 1), original);
 
-    ApplyProcessingToRange(true);
     series->m_FrameList.m_nRangeFirst = 0;
     series->m_FrameList.m_nRangeLast = 2;
     series->Rotate180();
-    series->InvertIntensity();  // back to the loaded geometry, inverted, in the file's pixel data
+    series->InvertIntensity(FrameScope::FrameRange);  // back to the loaded geometry, inverted, in the file's pixel data
     const std::vector<int> shown = FramePixels(*series, 1);
     EXPECT_NE(shown, original);
     // A fresh decode of the file's pixel data, which the caller owns (as a frame does).
@@ -320,7 +313,6 @@ TEST(SeriesOperations, OnDemandSeries)
 TEST(SeriesOperations, ParallelOperationsOnThreeHundredFramesEqualTheSerialResults)
 {
     ScopedHooks hooks;
-    ApplyProcessingToRange(true);
     QTemporaryDir folder;
     Slice s = Textured(1, 24, 16)[0];
     s.frames = 300;
@@ -339,7 +331,7 @@ TEST(SeriesOperations, ParallelOperationsOnThreeHundredFramesEqualTheSerialResul
         std::unique_ptr<MCImage> b = ImageFilter(&blurredImage).ApplyMean(1);
         turned.push_back(Turned(b.get(), 1));
     }
-    series->Blur();
+    series->Blur(FrameScope::FrameRange);
     series->RotateRight();
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(FramePixels(*series, i), turned[size_t(i)]) << "frame " << i;
@@ -363,7 +355,7 @@ TEST(SeriesOperations, FixedKernelsAndTwoStepFilters)
     s.value = [](int x, int y, int) { return x == 5 && y == 5 ? 600 : x == 0 && y == 0 ? 0 : 500; };
     auto series = LoadSeries(folder, {s});
     ASSERT_TRUE(series);
-    series->EnhanceFocus();
+    series->EnhanceFocus(FrameScope::CurrentFrame);
     const MCImage* focused = series->GetFrameImage(0);
     EXPECT_EQ(Value(focused, 9, 9), 500) << "a flat area keeps its value";
     EXPECT_EQ(Value(focused, 5, 4), 500) << "the dot lies under the zero cell of the pixel above it";
@@ -374,7 +366,7 @@ TEST(SeriesOperations, FixedKernelsAndTwoStepFilters)
     MCImage source(*series->GetFrameImage(0));
     std::unique_ptr<MCImage> gaussian = ImageFilter(&source).ApplyGaussianBlur(1.0);
     const std::vector<int> expected = Pixels(ImageFilter(gaussian.get()).ApplyLaplacian().get());
-    series->LaplacianOfGaussian();
+    series->LaplacianOfGaussian(FrameScope::CurrentFrame);
     EXPECT_EQ(FramePixels(*series, 0), expected);
     EXPECT_EQ(series->GetFrame(0)->GetHistoryCount(), 2);  // the undone focus entry went
 }
@@ -390,7 +382,7 @@ TEST(SeriesOperations, FilterStaysInsideTheSelection)
     const std::vector<int> whole = Blurred(image);
     RegionRect rect{3, 3, 8, 8};
     series->GetFrame(0)->m_Region.NewRect(rect);
-    series->Blur();
+    series->Blur(FrameScope::CurrentFrame);
     const std::vector<int> inside = FramePixels(*series, 0);
     EXPECT_EQ(Value(series->GetFrameImage(0), 0, 0), original[2]);
     EXPECT_EQ(Value(series->GetFrameImage(0), 11, 11), original.back());
@@ -401,7 +393,6 @@ TEST(SeriesOperations, FilterStaysInsideTheSelection)
 TEST(SeriesOperations, PaletteReachesEveryFrameWithoutHistory)
 {
     ScopedHooks hooks;
-    ApplyProcessingToRange(true);
     QTemporaryDir folder;
     auto series = LoadSeries(folder, Textured(5, 4, 4));
     ASSERT_TRUE(series);
@@ -415,7 +406,7 @@ TEST(SeriesOperations, PaletteReachesEveryFrameWithoutHistory)
     EXPECT_EQ(HistoryCounts(*series), std::vector<int>(5, 1));
     EXPECT_EQ(series->m_CoronalSeries.size(), 1u);
     // Later images take the palette over.
-    series->Blur();
+    series->Blur(FrameScope::FrameRange);
     EXPECT_EQ(series->GetFrameImage(2)->m_nPalette, 8);
 }
 
@@ -428,7 +419,7 @@ TEST(SeriesOperations, HistoryBeyondThirtyTwoThousandEntries)
     ASSERT_TRUE(series);
     const int original = Value(series->GetFrameImage(0), 0, 0);
     for (int k = 0; k < 33000; ++k)
-        series->InvertIntensity();
+        series->InvertIntensity(FrameScope::CurrentFrame);
     EXPECT_EQ(series->GetFrame(0)->GetHistoryCount(), 33001);
     EXPECT_EQ(Value(series->GetFrameImage(0), 0, 0), original);
     series->Undo();

@@ -43,7 +43,6 @@ protected:
         m_Series->SetCurrentIndex(4);
         m_Series->m_nRegionTolerance = 10;
         SeriesHooks& hooks = GetSeriesHooks();
-        hooks.appliesSelectionToRange = [] { return true; };
         hooks.showStopMessage = [this](const QString& text) { m_Shown.messages.append(text); };
         hooks.beginProgress = [this](const QString& caption, int low, int high) {
             m_Shown.caption = caption, m_Shown.low = low, m_Shown.high = high, ++m_Shown.boxes, ++m_Shown.open;
@@ -70,7 +69,7 @@ TEST_F(SeriesRegions, ShapeOverTheRangeBehindTheProgressBox)
 {
     RegionRect rect{1, 1, 4, 3};
     m_Series->GetFrame(3)->GetZoomedRegion(2.0);
-    m_Series->NewRegionRect(&rect);
+    m_Series->NewRegionRect(FrameScope::FrameRange, &rect);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Selected(i), i >= 3 && i <= 6) << "frame " << i;
     EXPECT_EQ(Bounds(5), Bounds(3));
@@ -82,7 +81,7 @@ TEST_F(SeriesRegions, ShapeOverTheRangeBehindTheProgressBox)
     EXPECT_EQ(m_Series->GetFrame(3)->m_pZoomedRegion, nullptr);
 
     const int64_t before = Pixels(4);
-    m_Series->SubtractRegionCircle(1, 1, 1);
+    m_Series->SubtractRegionCircle(FrameScope::FrameRange, 1, 1, 1);
     EXPECT_EQ(m_Shown.caption, QStringLiteral("Subtract Region"));
     EXPECT_LT(Pixels(4), before);
     EXPECT_EQ(Pixels(6), Pixels(4));
@@ -91,7 +90,7 @@ TEST_F(SeriesRegions, ShapeOverTheRangeBehindTheProgressBox)
 
 TEST_F(SeriesRegions, MagicWandGrowsEachFramesOwnArea)
 {
-    m_Series->NewRegionMagicWand(3, 3);
+    m_Series->NewRegionMagicWand(FrameScope::FrameRange, 3, 3);
     EXPECT_EQ(m_Shown.caption, QStringLiteral("New Magic Wand"));
     EXPECT_EQ(m_Shown.low, 1);
     EXPECT_EQ(m_Shown.high, 8);
@@ -104,7 +103,7 @@ TEST_F(SeriesRegions, MagicWandGrowsEachFramesOwnArea)
     EXPECT_FALSE(Selected(2));
     EXPECT_EQ(m_Shown.cursors, 0);
 
-    m_Series->AddRegionMagicWand(8, 8);
+    m_Series->AddRegionMagicWand(FrameScope::FrameRange, 8, 8);
     EXPECT_EQ(m_Shown.caption, QStringLiteral("Add Magic Wand"));
     EXPECT_EQ(m_Shown.low, 3);
     EXPECT_EQ(m_Shown.high, 6);
@@ -112,7 +111,7 @@ TEST_F(SeriesRegions, MagicWandGrowsEachFramesOwnArea)
 
 TEST_F(SeriesRegions, ColourPickerSelectsByTheCurrentFramesValue)
 {
-    m_Series->NewRegionColorPicker(3, 3);  // value 500 on the current frame
+    m_Series->NewRegionColorPicker(FrameScope::FrameRange, 3, 3);  // value 500 on the current frame
     EXPECT_EQ(m_Shown.caption, QStringLiteral("New Color Picker"));
     EXPECT_EQ(m_Shown.low, 3);
     EXPECT_EQ(Bounds(4), (RegionRect{2, 2, 5, 5}));
@@ -123,9 +122,8 @@ TEST_F(SeriesRegions, ColourPickerSelectsByTheCurrentFramesValue)
     EXPECT_EQ(m_Shown.cursors, 0);
 
     // The current frame alone: the picker compares with the seed there.
-    GetSeriesHooks().appliesSelectionToRange = [] { return false; };
     m_Series->SetCurrentIndex(6);
-    m_Series->NewRegionColorPicker(3, 3);
+    m_Series->NewRegionColorPicker(FrameScope::CurrentFrame, 3, 3);
     EXPECT_EQ(Bounds(6), (RegionRect{2, 2, 5, 5}));
     EXPECT_EQ(m_Shown.boxes, 1);
 }
@@ -134,9 +132,9 @@ TEST_F(SeriesRegions, OutsideTheRangeNothingChanges)
 {
     m_Series->SetCurrentIndex(7);
     RegionRect rect{1, 1, 4, 3};
-    m_Series->NewRegionRect(&rect);
-    m_Series->NewRegionMagicWand(3, 3);
-    m_Series->NewRegionColorPicker(3, 3);
+    m_Series->NewRegionRect(FrameScope::FrameRange, &rect);
+    m_Series->NewRegionMagicWand(FrameScope::FrameRange, 3, 3);
+    m_Series->NewRegionColorPicker(FrameScope::FrameRange, 3, 3);
     const QString message = QStringLiteral("This frame is out of frame range    ");
     EXPECT_EQ(m_Shown.messages, (QStringList{message, message, message}));
     for (int i = 0; i < 8; ++i)
@@ -146,34 +144,32 @@ TEST_F(SeriesRegions, OutsideTheRangeNothingChanges)
 
     // Clearing outside the range: silently nothing.
     m_Series->SetCurrentIndex(4);
-    m_Series->NewRegionRect(&rect);
+    m_Series->NewRegionRect(FrameScope::FrameRange, &rect);
     m_Series->SetCurrentIndex(7);
-    m_Series->ClearRegions();
+    m_Series->ClearRegions(FrameScope::FrameRange);
     EXPECT_TRUE(Selected(4));
     EXPECT_EQ(m_Shown.messages.size(), 3);
     m_Series->SetCurrentIndex(3);
-    m_Series->ClearRegions();
+    m_Series->ClearRegions(FrameScope::FrameRange);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(Selected(i)) << "frame " << i;
 }
 
 TEST_F(SeriesRegions, OneFrameOrFlagOffActsOnTheCurrentFrameWithoutABox)
 {
-    GetSeriesHooks().appliesSelectionToRange = [] { return false; };
     RegionRect rect{0, 0, 2, 2};
     m_Series->SetCurrentIndex(7);
-    m_Series->NewRegionEllipse(4, 4, 2, 3);
+    m_Series->NewRegionEllipse(FrameScope::CurrentFrame, 4, 4, 2, 3);
     EXPECT_TRUE(Selected(7));
     EXPECT_FALSE(Selected(6));
-    m_Series->IntersectRegionRect(&rect);
+    m_Series->IntersectRegionRect(FrameScope::CurrentFrame, &rect);
     EXPECT_EQ(m_Shown.boxes, 0);
     EXPECT_TRUE(m_Shown.messages.isEmpty());
 
     QTemporaryDir other;
     auto single = LoadSeries(other, Textured(1, 6, 6));
     ASSERT_TRUE(single);
-    GetSeriesHooks().appliesSelectionToRange = [] { return true; };
-    single->NewRegionRect(&rect);
+    single->NewRegionRect(FrameScope::FrameRange, &rect);
     EXPECT_GT(single->GetFrame(0)->m_Region.GetPointCount(), 0);
     EXPECT_EQ(m_Shown.boxes, 0);
 }

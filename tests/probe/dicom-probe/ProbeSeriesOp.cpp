@@ -15,7 +15,6 @@
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"
-#include "series/SeriesHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,24 +39,35 @@ OperationParser Plain(void (CDicomSeries::*member)())
     };
 }
 
-OperationParser OneInt(void (CDicomSeries::*member)(int))
+// The probe applies every filter to the whole frame range.
+constexpr FrameScope kRange = FrameScope::FrameRange;
+
+OperationParser Filter(void (CDicomSeries::*member)(FrameScope))
+{
+    return [member](Parameters&, Operation& run) {
+        run = [member](CDicomSeries& s) { (s.*member)(kRange); };
+        return true;
+    };
+}
+
+OperationParser OneInt(void (CDicomSeries::*member)(FrameScope, int))
 {
     return [member](Parameters& p, Operation& run) {
         int a = 0;
         if (!p.Int(a))
             return false;
-        run = [member, a](CDicomSeries& s) { (s.*member)(a); };
+        run = [member, a](CDicomSeries& s) { (s.*member)(kRange, a); };
         return true;
     };
 }
 
-OperationParser TwoInts(void (CDicomSeries::*member)(int, int))
+OperationParser TwoInts(void (CDicomSeries::*member)(FrameScope, int, int))
 {
     return [member](Parameters& p, Operation& run) {
         int a = 0, b = 0;
         if (!p.Int(a) || !p.Int(b))
             return false;
-        run = [member, a, b](CDicomSeries& s) { (s.*member)(a, b); };
+        run = [member, a, b](CDicomSeries& s) { (s.*member)(kRange, a, b); };
         return true;
     };
 }
@@ -72,7 +82,7 @@ OperationParser KernelSet(bool forceSequence)
             return false;
         if (forceSequence)
             arguments->kernel.m_nCombine = ConvolutionKernel::kSequence;
-        run = [arguments](CDicomSeries& s) { s.SimpleMask(&arguments->kernel); };
+        run = [arguments](CDicomSeries& s) { s.SimpleMask(kRange, &arguments->kernel); };
         return true;
     };
 }
@@ -94,16 +104,16 @@ const std::map<std::string, std::pair<const char*, OperationParser>>& Operations
               run = [=](CDicomSeries& s) { s.CropFrames({x, y, x + w - 1, y + h - 1}); };
               return true;
           }}},
-        {"invert", {"", Plain(&CDicomSeries::InvertIntensity)}},
+        {"invert", {"", Filter(&CDicomSeries::InvertIntensity)}},
         {"undo", {"", Plain(&CDicomSeries::Undo)}},
         {"redo", {"", Plain(&CDicomSeries::Redo)}},
-        {"blur", {"", Plain(&CDicomSeries::Blur)}},
-        {"blur-more", {"", Plain(&CDicomSeries::BlurMore)}},
-        {"gaussian-blur", {"", Plain(&CDicomSeries::GaussianBlur)}},
-        {"sharpen", {"", Plain(&CDicomSeries::Sharpen)}},
-        {"sharpen-more", {"", Plain(&CDicomSeries::SharpenMore)}},
-        {"enhance-focus", {"", Plain(&CDicomSeries::EnhanceFocus)}},
-        {"laplacian-of-gaussian", {"", Plain(&CDicomSeries::LaplacianOfGaussian)}},
+        {"blur", {"", Filter(&CDicomSeries::Blur)}},
+        {"blur-more", {"", Filter(&CDicomSeries::BlurMore)}},
+        {"gaussian-blur", {"", Filter(&CDicomSeries::GaussianBlur)}},
+        {"sharpen", {"", Filter(&CDicomSeries::Sharpen)}},
+        {"sharpen-more", {"", Filter(&CDicomSeries::SharpenMore)}},
+        {"enhance-focus", {"", Filter(&CDicomSeries::EnhanceFocus)}},
+        {"laplacian-of-gaussian", {"", Filter(&CDicomSeries::LaplacianOfGaussian)}},
         // The filter command's names.
         {"mean", {"RADIUS", OneInt(&CDicomSeries::Smooth)}},
         {"local-averaging", {"RADIUS THRESHOLD", TwoInts(&CDicomSeries::LocalAverage)}},
@@ -113,7 +123,7 @@ const std::map<std::string, std::pair<const char*, OperationParser>>& Operations
               int radius = 0, amount = 0, threshold = 0;
               if (!p.Int(radius) || !p.Int(amount) || !p.Int(threshold))
                   return false;
-              run = [=](CDicomSeries& s) { s.UnsharpMask(radius, amount, threshold); };
+              run = [=](CDicomSeries& s) { s.UnsharpMask(kRange, radius, amount, threshold); };
               return true;
           }}},
         {"gaussian",
@@ -122,21 +132,21 @@ const std::map<std::string, std::pair<const char*, OperationParser>>& Operations
               double sigma = 0;
               if (!p.Double(sigma) || sigma != 1.0)
                   return false;
-              run = [](CDicomSeries& s) { s.GaussianBlur(); };
+              run = [](CDicomSeries& s) { s.GaussianBlur(kRange); };
               return true;
           }}},
         {"minimum", {"RADIUS", OneInt(&CDicomSeries::MinMask)}},
         {"median", {"RADIUS", OneInt(&CDicomSeries::MedianMask)}},
         {"maximum", {"RADIUS", OneInt(&CDicomSeries::MaxMask)}},
         {"dust-and-scratches", {"RADIUS THRESHOLD", TwoInts(&CDicomSeries::DustAndScratches)}},
-        {"laplacian", {"", Plain(&CDicomSeries::Laplacian)}},
-        {"kirsch", {"", Plain(&CDicomSeries::Kirsch)}},
-        {"sobel", {"", Plain(&CDicomSeries::Sobel)}},
-        {"prewitt", {"", Plain(&CDicomSeries::Prewitt)}},
-        {"laplacian-enhance", {"", Plain(&CDicomSeries::EnhanceEdgesLaplacian)}},
-        {"kirsch-enhance", {"", Plain(&CDicomSeries::EnhanceEdgesKirsch)}},
-        {"sobel-enhance", {"", Plain(&CDicomSeries::EnhanceEdgesSobel)}},
-        {"prewitt-enhance", {"", Plain(&CDicomSeries::EnhanceEdgesPrewitt)}},
+        {"laplacian", {"", Filter(&CDicomSeries::Laplacian)}},
+        {"kirsch", {"", Filter(&CDicomSeries::Kirsch)}},
+        {"sobel", {"", Filter(&CDicomSeries::Sobel)}},
+        {"prewitt", {"", Filter(&CDicomSeries::Prewitt)}},
+        {"laplacian-enhance", {"", Filter(&CDicomSeries::EnhanceEdgesLaplacian)}},
+        {"kirsch-enhance", {"", Filter(&CDicomSeries::EnhanceEdgesKirsch)}},
+        {"sobel-enhance", {"", Filter(&CDicomSeries::EnhanceEdgesSobel)}},
+        {"prewitt-enhance", {"", Filter(&CDicomSeries::EnhanceEdgesPrewitt)}},
         {"edge-enhance", {"AMOUNT-PERCENT", OneInt(&CDicomSeries::AdjustEdgeEnhancement)}},
         {"kernels", {probe::kKernelParameters, KernelSet(false)}},
         {"kernels-in-sequence", {probe::kKernelParameters, KernelSet(true)}},
@@ -175,8 +185,6 @@ int RunSeriesOp(const std::vector<std::string>& args)
     CDicomSeries& series = *loaded.front();
     series.m_FrameList.m_nRangeFirst = 0;
     series.m_FrameList.m_nRangeLast = series.GetFrameCount() - 1;
-    SeriesHooks& hooks = GetSeriesHooks();
-    hooks.appliesProcessingToRange = [] { return true; };
     for (const Operation& run : operations)
         run(series);
 
