@@ -8,6 +8,7 @@
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/ReportWindow.h"
 #include "dialogs/WaitBoxes.h"
+#include "inspect/MCDlgCompareFiles.h"
 #include "inspect/MCDlgDICOMHexViewer.h"
 #include "inspect/MCDlgHexViewer.h"
 #include "pixel/DicomFile.h"
@@ -274,6 +275,10 @@ void COrvekDicomApp::RegisterCommands()
     table.SetHandler(cmd::FileOpenFile, [this] { OnFileOpen(); });
     table.SetHandler(cmd::FileOpenAllInDicomDir, [this] { OnFileOpenAllInDicomDir(); });
     table.SetHandler(cmd::HelpAbout, [this] { OnAppAbout(); });
+    table.SetHandler(cmd::UtilitiesCompareFiles, [frame] {
+        MCDlgCompareFiles dialog(frame);
+        RunModalDialog(dialog);
+    });
     table.SetHandler(cmd::UtilitiesDicomHexViewer, [frame] {
         MCDlgHexViewer dialog(frame);
         RunModalDialog(dialog);

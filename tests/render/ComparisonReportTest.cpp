@@ -2,6 +2,7 @@
 // its golden, its rows against the dcmdump listings of both files, texts of the program escaped,
 // values as character references, and a page that could not be written whole leaving the target
 // as it was.
+#include "DcmdumpListing.h"
 #include "TestSupport.h"
 
 #include "dicom/TagListComparison.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,29 +61,13 @@ TEST(ComparisonReport, PageOfTheFixturesEqualsItsGolden)
     EXPECT_EQ(page.count('\n'), page.count("\r\n"));
 }
 
-// The top-level tags of a dcmdump listing with their lengths ("u/l" for undefined).
-std::map<QString, QString> DcmdumpTopLevel(const QString& path)
-{
-    QProcess dump;
-    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("+L"), path});
-    dump.waitForFinished(30000);
-    std::map<QString, QString> tags;
-    static const QRegularExpression line(QStringLiteral(R"(^\(([0-9a-f]{4}),([0-9a-f]{4})\) .*# +(\d+|u/l),)"));
-    for (const QByteArray& text : dump.readAllStandardOutput().split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
-        if (match.hasMatch() && match.captured(1) != QLatin1String("fffe"))
-            tags[(match.captured(1) + QLatin1Char(',') + match.captured(2)).toUpper()] = match.captured(3);
-    }
-    return tags;
-}
-
 TEST(ComparisonReport, RowsAreTheMergedTagsOfBothDcmdumpListings)
 {
     REQUIRE_TOOLS("dcmdump");
     LoadedPair files;
     ASSERT_TRUE(files.loaded);
-    const std::map<QString, QString> left = DcmdumpTopLevel(Fixture("left.dcm"));
-    const std::map<QString, QString> right = DcmdumpTopLevel(Fixture("right.dcm"));
+    const std::map<QString, QString> left = testsupport::DcmdumpTopLevel(Fixture("left.dcm"));
+    const std::map<QString, QString> right = testsupport::DcmdumpTopLevel(Fixture("right.dcm"));
     ASSERT_FALSE(left.empty());
     std::set<QString> merged;
     for (const auto& [tag, length] : left)
