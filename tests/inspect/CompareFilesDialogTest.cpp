@@ -69,14 +69,32 @@ QStringList ComboEntries(const QComboBox& combo)
     return entries;
 }
 
+// Profile values in memory for one test: parallel test processes share nothing through it.
+class MemoryProfile : public MCAppServices {
+public:
+    QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue) override
+    {
+        const auto found = values.find(section + QLatin1Char('/') + key);
+        return found == values.end() ? defaultValue : found->second;
+    }
+    bool WriteProfileString(const QString& section, const QString& key, const QString& value) override
+    {
+        if (value.isNull())
+            values.erase(section + QLatin1Char('/') + key);
+        else
+            values[section + QLatin1Char('/') + key] = value;
+        return true;
+    }
+    std::map<QString, QString> values;
+};
+
 class CompareFilesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const QString& section : {kLeftSection, kRightSection})
-            for (int slot = 1; slot <= 8; ++slot)
-                AppServices().WriteProfileString(section, QStringLiteral("URL%1").arg(slot), QString());
-    }
+    void SetUp() override { m_pPrevious = SetAppServices(&profile); }
+    void TearDown() override { SetAppServices(m_pPrevious); }
+    MemoryProfile profile;
+    MCAppServices* m_pPrevious = nullptr;
+
     // Chooses the path in the box as the user does (the entry added when missing).
     static void Choose(MCDropFilesCombo& combo, const QString& path)
     {
