@@ -13,6 +13,14 @@
 #include <type_traits>
 #include <utility>
 
+// Tells GCC that a loop's iterations are independent; clang has no pragma of the same meaning,
+// so it builds these loops as written.
+#if defined(__clang__)
+#define ORVEK_IVDEP
+#else
+#define ORVEK_IVDEP _Pragma("GCC ivdep")
+#endif
+
 namespace filtering {
 
 namespace {
@@ -251,7 +259,7 @@ template <int H, typename T>
                                                T* __restrict s1, T* __restrict s2, T* __restrict s3, T* __restrict s4,
                                                size_t count)
 {
-#pragma GCC ivdep  // more pointers than the compiler checks for overlap; the row's own are apart
+ORVEK_IVDEP  // more pointers than the compiler checks for overlap; the row's own are apart
     for (size_t e = 0; e < count; ++e) {
         T v[H];
         for (int i = 0; i < H; ++i)
@@ -281,7 +289,7 @@ template <int H, typename T>
                                                 const T* __restrict s3, const T* __restrict s4, T* __restrict out,
                                                 size_t first, size_t end, size_t step, T lo, T hi)
 {
-#pragma GCC ivdep  // as in SortColumns
+ORVEK_IVDEP  // as in SortColumns
     for (size_t e = first; e < end; ++e)
         out[e] = std::min(std::max(WindowAt<H, 5>(s0, s1, s2, s3, s4, e - 2 * step, step), lo), hi);
 }

@@ -44,7 +44,8 @@ QString UltrasoundUnitName(int code);
 // (x, 0)-(x, height - 1).
 void ComputeCrossLines(int width, int height, int x, int y, CLineSegment& row, CLineSegment& column);
 
-class CDicomSeries : public CDicomAnnotation {
+// Final: the series is deleted as itself, never through its annotation base.
+class CDicomSeries final : public CDicomAnnotation {
 public:
     CDicomSeries();
     // A scout series of one loaded file (ownership passes; empty for null or a file without
