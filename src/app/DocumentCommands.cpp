@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 
+#include "app/FileHeaderCommand.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/DicomSeries.h"
@@ -7,6 +8,8 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/UserOptions.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -97,6 +100,10 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
 
     table.SetHandler(cmd::EditUndo, [doc] { doc->OnEditUndo(); }, enabledWhen([doc] { return doc->CanUndo(); }));
     table.SetHandler(cmd::EditRedo, [doc] { doc->OnEditRedo(); }, enabledWhen([doc] { return doc->CanRedo(); }));
+
+    table.SetHandler(cmd::ViewFileHeader,
+                     [doc] { OpenFileHeader(*doc, QGuiApplication::keyboardModifiers() & Qt::ControlModifier); },
+                     enabledWhen([doc] { return doc->GetCurrentSeries() != nullptr; }));
 
     table.SetHandler(cmd::FileRevert, [doc] { doc->OnFileRevert(); },
                      enabledWhen([doc] { return doc->GetSeriesAtCurrentIndex() != nullptr; }));

@@ -34,3 +34,13 @@ bool WriteHeaderTextFile(const CDicomHeader& header, const QString& path)
     }
     return file.commit();
 }
+
+QString ProposedHeaderTextName(const QString& name, const QString& fallback)
+{
+    QString base = name.section(QLatin1Char('.'), 0, 0);
+    if (base.isEmpty())
+        base = name;
+    if (base.isEmpty())
+        base = fallback;
+    return base + QStringLiteral("-Header.txt");
+}

@@ -13,3 +13,7 @@ QByteArray HeaderTextBytes(const CDicomHeader& header);
 // Writes the export to path through a temporary file renamed over it, so a failed write
 // leaves an existing file as it was; false when the file could not be written.
 bool WriteHeaderTextFile(const CDicomHeader& header, const QString& path);
+
+// The file name the export proposes: "%s-Header.txt" of the name before its first '.' (the
+// whole name when that part is empty, then the fallback when the name is empty too).
+QString ProposedHeaderTextName(const QString& name, const QString& fallback = QString());

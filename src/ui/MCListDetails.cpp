@@ -1,6 +1,6 @@
 #include "ui/MCListDetails.h"
 
-#include "ui/TagNumberText.h"
+#include "dicom/TagEditRules.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -3,6 +3,7 @@
 // and the palette menu items.
 #include "RecordingPrompter.h"
 
+#include "dicom/TagEditRules.h"
 #include "pixel/BuiltinPalettes.h"
 #include "ui/AppServices.h"
 #include "ui/MCColorButton.h"
@@ -11,7 +12,6 @@
 #include "ui/MCListDetails.h"
 #include "ui/MCPaletteMenuItem.h"
 #include "ui/MCSliderButton.h"
-#include "ui/TagNumberText.h"
 
 #include <QColorDialog>
 #include <QMenu>

@@ -1,5 +1,6 @@
 #pragma once
-// A prompter for tests: records every message, answers file questions from a queue and runs
+// A prompter for tests: records every message, answers file questions from a queue (save
+// dialogs with saveAs) and runs
 // nested dialogs through a handler instead of an event loop.
 #include "ui/MCPrompter.h"
 
@@ -20,12 +21,20 @@ public:
         filters << filter;
         return files.isEmpty() ? QString() : files.takeFirst();
     }
+    QString SaveFileName(QWidget*, const QString& filter, const QString& proposed) override
+    {
+        filters << filter;
+        proposals << proposed;
+        return saveAs;
+    }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : IDCANCEL; }
 
     QStringList messages;
     std::vector<MessageIcon> icons;
     QStringList files;
     QStringList filters;
+    QString saveAs;        // the answer to every save dialog
+    QStringList proposals; // the names the save dialogs proposed
     int answer = IDOK;
     std::function<int(QDialog&)> modal;
 };

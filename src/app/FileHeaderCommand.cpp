@@ -1,0 +1,25 @@
+#include "app/FileHeaderCommand.h"
+
+#include "app/OrvekDicomDoc.h"
+#include "series/DicomFrame.h"
+#include "series/DicomSeries.h"
+#include "tags/CDlgDicomHeader.h"
+#include "ui/AppServices.h"
+#include "ui/MCPrompter.h"
+
+void OpenFileHeader(COrvekDicomDoc& document, bool controlHeld)
+{
+    CDicomSeries* series = document.GetSeriesAtCurrentIndex();
+    if (!series)
+        return;
+    QWidget* parent = AppServices().MainWindow();
+    if (controlHeld) {
+        // The editable form; it shows the view mode until the dialog's editing mode exists.
+        CDlgDicomHeader header(CDlgDicomHeader::kFileHeaderHelpId, series, 1, parent);
+        RunModalDialog(header);
+        return;
+    }
+    const CDicomFrame* frame = series->GetCurrentFrame();
+    CDlgDicomHeader header(frame ? frame->m_pFile : nullptr, parent);
+    RunModalDialog(header);
+}

@@ -1,0 +1,259 @@
+#include "tags/CDlgDicomHeader.h"
+
+#include "dicom/DicomTag.h"
+#include "dicom/HeaderTextExport.h"
+#include "dicom/PathText.h"
+#include "pixel/DicomFile.h"
+#include "series/DicomDirRecords.h"
+#include "series/DicomSeries.h"
+#include "tags/CDlgSequence.h"
+#include "tags/ElementListView.h"
+#include "ui/AppServices.h"
+#include "ui/DialogTemplate.h"
+#include "ui/MCPrompter.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr std::array<int, 6> kColumnWidths = {60, 60, 230, 40, 80, 250};
+constexpr int kPickedValueLength = 511;
+
+std::unique_ptr<CDicomFile> CopyOfCurrentFile(const CDicomSeries* series)
+{
+    const CDicomFile* file = series ? series->GetCurrentFile() : nullptr;
+    return file ? std::make_unique<CDicomFile>(file) : nullptr;
+}
+
+QString Spaced(QString name)
+{
+    return name.replace(QLatin1Char('^'), QLatin1Char(' '));
+}
+
+} // namespace
+
+CDlgDicomHeader::CDlgDicomHeader(int helpId, const CDicomSeries* series, int applyToAllFiles, QWidget* parent)
+    : MCInitDialog(parent), m_nHelpId(helpId), m_pSeries(series), m_bApplyToAllFiles(applyToAllFiles),
+      m_bOnDemand(series && series->m_bOnDemand), m_pOwnedWork(CopyOfCurrentFile(series)),
+      m_pOwnedOrig(CopyOfCurrentFile(series))
+{
+    m_pWorkFile = m_pOwnedWork.get();
+    m_pOrigFile = m_pOwnedOrig.get();
+    Build();
+}
+
+CDlgDicomHeader::CDlgDicomHeader(CDicomFile* file, QWidget* parent)
+    : MCInitDialog(parent), m_nHelpId(kFileHeaderHelpId), m_pWorkFile(file), m_pOrigFile(file)
+{
+    Build();
+}
+
+CDlgDicomHeader::~CDlgDicomHeader() = default;
+
+void CDlgDicomHeader::Build()
+{
+    MCDialogTemplate layout(*this, kTemplateId, QStringLiteral("DICOM Tags"), 512, 334);
+    m_pTabs = layout.Add<QTabBar>(kTabId, 5, 5, 500, 19);
+    for (const char* title : {"All", "Patient", "Study", "Physician", "Image"})
+        m_pTabs->addTab(QString::fromLatin1(title));
+    m_pList = layout.Add<QTreeWidget>(kListId, 5, 23, 500, 260);
+    auto* frame = layout.Add<QFrame>(0, 5, 287, 500, 20);
+    frame->setFrameShape(QFrame::Box);
+    frame->lower();
+    for (int x : {106, 206}) {
+        auto* separator = layout.Add<QFrame>(0, x, 287, 1, 20);
+        separator->setFrameShape(QFrame::VLine);
+    }
+    m_pHideZero = layout.Add<QCheckBox>(kHideZeroId, 10, 293, 85, 10, QStringLiteral("Hide zero length fields"));
+    m_pHidePrivate = layout.Add<QCheckBox>(kHidePrivateId, 124, 293, 82, 10, QStringLiteral("Hide private fields"));
+    const struct {
+        int id;
+        int x, y, width;
+        const char* text;
+    } buttons[] = {
+        {kEditTagId, 269, 290, 54, "Edit Tag..."},     {kDeleteTagId, 326, 290, 54, "Delete Tag"},
+        {kInsertTagId, 383, 290, 54, "Insert Tag..."}, {kUidGeneratorId, 440, 290, 60, "UID Generator..."},
+        {IDOK, 262, 313, 54, "OK"},                    {IDCANCEL, 319, 313, 54, "Cancel"},
+        {kExportId, 376, 313, 71, "Export to text file..."}, {kHelpId, 451, 313, 54, "Help..."},
+    };
+    for (const auto& b : buttons)
+        layout.Add<QPushButton>(b.id, b.x, b.y, b.width, 14, QString::fromLatin1(b.text))->setAutoDefault(false);
+    Button(IDOK)->setDefault(true);
+    connect(Button(IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button(kExportId), &QPushButton::clicked, this, &CDlgDicomHeader::ExportHeaderToText);
+    connect(Button(kHelpId), &QPushButton::clicked, this, [this] {
+        AppServices().HtmlHelp(m_nHelpId);
+        m_pList->setFocus();
+    });
+    connect(m_pTabs, &QTabBar::currentChanged, this, &CDlgDicomHeader::SelectTab);
+    connect(m_pHideZero, &QCheckBox::clicked, this, &CDlgDicomHeader::OnBnClickedHideFields);
+    connect(m_pHidePrivate, &QCheckBox::clicked, this, &CDlgDicomHeader::OnBnClickedHideFields);
+    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgDicomHeader::OnDblClkTagList);
+}
+
+QPushButton* CDlgDicomHeader::Button(int id) const
+{
+    return findChild<QPushButton*>(ControlName(id), Qt::FindDirectChildrenOnly);
+}
+
+QString CDlgDicomHeader::Caption() const
+{
+    if (m_pSeries) {
+        // The series' DICOMDIR record names it; a series opened without a DICOMDIR has none,
+        // and its file names it instead.
+        if (const CDicomDirSeries* record = m_pSeries->m_DicomDir.GetCurrentSeries())
+            return QStringLiteral("%1 (%2)").arg(Spaced(record->GetPatientName()), record->GetSeriesDescription());
+        return QStringLiteral("%1 (%2)").arg(Spaced(m_pWorkFile->GetPatientName()), m_pWorkFile->GetSeriesDescription());
+    }
+    return QStringLiteral("%1 (%2)").arg(Spaced(m_pWorkFile->GetPatientName()), m_pWorkFile->GetFilePath());
+}
+
+bool CDlgDicomHeader::OnInitDialog()
+{
+    SetupElementColumns(m_pList, kColumnWidths);
+    m_pList->setSelectionMode(m_bEditable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_pTabs->setCurrentIndex(0);
+    if (m_pWorkFile) {
+        FillTagList();
+        setWindowTitle(Caption());
+        m_strCharset = m_pWorkFile->GetSpecificCharacterSet();
+    }
+    m_pList->setFocus();
+    if (m_bEditable) {
+        Button(kEditTagId)->setEnabled(false);
+        Button(kDeleteTagId)->setEnabled(false);
+    } else {
+        for (int id : {kEditTagId, kInsertTagId, kDeleteTagId, kUidGeneratorId})
+            Button(id)->hide();
+    }
+    if (!m_pWorkFile) {
+        const QRect place = Button(kExportId)->geometry();
+        Button(kExportId)->hide();
+        QPushButton* help = Button(kHelpId);
+        help->move(place.topLeft());
+    }
+    return true;
+}
+
+void CDlgDicomHeader::FillTagList()
+{
+    m_pList->clear();
+    if (!m_pWorkFile)
+        return;
+    const ElementFilter filter{HeaderTab(m_nTab), m_bHideZeroLength != 0, m_bHidePrivate != 0};
+    const std::vector<ElementRow> rows = BuildHeaderRows(*m_pWorkFile, filter);
+    m_pList->setUpdatesEnabled(false);
+    FillElementList(m_pList, rows, ReadOnlyRowLook);
+    m_pList->setUpdatesEnabled(true);
+    if (m_nPickedGroup < 0 || m_nPickedElement < 0)
+        return;
+    for (int row = 0; row < m_pList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_pList->topLevelItem(row);
+        const auto tag = ItemTag(item);
+        if (tag && tag->first == m_nPickedGroup && tag->second == m_nPickedElement) {
+            m_pList->setCurrentItem(item);
+            item->setSelected(true);
+            m_pList->scrollToItem(item);
+            break;
+        }
+    }
+}
+
+void CDlgDicomHeader::SelectTab(int tab)
+{
+    if (tab < 0 || tab > 4)
+        return;
+    m_nTab = tab;
+    if (m_pTabs->currentIndex() != tab) {
+        const QSignalBlocker quiet(m_pTabs);
+        m_pTabs->setCurrentIndex(tab);
+    }
+    if (m_pWorkFile)
+        FillTagList();
+    m_pList->setFocus();
+}
+
+void CDlgDicomHeader::OnBnClickedHideFields()
+{
+    m_bHideZeroLength = m_pHideZero->isChecked() ? 1 : 0;
+    m_bHidePrivate = m_pHidePrivate->isChecked() ? 1 : 0;
+    FillTagList();
+    m_pList->setFocus();
+}
+
+void CDlgDicomHeader::OnDblClkTagList()
+{
+    if (!m_pWorkFile)
+        return;
+    const auto tag = ItemTag(FirstSelectedItem(m_pList));
+    if (!tag)
+        return;
+    CDicomTag* element = m_pWorkFile->FindTag(tag->first, tag->second);
+    if (m_bEditable || !element)
+        return; // the editing mode edits the element instead
+    const ElementViewer viewer = ChooseElementViewer(*element, m_pWorkFile->m_bExplicitVR, true);
+    switch (viewer) {
+    case ElementViewer::EmptySequence:
+        Prompter().MessageBox(this, QStringLiteral("The sequence is empty    "), MessageIcon::None, MessageButtons::Ok);
+        break;
+    case ElementViewer::Sequence: {
+        CDlgSequence sequence(m_nHelpId, m_pWorkFile, m_pWorkFile->GetSpecificCharacterSet(), 0, this);
+        sequence.m_pSequence = element;
+        sequence.ReloadItems();
+        RunModalDialog(sequence);
+        break;
+    }
+    case ElementViewer::Bytes:
+    case ElementViewer::Numbers:
+    case ElementViewer::Nothing:
+        OpenValueViewer(viewer, *element, m_nHelpId, this);
+        break;
+    }
+}
+
+void CDlgDicomHeader::accept()
+{
+    if (QTreeWidgetItem* item = FirstSelectedItem(m_pList)) {
+        m_strPickedValue = item->text(kValueColumn).left(kPickedValueLength);
+        if (const auto tag = ItemTag(item)) {
+            m_nPickedGroup = tag->first;
+            m_nPickedElement = tag->second;
+        }
+    }
+    MCInitDialog::accept();
+}
+
+void CDlgDicomHeader::ExportHeaderToText()
+{
+    if (!m_pWorkFile)
+        return;
+    QString name;
+    QString folder;
+    QString fallback;
+    if (m_pSeries) {
+        const QString seriesFolder = m_pSeries->GetFolder();
+        // A folder's text ends in '/': its name is its last component.
+        QString trimmed = seriesFolder;
+        while (trimmed.endsWith(QLatin1Char('/')) && trimmed.size() > 1)
+            trimmed.chop(1);
+        name = GetPathFileName(trimmed);
+        folder = GetPathDirectory(seriesFolder);
+        fallback = seriesFolder;
+    } else {
+        name = m_pWorkFile->GetFileName();
+        folder = m_pWorkFile->GetDirectory();
+    }
+    const QString path = Prompter().SaveFileName(AppServices().MainWindow() ? AppServices().MainWindow() : this,
+                                                 QStringLiteral("Text Files (*.txt)|*.txt||"),
+                                                 folder + ProposedHeaderTextName(name, fallback));
+    if (path.isEmpty())
+        return;
+    if (!WriteHeaderTextFile(*m_pWorkFile, path))
+        ShowStopMessage(this, QStringLiteral("The file could not be created    "));
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the header and editor tests share: a prompter that records the modal dialogs it was
+// asked to run, and small data sets.
+#include "../dicom/DataSetBuilder.h"
+#include "RecordingPrompter.h"
+
+#include "pixel/DicomFile.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace tagstest {
+
+class Prompter : public RecordingPrompter {
+public:
+    int RunModal(QDialog& dialog) override
+    {
+        opened << dialog.objectName();
+        return RecordingPrompter::RunModal(dialog);
+    }
+    QStringList opened; // "dlg<template>" of every dialog run
+};
+
+// A file with one element of each kind the header list tells apart.
+inline std::unique_ptr<CDicomFile> MixedFile()
+{
+    using namespace testdata;
+    auto file = std::make_unique<CDicomFile>();
+    Fill(*file, {
+        Element(0x0008, 0x0000, "UL", Numbers<uint32_t>({40})),
+        Text(0x0008, 0x0005, "CS", "ISO_IR 100"),
+        Text(0x0008, 0x0008, "CS", "ORIGINAL"),
+        Text(0x0008, 0x0050, "SH", "ACC1"),
+        Sequence(0x0008, 0x1115, {}),
+        Sequence(0x0008, 0x1140, {Item({Text(0x0008, 0x1150, "UI", "1.23")}),
+                                  Item({Text(0x0008, 0x0005, "CS", "ISO_IR 100"), Text(0x0010, 0x0010, "PN", "M\xFCller"),
+                                        Sequence(0x0040, 0xA730, {Item({Text(0x0040, 0xA160, "UT", "deep")})})})}),
+        Text(0x0009, 0x0010, "LO", "PRIVATE"),
+        Text(0x0010, 0x0010, "PN", "Doe^John"),
+        Element(0x0010, 0x0030, "DA", QByteArray()),
+        Text(0x0018, 0x0050, "DS", "1.0\\2.5\\-3"),
+        Element(0x0028, 0x0010, "US", Numbers<uint16_t>({64, 65535})),
+        Text(0x0029, 0x1010, "OB", "ab"),
+        Text(0x0029, 0x1011, "", "xy"),
+    });
+    return file;
+}
+
+} // namespace tagstest
