@@ -35,11 +35,13 @@ cmake -S tests/series/tsan -B build/tsan -G Ninja
 phase tsan-build cmake --build build/tsan -j "$jobs"
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" phase tsan-run build/tsan/test_series_tsan
 
-# The four fuzz targets with libFuzzer: short fixed runs (a fixed seed, so a run can be
-# repeated) that must end without a finding. The reader is seeded with the reader fixtures, the
-# frame decoders with the codec fixtures, the picture loaders with small TIFF and JPEG 2000
-# files, and the writer's round trip with both kinds of DICOM fixture. Needs clang: without it
-# the runs are skipped with a message, and with CI=true that is a failure.
+# The seven fuzz targets with libFuzzer: short fixed runs (a fixed seed, so a run can be
+# repeated) that must end without a finding, each within 1 GB (an input that makes the loader
+# allocate gigabytes is a finding). The reader is seeded with the reader fixtures, the frame
+# decoders with the codec fixtures, the picture loaders with small TIFF and JPEG 2000 files,
+# the writer's round trip and the series folder with both kinds of DICOM fixture, the DICOMDIR
+# reader with the DICOMDIR fixtures and the settings readers with their own seeds. Needs clang:
+# without it the runs are skipped with a message, and with CI=true that is a failure.
 ci=${CI:-}
 if ! command -v clang++ >/dev/null 2>&1; then
     if [[ ${ci,,} == true || $ci == 1 ]]; then
@@ -50,24 +52,34 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 0
 fi
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-phase fuzz-build cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip
+phase fuzz-build cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip \
+    fuzz_dicomdir fuzz_series_folder fuzz_settings
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
-mkdir -p "$fuzz_work/reader" "$fuzz_work/decode" "$fuzz_work/picture" "$fuzz_work/round-trip"
+mkdir -p "$fuzz_work/reader" "$fuzz_work/decode" "$fuzz_work/picture" "$fuzz_work/round-trip" \
+    "$fuzz_work/dicomdir" "$fuzz_work/series-folder" "$fuzz_work/settings" "$fuzz_work/dicomdir-seeds"
 bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
 bash tests/data/make_codec_fixtures.sh "$fuzz_work/decode-seeds"
 find "$fuzz_work/decode-seeds" -type f ! -name '*.dcm' -delete
 bash tests/fuzz/make_picture_seeds.sh "$fuzz_work/picture-seeds"
+bash tests/data/make_dicomdir_fixtures.sh "$fuzz_work/dicomdir-fixtures"
+find "$fuzz_work/dicomdir-fixtures" -name DICOMDIR | while read -r dir; do
+    cp "$dir" "$fuzz_work/dicomdir-seeds/$(basename "$(dirname "$dir")")"
+done
+bash tests/fuzz/make_settings_seeds.sh "$fuzz_work/settings-seeds"
 fuzz() {
     local target=$1
     shift
     echo "fuzzing $target"
-    phase "$target" "build/fuzz/$target" -seed=1 -rss_limit_mb=4096 -timeout=60 "$@"
+    phase "$target" "build/fuzz/$target" -seed=1 -rss_limit_mb=1024 -timeout=60 "$@"
 }
 fuzz fuzz_reader -runs=20000 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
 fuzz fuzz_decode -runs=3000 "$fuzz_work/decode" "$fuzz_work/decode-seeds"
 fuzz fuzz_picture -runs=20000 "$fuzz_work/picture" "$fuzz_work/picture-seeds"
 fuzz fuzz_round_trip -runs=10000 "$fuzz_work/round-trip" "$fuzz_work/reader-seeds" "$fuzz_work/decode-seeds"
+fuzz fuzz_dicomdir -runs=1500 "$fuzz_work/dicomdir" "$fuzz_work/dicomdir-seeds"
+fuzz fuzz_series_folder -runs=2000 "$fuzz_work/series-folder" "$fuzz_work/reader-seeds" "$fuzz_work/decode-seeds"
+fuzz fuzz_settings -runs=5000 "$fuzz_work/settings" "$fuzz_work/settings-seeds"
 echo "every fuzz run ended without a finding"
 echo "total: $SECONDS s wall; CPU time (user, system) of this script, then of every process it ran:"
 times
