@@ -1,7 +1,9 @@
 // Series over the 300-file 512 x 512 16-bit CT series (make_ct_series.py), each measured against
 // a baseline in the same run:
 //   whole load (every frame decoded, range and window found) <= 1.5 x plain reads of the same
-//   files' bytes, on 8 or more cores; its peak heap <= decoded size + largest file + 64 MiB;
+//   files' bytes, on 8 or more cores, and the tighter target <= 1.3 x; its peak heap <= decoded
+//   size + largest file + 64 MiB; the memory the loaded series holds <= 1.05 x its decoded size
+//   + 16 MiB;
 //   on-demand open plus the display bitmap of the first frame <= 2 x header-only loads of the
 //   same files;
 //   building the coronal and sagittal volumes >= 5 x faster on 8 threads than on one.
@@ -10,6 +12,7 @@
 #include "PlainReads.h"
 
 #include "dicom/DicomHeader.h"
+#include "pixel/FrameBufferPool.h"
 #include "pixel/MCImage.h"
 #include "series/DicomSeries.h"
 
@@ -54,7 +57,7 @@ void BM_SeriesWholeLoad(benchmark::State& state)
         loaded->LoadFiles(paths);
         frames = loaded->GetFrameCount();
     }, [&] { PlainPassSeconds(series.files, SIZE_MAX); }, [&] { loaded.reset(); }, loadSeconds, plainSeconds);
-    int64_t peak = 0;
+    int64_t peak = 0, held = 0;
     uint64_t decoded = 0;
     {
         HeapAccounting accounting;
@@ -63,6 +66,7 @@ void BM_SeriesWholeLoad(benchmark::State& state)
         CDicomSeries loaded;
         loaded.LoadFiles(paths);
         peak = g_Peak.load() - before;
+        held = g_InUse.load() - before + int64_t(FrameBufferPool::ResidentBytes());
         for (int i = 0; i < loaded.GetFrameCount(); ++i)
             if (const MCImage* image = loaded.GetFrameImage(i))
                 decoded += uint64_t(image->m_nBufferSize);
@@ -73,9 +77,13 @@ void BM_SeriesWholeLoad(benchmark::State& state)
     state.counters["cores"] = Cores();
     state.counters["time_vs_plain_read"] = ratio;
     state.counters["time_target_met"] = Cores() < 8 || ratio <= 1.5 ? 1 : 0;
+    state.counters["time_target_1_3_met"] = Cores() < 8 || ratio <= 1.3 ? 1 : 0;
     state.counters["peak_MiB"] = double(peak) / kMiB;
     state.counters["decoded_MiB"] = double(decoded) / kMiB;
     state.counters["memory_target_met"] = double(peak) <= allowance ? 1 : 0;
+    state.counters["held_MiB"] = double(held) / kMiB;
+    state.counters["held_vs_decoded"] = decoded ? double(held) / double(decoded) : 0;
+    state.counters["held_target_met"] = double(held) <= 1.05 * double(decoded) + 16 * kMiB ? 1 : 0;
 }
 
 void BM_SeriesOnDemandOpen(benchmark::State& state)

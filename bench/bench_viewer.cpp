@@ -3,7 +3,9 @@
 //   start-up with -a until the first tile is painted, as a process of its own, against the
 //   header-only loads of the same files plus the start of an empty Qt widget program measured
 //   in the same run: at most twice that (also reported: the full load of the series alone,
-//   where most of the start-up goes);
+//   where most of the start-up goes); against the start-up on one file of the series (in its
+//   own folder, no DICOMDIR): at most 40 ms more; its page faults until that paint: at most
+//   15,000 (medians of the iterations);
 //   paging through all 300 frames with the arrow key, each frame painted: at least 60 frames a
 //   second;
 //   closing 200 series of 60 small slices opened with -a from one DICOMDIR (made on first use by
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -35,12 +38,20 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 std::string g_strSelf;  // this program, for the measured child processes
 
 using Clock = std::chrono::steady_clock;
+
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 double SecondsSince(Clock::time_point start)
 {
@@ -96,10 +107,13 @@ std::unique_ptr<COrvekDicomApp> StartViewer(const QString& folder, const QTempor
 }
 
 // A child tells the time of its first paint on the steady clock, which processes share, so the
-// time from the spawn to the paint leaves out the exit.
+// time from the spawn to the paint leaves out the exit, and the page faults it took until then.
 void PrintPaintedTime()
 {
-    std::printf("%lld\n", static_cast<long long>(Clock::now().time_since_epoch().count()));
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%lld %ld\n", static_cast<long long>(Clock::now().time_since_epoch().count()),
+                usage.ru_minflt + usage.ru_majflt);
     std::fflush(stdout);
 }
 
@@ -111,6 +125,24 @@ int RunViewerChild(const char* folder)
     if (!viewer || viewer->Document()->GetSeriesCount() != 1)
         return 1;
     viewer->MainFrame()->ActiveView()->repaint();
+    PrintPaintedTime();
+    return 0;
+}
+
+// Child process: the viewer's start-up on one file (in the file's folder) until its first tile
+// is painted.
+int RunOneFileChild(const char* path)
+{
+    QTemporaryDir scratch;
+    setenv("XDG_DATA_HOME", qPrintable(scratch.filePath(QStringLiteral("data"))), 1);
+    const QFileInfo file(QString::fromLocal8Bit(path));
+    QDir::setCurrent(file.absolutePath());
+    COrvekDicomApp viewer;
+    COrvekDicomApp::StartOptions options;
+    options.settingsFile = scratch.filePath(QStringLiteral("settings.ini"));
+    if (!viewer.InitInstance({file.fileName()}, options) || viewer.Document()->GetSeriesCount() != 1)
+        return 1;
+    viewer.MainFrame()->ActiveView()->repaint();
     PrintPaintedTime();
     return 0;
 }
@@ -127,14 +159,17 @@ int RunEmptyChild()
     return 0;
 }
 
-// Seconds from the spawn of the child to its first paint.
-double TimeChild(const std::string& arguments, bool* ok)
+// Seconds from the spawn of the child to its first paint, and its page faults until then.
+double TimeChild(const std::string& arguments, bool* ok, long* faults = nullptr)
 {
     const std::string command = "'" + g_strSelf + "' " + arguments + " 2>/dev/null";
     const Clock::time_point start = Clock::now();
     FILE* child = popen(command.c_str(), "r");
     long long painted = 0;
-    const bool read = child && std::fscanf(child, "%lld", &painted) == 1;
+    long childFaults = 0;
+    const bool read = child && std::fscanf(child, "%lld %ld", &painted, &childFaults) == 2;
+    if (faults)
+        *faults = childFaults;
     const bool ended = child && pclose(child) == 0;
     *ok = read && ended && *ok;
     return std::chrono::duration<double>(Clock::time_point(Clock::duration(painted)) - start).count();
@@ -150,10 +185,16 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
     for (const std::string& file : files)
         paths << QString::fromStdString(file);
     double viewer = 0, baseline = 0, seriesLoads = 0;
+    std::vector<double> startups, oneFiles, faults;
+    const std::string oneFile = folder + "/CT/" + std::filesystem::path(files.front()).stem().string();
     bool ok = true;
     for (auto _ : state) {
-        const double startup = TimeChild("--viewer '" + folder + "'", &ok);
+        long childFaults = 0;
+        const double startup = TimeChild("--viewer '" + folder + "'", &ok, &childFaults);
         const double empty = TimeChild("--empty", &ok);
+        startups.push_back(startup);
+        faults.push_back(double(childFaults));
+        oneFiles.push_back(TimeChild("--viewer-file '" + oneFile + "'", &ok));
         const Clock::time_point start = Clock::now();
         for (const std::string& file : files) {
             CDicomFile header;
@@ -176,8 +217,14 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
     state.counters["series_load_ms"] = 1000 * seriesLoads / double(state.iterations());
     state.counters["ratio"] = viewer / baseline;
     state.counters["target_met"] = viewer <= 2 * baseline ? 1 : 0;
+    const double extra = MedianOf(startups) - MedianOf(oneFiles);
+    state.counters["one_file_ms"] = 1000 * MedianOf(oneFiles);
+    state.counters["extra_vs_one_file_ms"] = 1000 * extra;
+    state.counters["extra_target_met"] = extra <= 0.040 ? 1 : 0;
+    state.counters["page_faults"] = MedianOf(faults);
+    state.counters["faults_target_met"] = MedianOf(faults) <= 15000 ? 1 : 0;
 }
-BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_PageAllFrames(benchmark::State& state)
 {
@@ -267,9 +314,7 @@ void BM_CloseManySeries(benchmark::State& state)
         }
         state.SetIterationTime(closeAll.back() + closeProgram.back());
     }
-    std::sort(closeAll.begin(), closeAll.end());
-    std::sort(closeProgram.begin(), closeProgram.end());
-    const double all = closeAll[closeAll.size() / 2], program = closeProgram[closeProgram.size() / 2];
+    const double all = MedianOf(closeAll), program = MedianOf(closeProgram);
     state.counters["series"] = series;
     state.counters["close_all_ms"] = 1000 * all;
     state.counters["close_program_ms"] = 1000 * program;
@@ -287,6 +332,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--viewer")
         return RunViewerChild(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--viewer-file")
+        return RunOneFileChild(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "--empty")
         return RunEmptyChild();
     benchmark::Initialize(&argc, argv);

@@ -85,6 +85,7 @@ void CDicomHeader::Reset()
     std::memset(m_Magic, 0, sizeof m_Magic);
     m_bStopAtPixelData = false;
     m_bFirstFrameOnly = false;
+    m_bNativePixelDataDeferred = false;
     m_bHasMeta = false;
     m_bExplicitVR = true;
     m_bLittleEndian = true;

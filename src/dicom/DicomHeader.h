@@ -348,6 +348,12 @@ public:
     uint32_t m_nTrailingLength = 0;
     bool m_bStopAtPixelData = false;
     bool m_bFirstFrameOnly = false;
+    // Asked for by a loader that reads native frames itself, straight into their images: the
+    // parse records where a native pixel-data value lies (the element's value offset and
+    // length) but leaves its bytes in the file, and says so in m_bNativePixelDataDeferred.
+    // Kept across Reset (it is the caller's request); the result is reset by every parse.
+    bool m_bDeferNativePixelData = false;
+    bool m_bNativePixelDataDeferred = false;
     uint16_t m_nCompressionQuality = 96;
     uint64_t m_nEstimatedMemorySize = 0;
     UltrasoundRegionList m_UltrasoundRegions;

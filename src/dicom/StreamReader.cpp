@@ -367,8 +367,13 @@ bool CStreamReader::ReadDataSet()
         }
 
         const uint32_t length = element->GetLength();
-        if (!ReadElementValue(element.get()))
+        if (isPixelData && DefersNativePixelData(length)) {
+            // The loader reads the frames from the file itself; the value stays there.
+            element->m_nValueOffset = static_cast<uint32_t>(m_nReadOffset);
+            m_Header.m_bNativePixelDataDeferred = true;
+        } else if (!ReadElementValue(element.get())) {
             return false;
+        }
         if (isPixelData && !m_Header.m_bExplicitVR) {
             const CDicomTag* bitsAllocated = m_Header.FindTag(0x0028, 0x0100);
             if (bitsAllocated && static_cast<int16_t>(bitsAllocated->GetIntValue()) > 8)
@@ -385,6 +390,19 @@ bool CStreamReader::ReadDataSet()
         if (group > 0x7FE1)
             return TakeTrailingBytes();
     }
+}
+
+bool CStreamReader::DefersNativePixelData(uint64_t length) const
+{
+    // Only a whole value inside the file, at an offset the element can record, holding every
+    // frame whole (what the value read would refuse, or keep uncut, is read as before).
+    if (!m_Header.m_bDeferNativePixelData || m_Header.m_bFirstFrameOnly || !m_Source.HasFile()
+        || length > m_nStreamSize - m_nReadOffset || m_nReadOffset + length > UINT32_MAX)
+        return false;
+    const uint64_t frameBits = m_Header.GetNativeFrameBits();
+    const uint64_t frames = m_Header.m_nFrames;
+    return frameBits != 0 && frameBits % 8 == 0 && frames != 0 && frames <= UINT64_MAX / frameBits
+           && packedframes::BytesForBits(frames * frameBits) <= length;
 }
 
 bool CStreamReader::TakeTrailingBytes()

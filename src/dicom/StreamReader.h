@@ -74,6 +74,9 @@ private:
     bool ReadItemsOfUnknownValue(CDicomTag* element);
     bool InflateDataSet();
     bool TakeTrailingBytes();
+    // Whether a native pixel-data value of that length at the read offset stays in the file
+    // (see CDicomHeader::m_bDeferNativePixelData).
+    bool DefersNativePixelData(uint64_t length) const;
     void RewindTo(uint64_t offset, uint32_t elementCount);
     bool RetryOtherVRForm(uint64_t offset, uint32_t elementCount);
     void InsertSyntaxAfterRetry(const char* uid);

@@ -245,7 +245,22 @@ bool CDicomFile::Load(const QString& path, bool decodeAllFrames)
 {
     Reset();
     m_bDecodeOnLoad = decodeAllFrames;
-    const bool loaded = LoadFile(path, true);
+    // Every frame is decoded now: native frames may be read straight into their images.
+    m_bDeferNativePixelData = decodeAllFrames;
+    bool loaded = LoadFile(path, true);
+    m_bDeferNativePixelData = false;
+    if (loaded && m_bNativePixelDataDeferred) {
+        LimitFramesToPixelData();
+        if (ReadDeferredFrames(path)) {
+            ReadFileFacts();
+            return true;
+        }
+        // A layout whose image is not the stored bytes (or a frame that did not read): the
+        // frames decode from the pixel-data element.
+        Reset();
+        m_bDecodeOnLoad = decodeAllFrames;
+        loaded = LoadFile(path, true);
+    }
     if (loaded)
         LimitFramesToPixelData();
     if (!loaded || (decodeAllFrames && !DecodeAllFrames())) {

@@ -7,7 +7,8 @@
 // count that changes afterwards, so deleting its images can never run past it or miss one.
 //
 // Definitions: DicomFile.cpp (object, loading, copies, saving, Secondary Capture),
-// DicomFileFrames.cpp (the frame image cache), pixel/FrameDisplayImage.cpp (display images and
+// DicomFileFrames.cpp (the frame image cache), DicomFileNativeRead.cpp (native frames read
+// straight into their images), pixel/FrameDisplayImage.cpp (display images and
 // thumbnails), and the codec files for the codec entries below.
 #include "dicom/DicomHeader.h"
 
@@ -214,6 +215,10 @@ private:
     void CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(uint16_t group));
     void ReadFileFacts();
     bool DecodeNativeFrameFromFile(uint32_t frame);
+    // After a parse that left native pixel data in the file: every frame read from path into
+    // its image (pixel/DicomFileNativeRead.cpp). False, with no frame image, when the layout's
+    // image is not the stored bytes or a frame does not read; the data set is then as parsed.
+    bool ReadDeferredFrames(const QString& path);
     void StoreFrameResult(uint32_t frame, FrameImageResult& result);
     void CorrectPixelAspect();
     void CheckCompletion(uint32_t frames);

@@ -153,7 +153,7 @@ void CDicomFile::LimitFramesToPixelData()
         const uint64_t frameSize = packedframes::BytesForBits(GetNativeFrameBits());
         if (!pixelData->m_Children.empty())
             held = pixelData->m_Children.size() - 1;  // each frame takes a fragment at least
-        else if (pixelData->GetFrameCount() != 0 && frameSize != 0)
+        else if ((pixelData->GetFrameCount() != 0 || m_bNativePixelDataDeferred) && frameSize != 0)
             held = std::max<uint64_t>(pixelData->GetFrameCount(), pixelData->GetLength() / frameSize);
     }
     held = std::max<uint64_t>(held, 1);
@@ -345,9 +345,7 @@ void CDicomFile::CorrectPixelAspect()
         ImageBuffer* resized = MCImage::ResizeBuffer(image->m_pBuffer, int(newWidth), int(newHeight), method);
         if (!resized)
             return;
-        std::free(image->m_pBuffer);
-        image->m_pBuffer = resized;
-        image->m_nBufferSize = MCImage::GetBufferSize(resized);
+        image->AdoptBuffer(resized);
     });
 }
 

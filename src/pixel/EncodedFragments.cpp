@@ -226,10 +226,7 @@ bool ConvertToStoredForm(MCImage& image, const FrameStorage& storage)
         ImageBuffer* indexed = MCImage::ToIndexed16Buffer(image.m_pBuffer);
         if (!indexed)
             return false;
-        std::free(image.m_pBuffer);
-        image.m_pBuffer = indexed;
-        image.m_nBufferSize = MCImage::GetBufferSize(indexed);
-        return true;
+        return image.AdoptBuffer(indexed);
     }
     case StoredForm::Rgb: return image.ConvertToRgb24() != 0 && image.ConvertToRgbLayout(storage.planar) != nullptr;
     case StoredForm::YbrFull:

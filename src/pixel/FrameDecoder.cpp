@@ -16,6 +16,13 @@
 
 namespace {
 
+// Depths 8, 24 and 32 are samples of one byte; everything else goes the 16-bit way.
+bool IsBytePath(int depth)
+{
+    return depth == 8 || depth == 24 || depth == 32;
+}
+
+
 // Start values of a scan: any real sample lies between them.
 constexpr int32_t kScanMaxStart = -268435455;
 constexpr int32_t kScanMinStart = 268435455;
@@ -394,8 +401,7 @@ CFrameDecoder::CFrameDecoder(const CDicomFile& file) : m_File(file)
 FrameImageResult CFrameDecoder::Decode(uint32_t frame) const
 {
     const int depth = m_Settings.depth;
-    // Depths 8, 24 and 32 are samples of one byte; everything else goes the 16-bit way.
-    const bool bytePath = depth == 8 || depth == 24 || depth == 32;
+    const bool bytePath = IsBytePath(depth);
     // A frame too large for an image is not decoded at all: a hostile header can describe a
     // frame of hundreds of gigabytes, and its buffers would be asked for before the image. (No
     // layout takes more than two bytes of a frame to one byte of its image.)
@@ -456,8 +462,12 @@ bool MatchesShape(uint64_t size, const FrameShape& shape, uint64_t bytesPerPixel
     return size == shape.pixelCount * bytesPerPixel && shape.columns <= INT32_MAX && shape.rows <= INT32_MAX;
 }
 
-// A malloc'd image block that is freed unless it is handed on.
-using ImageBlock = MallocPtr<ImageBuffer>;
+// An image block that is freed unless it is handed on (it may be a piece of a frame buffer
+// pool, so it goes back through MCImage::FreeBuffer).
+struct FreeImageBuffer {
+    void operator()(ImageBuffer* buffer) const { MCImage::FreeBuffer(buffer); }
+};
+using ImageBlock = std::unique_ptr<ImageBuffer, FreeImageBuffer>;
 
 // The image that adopts a filled block, carrying the result's range and window; null when it
 // cannot be built.
@@ -509,6 +519,54 @@ FrameImageResult CFrameDecoder::Make8BitImage(const uint8_t* bytes, uint64_t len
         }
         image->m_nPalette = -1;
     }
+    result.image = image;
+    return result;
+}
+
+bool CFrameDecoder::ReadsStoredBytesIntoImage(bool littleEndian) const
+{
+    if (m_Settings.codec != FrameCodec::Native || m_Settings.paletteColor)
+        return false;
+    const NativeFrameExtractor extractor = Extractor(false);
+    if (IsBytePath(m_Settings.depth))
+        return extractor.CopiesBytes8();
+    return m_Settings.depth == 16 && littleEndian && extractor.CopiesWords16();
+}
+
+uint64_t CFrameDecoder::StoredFrameBytes() const
+{
+    const FrameShape& shape = m_Settings.shape;
+    const bool bytePath = IsBytePath(m_Settings.depth);
+    const uint64_t bytesPerPixel = bytePath ? uint64_t(m_Settings.depth / 8) : 2;
+    const NativeFrameExtractor extractor = Extractor(false);
+    const uint64_t input = bytePath ? extractor.InputBytes8() : extractor.InputBytes16();
+    const uint64_t output = bytePath ? extractor.OutputBytes8() : extractor.OutputBytes16();
+    // As Decode refuses a frame too large for an image, before anything is allocated.
+    if (shape.pixelCount > uint64_t(kMaxImagePixelBytes) / bytesPerPixel || input != output
+        || !MatchesShape(output, shape, bytesPerPixel))
+        return 0;
+    return output;
+}
+
+FrameImageResult CFrameDecoder::ReadStoredFrame(const std::function<bool(uint8_t*, uint64_t)>& read) const
+{
+    const FrameShape& shape = m_Settings.shape;
+    const int depth = m_Settings.depth;
+    const uint64_t bytes = StoredFrameBytes();
+    if (bytes == 0 || !ReadsStoredBytesIntoImage(true))
+        return {};
+    ImageBlock block(MCImage::CreateRawBuffer(int(shape.columns), int(shape.rows), uint8_t(depth)));
+    uint8_t* pixels = block.get() ? MCImage::GetBufferPixels(block.get()) : nullptr;
+    if (!pixels || !read(pixels, bytes))
+        return {};
+    FrameImageResult result;
+    const PixelRange range = IsBytePath(depth) ? ScanRange8(pixels, bytes, m_Settings.range)
+                                        : ScanRange16(reinterpret_cast<const uint16_t*>(pixels), shape.pixelCount, m_Settings.range);
+    TakeRange(result, range, m_Settings.window);
+    MCImage* image = AdoptRangedBlock(block, result);
+    if (!image)
+        return {};
+    image->m_pBuffer->inverted = m_Settings.monochrome1 ? 1 : 0;
     result.image = image;
     return result;
 }

@@ -12,6 +12,7 @@
 #include "pixel/NativeFrameExtractor.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -163,6 +164,17 @@ public:
     // the window and the image. Reads the file only; safe to run for several frames at once.
     // No image when any step fails.
     FrameImageResult Decode(uint32_t frame) const;
+
+    // Whether the image of a native frame holds the frame's bytes as they are stored (grey
+    // samples of one byte, or of two bytes little-endian and unpacked), so the frame can be
+    // read from the file straight into its image.
+    bool ReadsStoredBytesIntoImage(bool littleEndian) const;
+    // The stored size of one such frame (0 when the frame is not such).
+    uint64_t StoredFrameBytes() const;
+    // The image of such a frame whose pixel area read fills (StoredFrameBytes bytes; false: no
+    // image), its range scanned right after, while the frame is in cache; the image is
+    // byte for byte what Decode makes of the same bytes in the pixel-data element.
+    FrameImageResult ReadStoredFrame(const std::function<bool(uint8_t*, uint64_t)>& read) const;
 
 private:
     bool DecodeCompressed(uint32_t frame, CodecFrame& decoded) const;

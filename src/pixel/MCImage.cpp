@@ -1,4 +1,5 @@
 #include "pixel/MCImage.h"
+#include "pixel/FrameBufferPool.h"
 #include "pixel/MCImageInternal.h"
 #include "platform/SpareBlock.h"
 
@@ -58,6 +59,8 @@ struct ImageBlockTag;
 
 void* AllocateRawBlock(size_t bytes)
 {
+    if (void* piece = FrameBufferPool::AllocateFromActive(bytes))
+        return piece;
     size_t capacity = 0;
     if (platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>())
         if (void* block = spare->Take(bytes, true, capacity))
@@ -67,6 +70,8 @@ void* AllocateRawBlock(size_t bytes)
 
 void FreeImageBlock(void* block)
 {
+    if (FrameBufferPool::Release(block))
+        return;
     platform::SpareBlock* spare = platform::ThreadSpareBlock<ImageBlockTag>();
     if (!spare || !block) {
         std::free(block);
@@ -201,7 +206,7 @@ MCImage& MCImage::operator=(const MCImage& other)
         return *this;
     int64_t size = 0;
     ImageBuffer* copy = DuplicateBuffer(other.m_pBuffer, &size);
-    std::free(m_pBuffer);
+    FreeImageBlock(m_pBuffer);
     m_pBuffer = copy;
     m_nBufferSize = size;
     m_nPalette = other.m_nPalette;
@@ -351,6 +356,16 @@ MCImage::MCImage(const uint16_t* values, int width, int height, int paletteEntri
 MCImage::~MCImage()
 {
     FreeImageBlock(m_pBuffer);
+}
+
+void MCImage::FreeBuffer(ImageBuffer* buffer)
+{
+    FreeImageBlock(buffer);
+}
+
+bool MCImage::AdoptBuffer(ImageBuffer* buffer)
+{
+    return ReplaceBuffer(buffer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,7 +632,7 @@ int64_t MCImage::InstallConverted(ImageBuffer* result)
     if (!result)
         return 0;
     if (result != m_pBuffer)
-        std::free(m_pBuffer);
+        FreeImageBlock(m_pBuffer);
     m_pBuffer = result;
     m_nBufferSize = GetBufferSize(result);
     return m_nBufferSize;
@@ -626,7 +641,7 @@ int64_t MCImage::InstallConverted(ImageBuffer* result)
 bool MCImage::ReplaceBuffer(ImageBuffer* result)
 {
     if (result != m_pBuffer)
-        std::free(m_pBuffer);
+        FreeImageBlock(m_pBuffer);
     m_pBuffer = result;
     m_nBufferSize = GetBufferSize(result);
     return result != nullptr;

@@ -113,6 +113,8 @@ public:
     // The block of the raw-pixels constructor with its pixel area left for the caller to fill
     // (a decoder writes a frame straight into it): header sizes and kind by depth, the grey
     // ramp for 8 bits, every other header field 0. Null for negative or oversized dimensions.
+    // While a frame buffer pool is in force the block is a piece of it: free it only through
+    // FreeBuffer (or the image that adopts it).
     static ImageBuffer* CreateRawBuffer(int width, int height, uint8_t bits);
     // The raw-pixels constructor's rules for the signed flag, range and window of such a block.
     static void SetRawRange(ImageBuffer* header, bool isSigned, int minimum, int maximum,
@@ -214,7 +216,16 @@ public:
     static ImageBuffer* YbrFull422LayoutBuffer(const ImageBuffer* buffer, int planar);
     static ImageBuffer* YbrPartial422LayoutBuffer(const ImageBuffer* buffer, int planar);
 
-    ImageBuffer* m_pBuffer = nullptr;  // owned, malloc'd; null for an empty image
+    // Frees a buffer of an image, whatever its origin: a malloc'd block, or a piece of a frame
+    // buffer pool (pixel/FrameBufferPool.h), which std::free must never see. Null does nothing.
+    static void FreeBuffer(ImageBuffer* buffer);
+    // Frees the image's buffer (FreeBuffer) and adopts another (null empties the image); true
+    // when the image holds a buffer afterwards.
+    bool AdoptBuffer(ImageBuffer* buffer);
+
+    // Owned: malloc'd, or a piece of a frame buffer pool (CreateRawBuffer while a pool is in
+    // force); freed only through FreeBuffer. Null for an empty image.
+    ImageBuffer* m_pBuffer = nullptr;
     int64_t m_nBufferSize = 0;         // header + table + pixels
     int m_nPalette = 0;                // 0..11 a built-in palette, -1 the image's own table
 

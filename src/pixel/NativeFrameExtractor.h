@@ -77,6 +77,13 @@ public:
 
     // Whether the 16-bit layout is the input's own words unchanged (16-bit grey samples).
     bool CopiesWords16() const { return HasRule16() && m_Layout.bitsAllocated == 16; }
+    // Whether the 8-bit layout is the input's own bytes unchanged (8-bit grey samples, or
+    // interleaved R, G, B).
+    bool CopiesBytes8() const
+    {
+        return m_Layout.bitsAllocated == 8 && (m_Rule8 == Rule8::CopyGrey || m_Rule8 == Rule8::CopyInterleaved3)
+               && InputBytes8() == OutputBytes8();
+    }
 
     // The input bytes a rule reads (0 when there is no rule): a frame of fewer bytes is refused.
     uint64_t InputBytes8() const;

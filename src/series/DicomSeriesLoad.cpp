@@ -5,6 +5,7 @@
 #include "pixel/DicomFile.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
+#include "pixel/FrameBufferPool.h"
 #include "pixel/MCImage.h"
 #include "platform/FileIdentity.h"
 #include "series/DicomDirFiles.h"
@@ -12,9 +13,12 @@
 
 #include <QFileInfo>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <strings.h>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +31,19 @@ namespace {
 size_t LoadBatchSize()
 {
     return std::max<size_t>(4, 4 * size_t(std::thread::hardware_concurrency()));
+}
+
+// Threads that read and decode native files: such a load is bound by memory bandwidth (each
+// file is read into its image and scanned once), which a few cores fill; more only queue for
+// the memory and the process's memory map. Compressed files use every core.
+int NativeLoadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+}
+
+bool IsNativeFile(const CDicomFile& file)
+{
+    return strcasecmp(file.CompressionName, "NONE") == 0;
 }
 
 QString InstanceNumberText(const CDicomFile& file)
@@ -241,13 +258,22 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
         std::optional<FrameSizeAndWindow> shape;
     };
     std::unordered_map<const CDicomFile*, Prepared> prepared;
+    // The frame images of a whole load are carved from large blocks (see FrameBufferPool.h).
+    FrameBufferPool pool;
+    std::optional<FrameBufferPool::Scope> pooled;
+    if (!onDemand)
+        pooled.emplace(pool);
+    // Every core until a native file shows the load to be one of native files.
+    tbb::task_arena allCores;
+    tbb::task_arena nativeCores(NativeLoadThreads());
+    tbb::task_arena* arena = &allCores;
     const size_t batch = LoadBatchSize();
     for (size_t start = 0; start < listed.size(); start += batch) {
         PumpLoadMessages();
         const size_t count = std::min(batch, listed.size() - start);
         std::vector<std::unique_ptr<CDicomFile>> files(count);
         std::vector<Prepared> slots(count);
-        tbb::parallel_for(size_t(0), count, [&](size_t i) {
+        arena->execute([&] { tbb::parallel_for(size_t(0), count, [&](size_t i) {
             const QString& path = paths[listed[start + i]];
             if (!isFile(path))
                 return;  // a missing file, a folder or a device is skipped
@@ -262,11 +288,13 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             }
             slots[i].headerCopy = HeaderCopyOf(*file);
             files[i] = std::move(file);
-        });
+        }); });
         for (size_t i = 0; i < count; ++i) {
             if (!files[i])
                 continue;  // a file that does not load is skipped
             loaded(listed[start + i], *files[i]);
+            if (arena == &allCores && !onDemand && IsNativeFile(*files[i]))
+                arena = &nativeCores;
             prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
         }
