@@ -8,6 +8,8 @@
 #include "inspect/MCDlgHexViewer.h"
 #include "inspect/MCWndHexEditor.h"
 
+#include "GuiBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -184,13 +186,7 @@ BENCHMARK(BM_ScrollRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    guibench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return guibench::RunBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 //   each under 0.3 s.
 // Each target is reported as counters: the measured figures and target_met (1 or 0).
 #include "CtSeries.h"
+#include "GuiBenchmarks.h"
 
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
@@ -326,8 +327,7 @@ BENCHMARK(BM_CloseManySeries)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    guibench::ChooseOffscreenPlatform();
     g_strSelf = std::filesystem::absolute(argv[0]).string();
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--viewer")
@@ -336,10 +336,5 @@ int main(int argc, char** argv)
         return RunOneFileChild(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "--empty")
         return RunEmptyChild();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return guibench::RunBenchmarks(argc, argv);
 }

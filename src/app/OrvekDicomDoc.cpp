@@ -1,5 +1,6 @@
 #include "app/OrvekDicomDoc.h"
 
+#include "app/MovieClock.h"
 #include "app/OrvekDicomApp.h"
 #include "series/SeriesFrames.h"
 #include "ui/UserOptions.h"
@@ -18,6 +19,7 @@ COrvekDicomDoc::COrvekDicomDoc()
         m_bApplyZoomToRange = g_pOptions->m_bApplyZoomToRange;
     }
     m_bApplyWindowToRange = true;  // whatever "Apply Window To Range" says
+    m_pMovieClock = MakeEventLoopMovieClock();
     m_ControlKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     g_pDocument = this;
 }

@@ -18,6 +18,7 @@ class CDicomDir;
 class CDicomSeries;
 class CImageView;
 class CMainFrame;
+class MCMovieClock;
 class COrvekDicomView;
 
 // The broadcasts are the signals of MCDocument: the views, the tab view and the main frame
@@ -133,6 +134,8 @@ public:
     bool CanPlayMovie() const;
     // Closing ends a running movie: the tool goes back to Pan.
     void StopMovie();
+    // The movie's time and waiting (the event loop's clock unless a test gave another).
+    void SetMovieClock(std::unique_ptr<MCMovieClock> clock);
 
     // --- Broadcasts (through the signals of MCDocument).
     void RedrawAllViews();
@@ -187,6 +190,7 @@ private:
     QString m_strPathName;
     int m_nPumpDepth = 0;
     std::vector<std::function<void()>> m_DeferredActions;
+    std::unique_ptr<MCMovieClock> m_pMovieClock;
 };
 
 extern COrvekDicomDoc* g_pDocument;

@@ -1,21 +1,18 @@
 // Cine playback: the movie loop of the five play modes and Rewind. The loop stays inside the
 // command on the UI thread; while it waits out a frame interval it builds the next frame's
-// display bitmap once and serves events, so a click or a command ends it.
+// display bitmap and then blocks in the event loop until the frame is due or an event comes,
+// which it serves, so a click or a command ends it and the processor idles between frames.
+#include "app/MovieClock.h"
 #include "app/MovieInterval.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "pixel/DicomFile.h"
-#include "platform/MessagePump.h"
 #include "series/DicomSeries.h"
-#include "views/ImageView.h"
-
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace {
 
 // The pause before and after the loop.
-constexpr unsigned long kSettleMilliseconds = 200;
+constexpr int kSettleMilliseconds = 200;
 
 bool MovieIsOn()
 {
@@ -78,23 +75,26 @@ void COrvekDicomDoc::PlayMovie(int mode)
     if (mode == MoviePlaySweep)
         forward = series->GetCurrentIndex() < last;
 
-    // Closing the series or the window waits until the loop has ended.
+    // Closing the series or the window waits until the loop has ended. A movie started by an
+    // event the loop serves runs inside it on the same clock.
     PumpScope pumping(*this);
+    MCMovieClock& clock = *m_pMovieClock;
     UpdateAllToolCursors(series);
-    bool quitting = PumpMessages();
+    bool quitting = clock.Pump();
     if (!quitting)
-        QThread::msleep(kSettleMilliseconds);
+        clock.Sleep(kSettleMilliseconds);
     while (!quitting && MovieIsOn()) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < interval) {
+        // Until the frame is due: the next bitmap (built once, found again after each event),
+        // then the events as they come. At least one round, however late the build made it.
+        const qint64 due = clock.Now() + interval;
+        do {
             if (CDicomSeries* shown = GetSeriesAtCurrentIndex())
                 shown->GetFrameBitmap(NeighbourFrame(*shown, forward), g_pApp->m_bShowOverlays);
-            if (PumpMessages()) {
+            if (clock.WaitForEvents(due)) {
                 quitting = true;
                 break;
             }
-        }
+        } while (clock.Now() < due);
         series = GetSeriesAtCurrentIndex();
         if (quitting || !series || !MovieIsOn())
             break;
@@ -127,12 +127,17 @@ void COrvekDicomDoc::PlayMovie(int mode)
         }
     }
     UpdateAllToolCursors(GetSeriesAtCurrentIndex());
-    if (!quitting && !PumpMessages())
-        QThread::msleep(kSettleMilliseconds);
+    if (!quitting && !clock.Pump())
+        clock.Sleep(kSettleMilliseconds);
 }
 
 void COrvekDicomDoc::OnMovieRewind()
 {
     GoToFirstFrame();
     RedrawAllViews();
+}
+
+void COrvekDicomDoc::SetMovieClock(std::unique_ptr<MCMovieClock> clock)
+{
+    m_pMovieClock = clock ? std::move(clock) : MakeEventLoopMovieClock();
 }

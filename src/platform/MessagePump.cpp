@@ -33,10 +33,10 @@ public:
 
     bool IsQuitPending() const { return m_quitPending; }
 
-    bool Pump()
+    bool Pump(QEventLoop::ProcessEventsFlags extra)
     {
         ++m_pumpDepth;
-        QCoreApplication::processEvents(PumpFlags());
+        QCoreApplication::processEvents(PumpFlags() | extra);
         --m_pumpDepth;
         if (m_quitPending && m_pumpDepth == 0 && !m_quitRequeued) {
             m_quitRequeued = true;
@@ -75,23 +75,34 @@ QuitRequestWatcher* Watcher(QCoreApplication* application)
     return watcher;
 }
 
-} // namespace
-
-bool PumpMessages()
+// One pump with the extra flags (waiting for more events, or none).
+bool Pump(QEventLoop::ProcessEventsFlags extra)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return false;
     if (QThread::currentThread() != application->thread()) {
         // Worker threads have their own queues and never receive the application's quit.
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | extra);
         return false;
     }
     QuitRequestWatcher* watcher = Watcher(application);
     // A held-back quit is the next thing the main loop must see: dispatch nothing before it.
     if (watcher->IsQuitPending())
         return true;
-    return watcher->Pump();
+    return watcher->Pump(extra);
+}
+
+} // namespace
+
+bool PumpMessages()
+{
+    return Pump(QEventLoop::AllEvents);
+}
+
+bool PumpMessagesWaiting()
+{
+    return Pump(QEventLoop::WaitForMoreEvents);
 }
 
 ScopedUserInputHold::ScopedUserInputHold()

@@ -6,6 +6,9 @@
 // for the application's main loop, so a caller can end its own loop first (cine playback
 // stops on true; other callers ignore it). Returns false when no quit is pending.
 bool PumpMessages();
+// The same, but blocks first until at least one event is waiting when none is (a timer the
+// caller started counts as one), so a loop that waits for a deadline uses no processor time.
+bool PumpMessagesWaiting();
 
 // While one of these lives on the UI thread, PumpMessages dispatches no user input (mouse,
 // keyboard, touch): a folder scan pumps messages through its progress report to keep the
