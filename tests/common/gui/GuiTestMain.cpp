@@ -14,6 +14,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
+    // HOME too: in test mode the settings live under $HOME/.qttest, which would otherwise be
+    // one file shared by every test process running in parallel.
+    setenv("HOME", qPrintable(home.path()), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(home.filePath(QStringLiteral("config"))), 1);
     setenv("XDG_DATA_HOME", qPrintable(home.filePath(QStringLiteral("data"))), 1);
     QStandardPaths::setTestModeEnabled(true);
