@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/ApplicationLook.h"
 #include "app/AppProfile.h"
 #include "app/DocumentCommands.h"
 #include "app/MainMenu.h"
@@ -9,6 +10,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/ProductName.h"
+#include "ui/WaitCursor.h"
 #include "ui/ProgramIcon.h"
 #include "views/ImageView.h"
 #include "views/OrvekDicomView.h"
@@ -234,7 +236,9 @@ CommandState CMainFrame::PresetState() const
 
 void CMainFrame::OnApplicationLook(unsigned id)
 {
-    // The looks keep the platform's style; the choice is remembered for the next start.
+    // The look's Qt style and colours; the choice is remembered for the next start.
+    CWaitCursor wait;
+    ApplyApplicationLook(id);
     if (g_pApp) {
         g_pApp->m_nAppLook = id;
         g_pApp->Profile().WriteProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), static_cast<int>(id));

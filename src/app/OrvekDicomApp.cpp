@@ -2,8 +2,10 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppProfile.h"
+#include "app/ApplicationCommands.h"
 #include "app/DicomDirOpen.h"
 #include "app/DocumentCommands.h"
+#include "app/InformationCommands.h"
 #include "app/MainFrame.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/ReportWindow.h"
@@ -284,13 +286,6 @@ void COrvekDicomApp::RegisterCommands()
         RunModalDialog(dialog);
     });
     table.SetHandler(cmd::FileExit, [frame] { frame->close(); });
-    const struct {
-        int id;
-        int tool;
-    } tools[] = {{cmd::ToolsPanHand, ToolPan}, {cmd::ToolsLevelWindow, ToolLevelWindow}, {cmd::ToolsZoomInOut, ToolZoom}, {cmd::ToolsZoomWindow, ToolZoomWindow}, {cmd::ToolsDynamicZoom, ToolDynamicZoom}};
-    for (const auto& t : tools)
-        table.SetHandler(t.id, [this, tool = t.tool] { SetMouseTool(tool); },
-                         [this, tool = t.tool] { return CommandState{true, m_nMouseTool == tool}; }, true);
     auto layer = [this, document](bool& flag, bool dropBitmaps) {
         return [this, &flag, document, dropBitmaps] {
             flag = !flag;
@@ -327,6 +322,8 @@ void COrvekDicomApp::RegisterCommands()
     }, [currentSourceFile] { return CommandState{currentSourceFile() != nullptr, false}; });
 
     // The document's, the main frame's and the image view's commands live beside their handlers.
+    RegisterApplicationCommands(table, *this, *document, *frame);
+    RegisterInformationCommands(table, *this, *document, *frame);
     RegisterDocumentCommands(table, *document);
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
 }

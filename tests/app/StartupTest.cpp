@@ -199,7 +199,7 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         {cmd::FileOpenAllInDicomDir, {true, true, true}},   // Open All In DICOMDIR
         {cmd::FileOpenSeries, {false, false, false}},  // Open Series: its dialog comes later
         {cmd::MoviePlay, {false, false, true}},   // Movie > Play: several frames
-        {cmd::MovieOptions, {false, false, false}},  // Movie > Options...: its dialog comes later
+        {cmd::MovieOptions, {false, true, true}},  // Movie > Options...: the frame has a file
         {cmd::ToolsPanHand, {true, true, true}},   // Pan Hand
         {cmd::HelpAbout, {true, true, true}},   // About
         {cmd::UtilitiesDicomHexViewer, {true, true, true}},   // Utilities > DICOM Hex Viewer...
@@ -224,7 +224,7 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
     EXPECT_TRUE(Commands().State(cmd::ToolsLevelWindow).checked);
     EXPECT_EQ(App().m_nMouseTool, ToolLevelWindow);
     EXPECT_TRUE(Commands().State(cmd::EditZoomActions).checked);
-    EXPECT_FALSE(Commands().Run(cmd::MovieOptions));  // disabled commands never run
+    EXPECT_FALSE(Commands().Run(cmd::FileOpenSeries));  // disabled commands never run
 }
 
 TEST_F(StartupTest, SwitchesAreKeptAsTyped)
