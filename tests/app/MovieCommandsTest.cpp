@@ -74,11 +74,11 @@ TEST_F(MovieCommandsTest, PlayModesStartStepAndEndAsTheySay)
     Doc().GoToLastFrame();
     EXPECT_EQ(Play(kPlay), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(App().m_nMouseTool, ToolPan);
-    EXPECT_EQ(App().m_nMovieMode, 1);
+    EXPECT_EQ(App().m_nMovieMode, COrvekDicomDoc::MoviePlay);
     EXPECT_EQ(series.GetCurrentIndex(), 3);
 
     EXPECT_EQ(Play(kFastForward), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(App().m_nMovieMode, 5);
+    EXPECT_EQ(App().m_nMovieMode, COrvekDicomDoc::MoviePlayFastForward);
 
     // Reverse on the first frame starts from the last and stops on the first.
     ASSERT_TRUE(Commands().Run(kRewind));
