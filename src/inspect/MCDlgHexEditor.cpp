@@ -4,10 +4,10 @@
 #include "ui/AppServices.h"
 #include "ui/DataEntry.h"
 #include "ui/DialogTemplate.h"
+#include "ui/MCDropFilesCombo.h"
 #include "ui/MCPrompter.h"
 #include "ui/WaitCursor.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -47,7 +47,7 @@ MCDlgHexEditor::MCDlgHexEditor(int helpId, bool editable, QWidget* parent)
 {
     MCDialogTemplate layout(*this, kTemplateId, QStringLiteral("HEX Editor"), 510, 346);
     layout.Add<QLabel>(kFileLabelId, 13, 13, 18, 8, QStringLiteral("File : "))->hide();
-    m_pFileCombo = layout.Add<QComboBox>(kFileComboId, 36, 11, 276, 14);
+    m_pFileCombo = layout.Add<MCDropFilesCombo>(kFileComboId, 36, 11, 276, 14);
     m_pFileCombo->hide();
     auto* browse = layout.Add<QPushButton>(kBrowseId, 316, 10, 50, 14, QStringLiteral("Browse..."));
     browse->hide();
@@ -92,7 +92,8 @@ MCDlgHexEditor::MCDlgHexEditor(int helpId, bool editable, QWidget* parent)
     connect(Button(kLoadId), &QPushButton::clicked, this, &MCDlgHexEditor::OnBnClickedLoadFromFile);
     connect(Button(kHelpId), &QPushButton::clicked, this, [this] { AppServices().HtmlHelp(m_nHelpId); });
     connect(browse, &QPushButton::clicked, this, &MCDlgHexEditor::OnBnClickedBrowse);
-    connect(m_pFileCombo, &QComboBox::activated, this, [this] {
+    // A choice or a dropped file loads it.
+    connect(m_pFileCombo, &MCDropFilesCombo::FileChanged, this, [this] {
         OnLoadData();
         m_wndHex.setFocus();
     });
@@ -445,7 +446,7 @@ void MCDlgHexEditor::OnLoadData()
     std::free(m_pData);
     m_pData = nullptr;
     m_nSize = 0;
-    m_strFilePath = m_pFileCombo->currentText(); // the selected entry, else the box's text
+    m_strFilePath = m_pFileCombo->CurrentPath();
     auto notLoaded = [this] {
         ShowSize();
         m_wndHex.update();
@@ -511,11 +512,9 @@ void MCDlgHexEditor::OnBnClickedBrowse()
     const QString path = Prompter().OpenFileName(this, QStringLiteral("All Files (*.*)|*.*||"), m_strFilePath);
     if (!path.isEmpty()) {
         m_strFilePath = path;
-        int index = m_pFileCombo->findText(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            m_pFileCombo->addItem(path);
-            index = m_pFileCombo->count() - 1;
-        }
+        int index = m_pFileCombo->FindPath(path);
+        if (index < 0)
+            index = m_pFileCombo->AddPath(path);
         m_pFileCombo->setCurrentIndex(index);
         OnLoadData();
     }

@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-class QComboBox;
+class MCDropFilesCombo;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,7 +70,7 @@ public:
 
     MCWndHexEditor& HexWindow() { return m_wndHex; }
     QTreeWidget* ValueList() const { return m_pValueList; }
-    QComboBox* FileCombo() const { return m_pFileCombo; }
+    MCDropFilesCombo* FileCombo() const { return m_pFileCombo; }
     QPushButton* Button(int id) const;
 
 protected:
@@ -90,7 +90,7 @@ private:
     void MoveButton(int id, int toId);
 
     MCWndHexEditor m_wndHex;
-    QComboBox* m_pFileCombo = nullptr;
+    MCDropFilesCombo* m_pFileCombo = nullptr;
     QLabel* m_pDescription = nullptr;
     QLabel* m_pSizeLabel = nullptr;
     QTreeWidget* m_pValueList = nullptr;

@@ -27,8 +27,9 @@ void MCEditFiltered::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool full = m_nTypingLimit > 0 && !hasSelectedText() && text().size() >= m_nTypingLimit;
-    if (m_Filter == CharFilter::None) {
-        if (!(full && typed.isPrint()))
+    // The filters that let (almost) everything through keep the edit's own shortcuts.
+    if (m_Filter == CharFilter::None || m_Filter == CharFilter::LOString) {
+        if (!(full && typed.isPrint()) && AcceptsTypedChar(m_Filter, typed))
             QLineEdit::keyPressEvent(event);
         return;
     }

@@ -6,10 +6,10 @@
 #include "inspect/MCDlgHexEditor.h"
 #include "ui/AppServices.h"
 #include "ui/DialogTemplate.h"
+#include "ui/MCDropFilesCombo.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>

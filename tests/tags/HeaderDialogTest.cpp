@@ -126,14 +126,15 @@ TEST(HeaderDialog, OkPicksTheShownValueCutTo511AndPresetsSelect)
 TEST(HeaderDialog, PickedValuesLongerThan511CharactersAreCut)
 {
     auto file = std::make_unique<CDicomFile>();
-    // A value text of 600 characters: 300 US values "1 " joined by backslashes.
-    std::vector<uint16_t> values(300, 1);
-    Fill(*file, {Element(0x0028, 0x1101, "US", QByteArray(reinterpret_cast<const char*>(values.data()), 600))});
+    // 3,000 US values "1 " joined by backslashes: a text of 8,999 characters, shown shortened.
+    std::vector<uint16_t> values(3000, 1);
+    Fill(*file, {Element(0x0028, 0x1101, "US", QByteArray(reinterpret_cast<const char*>(values.data()), 6000))});
     CDlgDicomHeader dialog(file.get());
     ASSERT_TRUE(dialog.InitDialog());
     dialog.TagList()->topLevelItem(0)->setSelected(true);
     const QString shown = dialog.TagList()->topLevelItem(0)->text(kValueColumn);
-    ASSERT_GT(shown.size(), 511);
+    EXPECT_EQ(shown.size(), 8191);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("1 \\1...")));
     dialog.accept();
     EXPECT_EQ(dialog.m_strPickedValue, shown.left(511));
 }

@@ -276,6 +276,18 @@ TEST(ValidatingEdits, TagEditTypingTable)
     EXPECT_EQ(hex.text(), QString());
     EXPECT_EQ(hex.GetHexValue(), -1);
 
+    // The long-string edit keeps the edit's shortcuts; the other filters drop them.
+    MCEditFiltered longString(CharFilter::LOString);
+    QTest::keyClicks(&longString, QStringLiteral("a\\b"));
+    EXPECT_EQ(longString.text(), QStringLiteral("ab"));
+    QTest::keyClick(&longString, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(longString.selectedText(), QStringLiteral("ab"));
+    MCEditFiltered date(CharFilter::Date);
+    QTest::keyClicks(&date, QStringLiteral("2024"));
+    QTest::keyClick(&date, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(date.selectedText(), QString());
+    EXPECT_EQ(date.text(), QStringLiteral("2024"));
+
     QWidget parent;
     parent.setFocusPolicy(Qt::StrongFocus);
     auto* value = new MCEditValue(&parent);
