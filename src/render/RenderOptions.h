@@ -18,6 +18,11 @@ struct RenderOptions {
     bool showAnnotationsInUS = false;                     // "Show Annotations In US"
     bool showAnnotationsInOT = false;                     // "Show Annotations In OT"
     uint32_t overlayColour = 0xFF80FF;                    // "OverlayColor"
+    uint32_t roiColour = 0xFFFF;                          // "DROIColor": ROI outlines and texts
+    QString measurementFace = QStringLiteral("Verdana");  // "MeasCharFont"
+    int measurementWeight = 400;                          // "MeasWeight"
+    bool measurementItalic = false;                       // "MeasItalic"
+    bool measurementUnderline = false;                    // "MeasUnderline"
     // The short date format of the user's locale ("M/d/yy", "dd.MM.yyyy", ...); empty: the
     // system locale's.
     QString shortDateFormat;

@@ -41,18 +41,22 @@ QSize MeasureLabelText(const QString& text, const LabelFont& font)
     return hook.measure ? hook.measure(text, font) : MeasureTextWithFontMetrics(text, font);
 }
 
-int GetMeasurementFontSize(int imageWidth)
+int SearchLabelFontSize(long long limit, LabelFont font)
 {
     constexpr int kLargest = 144, kSmallest = 3;
-    const AnnotationOptions& options = g_AnnotationOptions;
-    const long long limit = static_cast<long long>(imageWidth) * ValidMeasurementFontFactor(options.measurementFontFactor) / 100;
     const QString sample = QStringLiteral("Anonymous^Anonymous, M, 01/01/2000");
-    LabelFont font{options.annotationFace, kLargest, options.annotationWeight, options.annotationItalic,
-                   options.annotationUnderline};
     for (int size = kLargest; size > kSmallest; --size) {
         font.pixelHeight = size;
         if (MeasureLabelText(sample, font).width() <= limit)
             return size;
     }
     return kSmallest;
+}
+
+int GetMeasurementFontSize(int imageWidth)
+{
+    const AnnotationOptions& options = g_AnnotationOptions;
+    const long long limit = static_cast<long long>(imageWidth) * ValidMeasurementFontFactor(options.measurementFontFactor) / 100;
+    return SearchLabelFontSize(limit, LabelFont{options.annotationFace, 0, options.annotationWeight,
+                                                options.annotationItalic, options.annotationUnderline});
 }

@@ -34,6 +34,10 @@ QSize MeasureTextWithFontMetrics(const QString& text, const LabelFont& font);
 // The QFont the default measure uses (also what a renderer would draw the label with).
 QFont MakeLabelQFont(const LabelFont& font);
 
+// From 144 pixels down, the first size at which the sample "Anonymous^Anonymous, M, 01/01/2000"
+// in the font's face and style is no wider than the limit; never below 3.
+int SearchLabelFontSize(long long limit, LabelFont font);
+
 // Character height of measurement labels for an image of the given width: from 144 pixels down,
 // the first size at which the sample "Anonymous^Anonymous, M, 01/01/2000" in the annotation
 // font's face and style is no wider than width x measurement font factor / 100; never below 3.

@@ -217,6 +217,11 @@ void CUserOptions::PublishToCore() const
     g_RenderOptions.showAnnotationsInUS = m_bShowAnnotationsInUS;
     g_RenderOptions.showAnnotationsInOT = m_bShowAnnotationsInOT;
     g_RenderOptions.overlayColour = m_clrOverlay;
+    g_RenderOptions.roiColour = m_clrRoi;
+    g_RenderOptions.measurementFace = m_MeasurementFont.m_strFaceName;
+    g_RenderOptions.measurementWeight = m_MeasurementFont.m_nWeight;
+    g_RenderOptions.measurementItalic = m_MeasurementFont.m_bItalic != 0;
+    g_RenderOptions.measurementUnderline = m_MeasurementFont.m_bUnderline != 0;
     MCAppServices* profile = &m_Profile;
     g_RenderOptions.profileString = [profile](const QString& section, const QString& key) {
         return profile->GetProfileString(section, key, QString());

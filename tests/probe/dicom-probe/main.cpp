@@ -1,7 +1,10 @@
 #include "ProbeCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace probe {
 
@@ -30,7 +33,16 @@ static int PrintUsage()
 int main(int argc, char** argv)
 {
     // The program runs with Qt's locale set-up; the probe must see the same environment.
-    QCoreApplication app(argc, argv);
+    // Rendering measures and draws text, which needs a GUI application; it runs offscreen
+    // unless a platform is chosen.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (argc < 2)
         return PrintUsage();
     auto found = probe::Commands().find(argv[1]);
