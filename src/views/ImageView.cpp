@@ -682,6 +682,12 @@ void CImageView::wheelEvent(QWheelEvent* event)
 
 void CImageView::keyPressEvent(QKeyEvent* event)
 {
+    // The action in progress, else the current tool, may take the key (Escape, Delete).
+    MCMouseTool* tool = ToolInProgress();
+    if (!tool)
+        tool = Tool(CurrentTool());
+    if (tool && tool->Key(*event))
+        return;
     const QString text = event->text();
     if (text.size() == 1 && (event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == 0) {
         const QChar c = text.front();

@@ -5,6 +5,7 @@
 #include "ui/CommandIds.h"
 #include "views/tools/MouseTool.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -33,6 +34,13 @@ public:
             painter.fillRect(QRect(5, 5, 10, 10), Qt::red);
     }
     std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::WhatsThisCursor; }
+    bool Key(QKeyEvent& event) override
+    {
+        if (event.key() != Qt::Key_Escape)
+            return false;
+        calls << QStringLiteral("escape");
+        return true;
+    }
     bool InProgress() const override { return dragging; }
     void Reset() override
     {
@@ -75,6 +83,14 @@ TEST_F(MouseToolTest, ReplacedToolReceivesTheDispatch)
                                QStringLiteral("move %1,%2").arg(inside.x() + 3).arg(inside.y() + 4),
                                QStringLiteral("release")};
     EXPECT_EQ(tool.calls, expected);
+
+    // The current tool is offered the keys first; what it leaves goes on to the view.
+    AddSeries(3, 64, 64);  // a new current series resets the tools
+    tool.calls.clear();
+    QTest::keyClick(&View(), Qt::Key_Escape);
+    QTest::keyClick(&View(), Qt::Key_Right);
+    EXPECT_EQ(tool.calls, QStringList{QStringLiteral("escape")});
+    EXPECT_EQ(Doc().GetCurrentSeries()->GetCurrentIndex(), 1);
 
     // Choosing a tool ends whatever a tool has in progress.
     tool.calls.clear();

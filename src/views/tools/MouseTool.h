@@ -28,7 +28,8 @@ public:
     // the release of a button that chose it).
     virtual void Move(QPoint, Qt::KeyboardModifiers) {}
     virtual void Release(QPoint, Qt::KeyboardModifiers) {}
-    // A key while this is the current tool; true when the tool took it.
+    // A key while this tool's action is in progress or, with none in progress, while this is
+    // the current tool; true when the tool took it (the view then does nothing more with it).
     virtual bool Key(QKeyEvent&) { return false; }
     // What the tool shows of its work, painted over the clean tiles of every paint.
     virtual void PaintOverlay(QPainter&) const {}
