@@ -9,6 +9,7 @@
 #include "series/SeriesFrames.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/MCPaletteMenuItem.h"
 #include "ui/ProductName.h"
 #include "ui/WaitCursor.h"
 #include "ui/ProgramIcon.h"
@@ -73,6 +74,9 @@ CMainFrame::CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvek
     ConnectToDocument();
 
     m_pLevelWindowMenu = BuildMainMenu(*menuBar(), m_Commands);
+    // The palette commands show their colour strips in every menu that holds them.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        ReplacePaletteCommands(*menu);
     CreateToolBars();
     CreateStatusBar();
     CreateDockingWindows();
@@ -136,6 +140,7 @@ void CMainFrame::CreateToolBars()
     m_pPaletteMenu = new QMenu(this);
     for (int palette = 0; palette < cmd::kPaletteCount; ++palette)
         m_pPaletteMenu->addAction(m_Commands.Action(cmd::kFirstPalette + palette));
+    ReplacePaletteCommands(*m_pPaletteMenu);
     connect(m_pPaletteMenu, &QMenu::aboutToShow, this, [this] { m_Commands.UpdateMenu(m_pPaletteMenu); });
     m_Commands.Action(cmd::PalettesButton)->setMenu(m_pPaletteMenu);
     if (auto* button = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton))))

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <QVariant>
 
 namespace {
 
@@ -74,6 +75,12 @@ void CCommandTable::Update(int id)
 void CCommandTable::UpdateMenu(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
+        // An item standing for a command (a palette strip) names it in its "commandId".
+        const QVariant stands = action->property("commandId");
+        if (stands.isValid()) {
+            Update(stands.toInt());
+            continue;
+        }
         const QString name = action->objectName();
         if (name.startsWith(QLatin1String("cmd")))
             Update(name.mid(3).toInt());

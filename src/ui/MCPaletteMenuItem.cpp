@@ -104,6 +104,8 @@ MCPaletteMenuItem::MCPaletteMenuItem(int paletteIndex, QAction* command, QObject
         setEnabled(m_pCommand->isEnabled());
     });
     setEnabled(command->isEnabled());
+    // Chosen from the keyboard, the item runs its command as a click does.
+    connect(this, &QAction::triggered, command, [command] { command->trigger(); });
 }
 
 QSize MCPaletteMenuItem::ItemSize()
@@ -130,6 +132,7 @@ int ReplacePaletteCommands(QMenu& menu)
         if (id < kFirstPaletteCommand || id > kLastPaletteCommand)
             continue;
         auto* item = new MCPaletteMenuItem(id - kFirstPaletteCommand, action, &menu);
+        item->setProperty("commandId", id);  // the menu's update pass updates the command
         menu.insertAction(action, item);
         menu.removeAction(action);
         ++replaced;

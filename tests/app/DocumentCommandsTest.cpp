@@ -10,6 +10,7 @@
 #include "RecordingPrompter.h"
 #include "series/SeriesHooks.h"
 #include "ui/CommandIds.h"
+#include "ui/MCPaletteMenuItem.h"
 
 #include <QAction>
 #include <QImage>
@@ -225,7 +226,8 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
     };
     ASSERT_EQ(colouredPixels(), 0);
 
-    // The menu shows the twelve palettes enabled, and its Hotiron item runs the command.
+    // The menu shows the twelve palettes enabled as colour strips, and its Hotiron item runs
+    // the command.
     QMenu* palettes = nullptr;
     for (QMenu* menu : Frame().menuBar()->findChildren<QMenu*>())
         if (menu->title() == QStringLiteral("Apply &Palette"))
@@ -234,14 +236,24 @@ TEST_F(DocumentCommandsTest, PaletteChosenInTheMenuColoursEveryFrame)
     Commands().UpdateMenu(palettes);
     QAction* hotiron = nullptr;
     int enabled = 0;
+    // The commands the items of a menu stand for.
+    auto commandsOf = [](QMenu* menu) {
+        QList<QAction*> commands;
+        for (QAction* action : menu->actions()) {
+            auto* item = qobject_cast<MCPaletteMenuItem*>(action);
+            EXPECT_NE(item, nullptr) << qPrintable(action->text());
+            commands << (item ? item->Command() : action);
+        }
+        return commands;
+    };
     for (QAction* action : palettes->actions()) {
         enabled += action->isEnabled();
-        if (action->objectName() == QStringLiteral("cmd%1").arg(kHotiron))
+        if (action->property("commandId").toInt() == kHotiron)
             hotiron = action;
     }
     EXPECT_EQ(enabled, cmd::kPaletteCount);
     // The Palettes button of the View toolbar drops down the same commands.
-    EXPECT_EQ(Frame().PaletteMenu()->actions(), palettes->actions());
+    EXPECT_EQ(commandsOf(Frame().PaletteMenu()), commandsOf(palettes));
     EXPECT_TRUE(Enabled(cmd::PalettesButton));
     ASSERT_NE(hotiron, nullptr);
     hotiron->trigger();
