@@ -6,7 +6,33 @@
 #include "ui/MCPrompter.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+namespace {
+
+// Paints each cell as usual, then its right and bottom edges.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(208, 208, 208));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void ShowGridLines(QTreeWidget* list)
+{
+    list->setItemDelegate(new GridLineDelegate(list));
+}
 
 void SetupElementColumns(QTreeWidget* list, const std::array<int, 6>& widths)
 {
@@ -20,6 +46,7 @@ void SetupElementColumns(QTreeWidget* list, const std::array<int, 6>& widths)
     list->setAllColumnsShowFocus(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setSectionsClickable(false);
+    ShowGridLines(list);
 }
 
 void ApplyRowLook(QTreeWidgetItem* item, RowLook look)

@@ -26,6 +26,8 @@ inline const QColor kUndeletableText(0, 0, 196);
 constexpr int kVRColumn = 3;
 constexpr int kValueColumn = 5;
 
+// Light grid lines between the cells of a report list.
+void ShowGridLines(QTreeWidget* list);
 // Report style with grid lines and full-row selection, the titles and widths given.
 void SetupElementColumns(QTreeWidget* list, const std::array<int, 6>& widths);
 // Empties the list and adds the rows, each drawn as lookOf tells.

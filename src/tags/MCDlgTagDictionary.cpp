@@ -1,6 +1,7 @@
 #include "tags/MCDlgTagDictionary.h"
 
 #include "dicom/DicomDictionary.h"
+#include "tags/ElementListView.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
 
@@ -57,6 +58,7 @@ MCDlgTagDictionary::MCDlgTagDictionary(int, int, QWidget*) : MCInitDialog(nullpt
     m_pList->setAllColumnsShowFocus(true);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->header()->setSectionsClickable(false);
+    ShowGridLines(m_pList);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -97,6 +97,26 @@ TEST(HeaderDialog, RowColoursMarkGroupLengthsAndElementsWithoutVR)
     EXPECT_EQ(plain->background(0).style(), Qt::NoBrush);
 }
 
+TEST(HeaderDialog, GroupLengthRowsArePaintedGreyBetweenGridLines)
+{
+    auto file = tagstest::MixedFile();
+    CDlgDicomHeader dialog(file.get());
+    ASSERT_TRUE(dialog.InitDialog());
+    dialog.show();
+    dialog.TagList()->clearSelection();
+    dialog.TagList()->setCurrentItem(nullptr);
+    QTreeWidgetItem* length = RowOf(dialog.TagList(), QStringLiteral("0008"), QStringLiteral("0000"));
+    QTreeWidgetItem* plain = RowOf(dialog.TagList(), QStringLiteral("0008"), QStringLiteral("0008"));
+    const QImage shot = dialog.TagList()->viewport()->grab().toImage();
+    // A point in the Value cell right of its text, and the cell's bottom edge.
+    const QRect lengthCell = dialog.TagList()->visualItemRect(length);
+    const QRect plainCell = dialog.TagList()->visualItemRect(plain);
+    const int x = dialog.TagList()->columnViewportPosition(kValueColumn) + 200;
+    EXPECT_EQ(QColor(shot.pixel(x, lengthCell.center().y())), QColor(223, 223, 223));
+    EXPECT_EQ(QColor(shot.pixel(x, plainCell.center().y())), dialog.TagList()->palette().color(QPalette::Base));
+    EXPECT_EQ(QColor(shot.pixel(x, plainCell.bottom())), QColor(208, 208, 208));
+}
+
 TEST(HeaderDialog, OkPicksTheShownValueCutTo511AndPresetsSelect)
 {
     auto file = tagstest::MixedFile();
