@@ -8,11 +8,13 @@
 #include "pixel/Jpeg2000PictureLoader.h"
 #include "pixel/MCImage.h"
 #include "pixel/Tiff16Loader.h"
+#include "platform/RegularFile.h"
 #include "series/DicomSeries.h"
 #include "ui/ProductName.h"
 #include "ui/UserOptions.h"
 #include "ui/WaitCursor.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -47,7 +49,10 @@ bool LoadTiffIntoSeries(const QString& path, CDicomSeries& series)
 
 bool LoadPictureIntoSeries(const QString& path, CDicomSeries& series)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!platform::OpenRegularFile(path, file))
+        return false;
+    QImageReader reader(&file);
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         return false;

@@ -4,6 +4,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 #include "dicom/PathText.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <cstdlib>
@@ -160,7 +161,8 @@ void CDicomHeader::CopyFrom(const CDicomHeader& source)
 bool CDicomHeader::OpenAndRead(const QString& path, bool (CDicomHeader::*read)(std::FILE*, bool),
                                bool flag)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    // A FIFO or a device named as a file would block or never end: only regular files are read.
+    std::FILE* file = platform::OpenRegularFileStream(path);
     if (!file) {
         Reset();
         return false;

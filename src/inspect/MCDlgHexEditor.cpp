@@ -1,5 +1,6 @@
 #include "inspect/MCDlgHexEditor.h"
 
+#include "platform/RegularFile.h"
 #include "ui/AlternatingRowDelegate.h"
 #include "ui/AppServices.h"
 #include "ui/DataEntry.h"
@@ -332,8 +333,8 @@ void MCDlgHexEditor::OnBnClickedLoadFromFile()
         m_wndHex.setFocus();
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::OpenRegularFile(path, file)) {
         ShowStopMessage(this, QStringLiteral("The file could not be read!    "));
         m_wndHex.setFocus();
         return;
@@ -465,8 +466,8 @@ void MCDlgHexEditor::OnLoadData()
         notLoaded();
         return;
     }
-    QFile file(m_strFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::OpenRegularFile(m_strFilePath, file)) {
         EnableEditButtons(false);
         notLoaded();
         return;

@@ -1,5 +1,6 @@
 #include "inspect/MCDlgHexViewer.h"
 
+#include "platform/RegularFile.h"
 #include "ui/AppServices.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
@@ -199,8 +200,8 @@ void MCDlgHexViewer::OpenFile(const QString& path)
     MakeThumbnails(*m_pFile, false);
     CHexTagTree::AddFrameEntries(*m_pFile);
 
-    QFile raw(path);
-    if (!raw.open(QIODevice::ReadOnly)) {
+    QFile raw;
+    if (!platform::OpenRegularFile(path, raw)) {
         m_pFile.reset();
         FailOpen(QStringLiteral("Invalid DICOM file    "), path, true);
         return;

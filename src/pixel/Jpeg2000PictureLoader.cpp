@@ -4,6 +4,7 @@
 #include "pixel/Jpeg2000MemoryStream.h"
 #include "pixel/Jpeg2000StreamHeader.h"
 #include "pixel/MCImage.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -132,8 +133,8 @@ MCImage* LoadJpeg2000Image(const QString& path)
     const PictureFormat format = FormatFromExtension(path);
     if (format == PictureFormat::None)
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(path, file))
         return nullptr;
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxImagePixelBytes)

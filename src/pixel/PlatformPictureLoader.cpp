@@ -1,7 +1,9 @@
 #include "pixel/PlatformPictureLoader.h"
 
 #include "pixel/MCImage.h"
+#include "platform/RegularFile.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -9,7 +11,10 @@
 
 MCImage* LoadPlatformPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!platform::OpenRegularFile(path, file))
+        return nullptr;
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     // The reader's allocation limit refuses hostile dimensions before decoding.
     const QImage picture = reader.read();

@@ -2,6 +2,7 @@
 
 #include "pixel/MCImage.h"
 #include "platform/ByteOrder.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -171,8 +172,8 @@ bool ReadSamples(TiffFile& tiff, const PictureLayout& layout, int64_t afterDirec
 
 MCImage* LoadTiff16Image(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(path, file))
         return nullptr;
     TiffFile tiff(file);
 
