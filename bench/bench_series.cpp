@@ -65,8 +65,11 @@ void BM_SeriesWholeLoad(benchmark::State& state)
         g_Peak.store(before);
         CDicomSeries loaded;
         loaded.LoadFiles(paths);
-        peak = g_Peak.load() - before;
-        held = g_InUse.load() - before + int64_t(FrameBufferPool::ResidentBytes());
+        // The frame buffer pool is no heap: its blocks (which only grow during the load) count
+        // beside the heap's figures.
+        const int64_t pooled = int64_t(FrameBufferPool::ResidentBytes());
+        peak = g_Peak.load() - before + pooled;
+        held = g_InUse.load() - before + pooled;
         for (int i = 0; i < loaded.GetFrameCount(); ++i)
             if (const MCImage* image = loaded.GetFrameImage(i))
                 decoded += uint64_t(image->m_nBufferSize);

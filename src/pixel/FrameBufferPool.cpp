@@ -10,7 +10,12 @@
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t(64) << 20;  // address space only until written
+// A pool's blocks grow from the first to the largest, doubling, so a series of a few small
+// images keeps a small block and a large series few blocks; blocks from the huge-page size on
+// are asked for huge pages (a small block would fault a whole huge page for little).
+constexpr size_t kFirstBlockBytes = size_t(16) << 20;
+constexpr size_t kBlockBytes = size_t(64) << 20;  // the largest; address space until written
+constexpr size_t kHugePageBlockBytes = size_t(16) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kAlignment = 64;
 
@@ -42,27 +47,28 @@ Registry& TheRegistry()
 
 std::atomic<FrameBufferPool*> g_Active{nullptr};
 
-FrameBufferPool::Block* MapBlock()
+FrameBufferPool::Block* MapBlock(size_t size)
 {
     // Mapped larger by a huge page, so the block can start on a huge-page boundary.
-    void* mapped = ::mmap(nullptr, kBlockBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     auto* raw = static_cast<uint8_t*>(mapped);
     uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
     if (aligned > raw)
         ::munmap(raw, size_t(aligned - raw));
-    const size_t tail = size_t(raw + kBlockBytes + kHugePage - (aligned + kBlockBytes));
+    const size_t tail = size_t(raw + size + kHugePage - (aligned + size));
     if (tail > 0)
-        ::munmap(aligned + kBlockBytes, tail);
-    ::madvise(aligned, kBlockBytes, MADV_HUGEPAGE);
+        ::munmap(aligned + size, tail);
+    if (size >= kHugePageBlockBytes)
+        ::madvise(aligned, size, MADV_HUGEPAGE);
     auto* block = new (std::nothrow) FrameBufferPool::Block;
     if (!block) {
-        ::munmap(aligned, kBlockBytes);
+        ::munmap(aligned, size);
         return nullptr;
     }
     block->begin = aligned;
-    block->size = kBlockBytes;
+    block->size = size;
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     registry.blocks.push_back(block);
@@ -91,7 +97,7 @@ bool FrameBufferPool::Enabled()
     return platform::kKeepSpareBlocks;
 }
 
-FrameBufferPool::FrameBufferPool() = default;
+FrameBufferPool::FrameBufferPool() : m_nNextBlockBytes(kFirstBlockBytes) {}
 
 FrameBufferPool::~FrameBufferPool() = default;
 
@@ -117,7 +123,7 @@ void* FrameBufferPool::Allocate(size_t bytes)
 {
     const size_t rounded = (bytes + kAlignment - 1) & ~(kAlignment - 1);
     if (bytes == 0 || rounded > kBlockBytes / 4)
-        return nullptr;  // large frames take their own allocation
+        return nullptr;  // a large frame takes an allocation of its own
     for (;;) {
         // A copy keeps the block mapped while a piece is taken from it, even when another
         // thread puts the next block in its place meanwhile.
@@ -137,9 +143,17 @@ void* FrameBufferPool::Allocate(size_t bytes)
         const std::lock_guard lock(m_Mutex);
         if (m_pCurrent != block)
             continue;
-        Block* fresh = MapBlock();
+        const size_t size = m_nNextBlockBytes;
+        if (rounded > size / 4) {
+            m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
+            if (size == kBlockBytes)
+                return nullptr;
+            continue;
+        }
+        Block* fresh = MapBlock(size);
         if (!fresh)
             return nullptr;
+        m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
         // The pool's own hold on a block ends when the last copy of this pointer goes.
         m_pCurrent = std::shared_ptr<Block>(fresh, [](Block* done) { Unhold(done); });
     }

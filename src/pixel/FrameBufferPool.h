@@ -2,8 +2,8 @@
 // Large blocks that the frame images of a series load are carved from, in place of a fresh
 // allocation per file and frame: fresh memory costs a page fault every 4 KiB as it is first
 // written, and the load's threads then queue for the process's memory map. A block is mapped
-// once and asked for huge pages, so its first writes fault a few times per block, not once
-// per page.
+// once (blocks double in size from 16 MiB to 64 MiB) and asked for huge pages,
+// so its first writes fault a few times per block, not once per page.
 //
 // While a FrameBufferPool::Scope lives, MCImage::CreateRawBuffer takes its blocks from that
 // pool (any thread); a piece is given back through MCImage::FreeBuffer (every image buffer is
@@ -56,4 +56,5 @@ private:
     void* Allocate(size_t bytes);
     std::mutex m_Mutex;                 // guards m_pCurrent
     std::shared_ptr<Block> m_pCurrent;  // the block pieces are carved from now
+    size_t m_nNextBlockBytes;           // the size of the next block mapped
 };

@@ -41,6 +41,9 @@ int NativeLoadThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
 }
 
+// The decoded size from which a load's frame images come from a pool.
+constexpr uint64_t kPooledLoadBytes = uint64_t(32) << 20;
+
 bool IsNativeFile(const CDicomFile& file)
 {
     return strcasecmp(file.CompressionName, "NONE") == 0;
@@ -258,17 +261,26 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
         std::optional<FrameSizeAndWindow> shape;
     };
     std::unordered_map<const CDicomFile*, Prepared> prepared;
-    // The frame images of a whole load are carved from large blocks (see FrameBufferPool.h).
+    // The first file is read alone; what it is decides how the others are read. A large load
+    // carves its frame images from large blocks (see FrameBufferPool.h); a small one, where a
+    // block would cost more than it saves, does not. Native files are read on the threads
+    // that suit them, others on every core.
     FrameBufferPool pool;
     std::optional<FrameBufferPool::Scope> pooled;
-    if (!onDemand)
-        pooled.emplace(pool);
-    // Every core until a native file shows the load to be one of native files.
     tbb::task_arena allCores;
     tbb::task_arena nativeCores(NativeLoadThreads());
     tbb::task_arena* arena = &allCores;
-    const size_t batch = LoadBatchSize();
-    for (size_t start = 0; start < listed.size(); start += batch) {
+    bool decided = false;
+    const auto decide = [&](CDicomFile& first) {
+        decided = true;
+        const uint64_t frameBytes = first.m_nFrames > 0 && first.PeekFrameImage(0) ? uint64_t(first.PeekFrameImage(0)->m_nBufferSize) : 0;
+        if (!onDemand && frameBytes * first.m_nFrames * listed.size() >= kPooledLoadBytes)
+            pooled.emplace(pool);
+        if (!onDemand && IsNativeFile(first))
+            arena = &nativeCores;
+    };
+    size_t batch = 1;
+    for (size_t start = 0; start < listed.size(); start += batch, batch = decided ? LoadBatchSize() : 1) {
         PumpLoadMessages();
         const size_t count = std::min(batch, listed.size() - start);
         std::vector<std::unique_ptr<CDicomFile>> files(count);
@@ -293,8 +305,8 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
             if (!files[i])
                 continue;  // a file that does not load is skipped
             loaded(listed[start + i], *files[i]);
-            if (arena == &allCores && !onDemand && IsNativeFile(*files[i]))
-                arena = &nativeCores;
+            if (!decided)
+                decide(*files[i]);
             prepared[files[i].get()] = std::move(slots[i]);
             m_Files.push_back(std::move(files[i]));
         }
