@@ -8,6 +8,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/UserOptions.h"
+#include "views/SeriesView.h"
 
 #include <QGuiApplication>
 
@@ -141,4 +142,9 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
     for (const auto& entry : kFilters)
         table.SetHandler(entry.id, [doc, filter = entry.filter] { doc->RunFilter(filter); },
                          enabledWhen([doc] { return doc->CanFilter(); }));
+
+    table.SetHandler(cmd::ViewSynchronizeFieldOfView, [doc] {
+        if (CSeriesView* view = doc->FindSeriesView())
+            COrvekDicomDoc::SynchronizeFieldOfView(*view);
+    }, enabledWhen([doc] { return doc->GetSeriesCount() > 0; }));
 }

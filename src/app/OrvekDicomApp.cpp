@@ -23,6 +23,7 @@
 #include "views/ImageView.h"
 #include "views/ImageViewCommands.h"
 #include "views/OrvekDicomView.h"
+#include "views/SeriesViewCommands.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -326,4 +327,5 @@ void COrvekDicomApp::RegisterCommands()
     RegisterInformationCommands(table, *this, *document, *frame);
     RegisterDocumentCommands(table, *document);
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
+    RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; });
 }

@@ -4,6 +4,7 @@
 #include "app/OrvekDicomApp.h"
 #include "series/SeriesFrames.h"
 #include "ui/UserOptions.h"
+#include "views/SeriesView.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -54,6 +55,14 @@ CDicomSeries* COrvekDicomDoc::FindSeriesById(int id) const
             if (candidate && candidate->m_nSerialNumber == id)
                 return candidate;
     }
+    return nullptr;
+}
+
+CSeriesView* COrvekDicomDoc::FindSeriesView() const
+{
+    for (const QPointer<QObject>& view : m_Views)
+        if (auto* series = qobject_cast<CSeriesView*>(view.data()))
+            return series;
     return nullptr;
 }
 
@@ -152,6 +161,8 @@ void COrvekDicomDoc::CloseAllSeries()
         if (series)
             closedIds.push_back(series->m_nSerialNumber);
     m_Series.clear();
+    if (CSeriesView* view = FindSeriesView())
+        view->ClearAllTiles();
     Q_EMIT CurrentSeriesChanged();
     for (const int id : closedIds)
         Q_EMIT SeriesRemoved(id);
@@ -241,11 +252,6 @@ void COrvekDicomDoc::ResetWindow()
 {
     if (CDicomSeries* series = GetCurrentSeries())
         ApplyWindowToSeries(series->GetDefaultWindowCenter(), series->GetDefaultWindowWidth(), m_bApplyWindowToRange);
-}
-
-void COrvekDicomDoc::RedrawAllViews()
-{
-    Q_EMIT RedrawRequested();
 }
 
 void COrvekDicomDoc::RelayoutAllViews()

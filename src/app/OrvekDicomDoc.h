@@ -20,6 +20,7 @@ class CImageView;
 class CMainFrame;
 class MCMovieClock;
 class COrvekDicomView;
+class CSeriesView;
 
 // The broadcasts are the signals of MCDocument: the views, the tab view and the main frame
 // connect to them; the document calls none of them.
@@ -31,19 +32,21 @@ public:
     COrvekDicomDoc& operator=(const COrvekDicomDoc&) = delete;
 
     // --- Series list.
-    CDicomSeries* GetSeries(int index) const;
-    int GetSeriesCount() const { return static_cast<int>(m_Series.size()); }
+    CDicomSeries* GetSeries(int index) const override;
+    int GetSeriesCount() const override { return static_cast<int>(m_Series.size()); }
     // The series most commands act on (the entry at the current index); null when none.
     CDicomSeries* GetCurrentSeries() const override;
     // The series at the current index, whatever view is shown.
     CDicomSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
     CDicomSeries* FindSeriesById(int id) const override;
     int IndexOfSeriesId(int id) const;
-    void SetCurrentSeries(int index, bool updateThumbnails);
-    void SetCurrentSeriesById(int id, bool updateThumbnails);
+    void SetCurrentSeries(int index, bool updateThumbnails) override;
+    void SetCurrentSeriesById(int id, bool updateThumbnails) override;
+    // The first registered series view; null when none.
+    CSeriesView* FindSeriesView() const;
     // Closes one series (the current one through CloseCurrentSeries). Deferred while a pumped
     // loop runs.
-    void CloseSeries(int index);
+    void CloseSeries(int index) override;
     void CloseCurrentSeries();  // File > Close
     void CloseAllSeries();      // File > Close All
 
@@ -138,7 +141,6 @@ public:
     void SetMovieClock(std::unique_ptr<MCMovieClock> clock);
 
     // --- Broadcasts (through the signals of MCDocument).
-    void RedrawAllViews();
     void RelayoutAllViews();
     void UpdateAllToolCursors(CDicomSeries* series);
     // Keeps the current frame inside every image view's tiles, repaints, moves the frame slider.

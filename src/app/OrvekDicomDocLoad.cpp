@@ -13,6 +13,7 @@
 #include "ui/ProductName.h"
 #include "ui/UserOptions.h"
 #include "ui/WaitCursor.h"
+#include "views/SeriesView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -228,10 +229,11 @@ void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const
     if (fromDicomDir && !added.m_pScoutSeries)
         LinkScoutSeries(added);
     Q_EMIT SeriesAdded(id);
-    // Without a series window to place it in a free tile, the new series is made current
-    // directly (the series window does the same through SetCurrentSeriesById).
-    if (!g_pOptions || g_pOptions->m_bLoadSeriesAutomatically)
-        SetCurrentSeriesById(id, true);
-    else
+    // The series view places the new series in a free tile and makes it current.
+    if (!g_pOptions || g_pOptions->m_bLoadSeriesAutomatically) {
+        if (CSeriesView* view = FindSeriesView())
+            view->ShowSeriesInFreeTile(&added, false);
+    } else {
         UpdateMainFrameStatus(true);
+    }
 }

@@ -134,12 +134,6 @@ void FillDefaultSlots(const QString& section, CornerTextSlots& slots)
     }
 }
 
-QString ElementText(const CDicomHeader& header, uint16_t group, uint16_t element)
-{
-    const CDicomTag* tag = header.FindTag(group, element);
-    return tag ? tag->FormatTagValue(header.GetSpecificCharacterSet()).trimmed() : QString();
-}
-
 QStringList SlotTexts(const CDicomHeader& header, int frame)
 {
     CornerTextSlots slots;
@@ -151,6 +145,12 @@ QStringList SlotTexts(const CDicomHeader& header, int frame)
 }
 
 } // namespace
+
+QString ElementText(const CDicomHeader& header, uint16_t group, uint16_t element)
+{
+    const CDicomTag* tag = header.FindTag(group, element);
+    return tag ? tag->FormatTagValue(header.GetSpecificCharacterSet()).trimmed() : QString();
+}
 
 QString FormatDicomDate(const QString& value, const QString& shortDateFormat)
 {

@@ -36,6 +36,8 @@ void LoadCornerTextSlots(const CDicomHeader* header, CornerTextSlots& slots);
 QString FormatCornerSlot(const CDicomHeader& header, const CornerTextSlot& slot, int frame);
 // Patient line ("Name, Sex, Birth date") and series line ("Description, Date"), carets kept.
 QString BuildPatientLine(const CDicomHeader& header);
+// The trimmed display text of a top-level element; empty when absent.
+QString ElementText(const CDicomHeader& header, uint16_t group, uint16_t element);
 QString BuildSeriesLine(const CDicomHeader& header);
 
 // The pixel height at which every line fits in Columns x "Annotation Font Factor" / 100

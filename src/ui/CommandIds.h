@@ -202,6 +202,13 @@ enum Id : int {
     ToolsColorPicker = 32828,
     ToolsRoi = 32835,
 
+    // The series view's context menu
+    SeriesEmptyTile = 32941,  // "&Empty Tile"
+    SeriesEmptyAllTiles = 33050,  // "E&mpty All Tiles"
+    SeriesSendToTile = 32943,  // "&Send Series  To Tile..."
+    SeriesLoadSeries = 32945,  // "&Load Series..."
+    SeriesCloseSeries = 32942,  // "&Close Series"
+
     // Toolbars and the palettes button
     ToolbarStandard = 33054,
     ToolbarView = 33055,

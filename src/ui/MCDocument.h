@@ -5,6 +5,7 @@
 // owner. The signals are sent in the order the document's operations describe; a listener
 // connected earlier hears them first.
 #include <QObject>
+#include <QPointer>
 #include <vector>
 
 class CDicomSeries;
@@ -18,6 +19,15 @@ public:
     virtual CDicomSeries* GetCurrentSeries() const = 0;
     // A loaded series, or the scout, coronal or sagittal series one of them links; null when none.
     virtual CDicomSeries* FindSeriesById(int id) const = 0;
+    // The loaded series in list order; null outside 0..count-1.
+    virtual int GetSeriesCount() const = 0;
+    virtual CDicomSeries* GetSeries(int index) const = 0;
+    // Makes a series current (by list position, -1 for none, or by serial id) and tells the
+    // views; the status bar follows, with the thumbnails when asked.
+    virtual void SetCurrentSeries(int index, bool updateThumbnails) = 0;
+    virtual void SetCurrentSeriesById(int id, bool updateThumbnails) = 0;
+    // Closes one loaded series (deferred while a pumped loop runs).
+    virtual void CloseSeries(int index) = 0;
 
     // --- Frames and level-window (centre and width in modality units).
     virtual void GoToFirstFrame() = 0;
@@ -36,12 +46,15 @@ public:
     virtual void RefreshImageViews() = 0;
     // The same for the status bar's own frame controls: the views only.
     virtual void RefreshImageViewsNoStatus() = 0;
+    // Every view repaints.
+    void RedrawAllViews() { Q_EMIT RedrawRequested(); }
     // The status bar in step with the series and frame (slider range and position, number).
     void UpdateStatus(bool updateThumbnails) { Q_EMIT StatusChanged(updateThumbnails); }
 
-    // Every image view appends itself as it is made; entries are never removed (not owned).
-    void RegisterView(CImageView* view) { m_Views.push_back(view); }
-    std::vector<CImageView*> m_Views;
+    // Every image view appends itself as it is made; entries are never removed (not owned):
+    // the entry of a view that was destroyed reads null.
+    void RegisterView(QObject* view) { m_Views.emplace_back(view); }
+    std::vector<QPointer<QObject>> m_Views;
 
 Q_SIGNALS:
     // A series entered or left the list (its serial id).

@@ -36,6 +36,7 @@ public:
     virtual int GetActiveTile() const;
     TileState* GetTile(int index) const { return m_Layout.GetTile(index); }
     ViewportLayout& Layout() { return m_Layout; }
+    const ViewportLayout& Layout() const { return m_Layout; }
 
     // --- Layout and repaint.
     // Invalidates the view (nothing while a level-window preview owns the screen).
@@ -92,7 +93,7 @@ public:
     void StopOutlineAnimation();
 
     // Draws the background and the tiles (what a paint shows).
-    void DrawTiles(QPainter& painter);
+    virtual void DrawTiles(QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,10 +106,12 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
+    // The tile's frame scaled into its destination, with the corner texts when shown.
+    void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
+
 private:
     void ConnectToDocument();
     int CurrentTool() const;
-    void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
     void InstallNavigationTools();
     void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);

@@ -2,6 +2,7 @@
 
 #include "ui/MCDocument.h"
 #include "views/ImageView.h"
+#include "views/SeriesView.h"
 
 COrvekDicomView::COrvekDicomView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent)
     : QTabWidget(parent), m_Document(document)
@@ -9,14 +10,12 @@ COrvekDicomView::COrvekDicomView(MCDocument& document, MCAppState& state, CComma
     setObjectName(QStringLiteral("TabView"));
     m_pImageView = new CImageView(document, state, commands, this);
     addTab(m_pImageView, QStringLiteral("Frames "));
-    // The series and multiplanar windows come with their own views; their tabs stand empty.
-    auto* series = new QWidget(this);
-    series->setObjectName(QStringLiteral("SeriesTab"));
-    addTab(series, QStringLiteral("Series "));
+    m_pSeriesView = new CSeriesView(document, state, commands, this);
+    addTab(m_pSeriesView, QStringLiteral("Series "));
+    // The multiplanar window comes with its own view; its tab stands empty.
     auto* mpr = new QWidget(this);
     mpr->setObjectName(QStringLiteral("MprTab"));
     addTab(mpr, QStringLiteral("MPR "));
-    setTabEnabled(1, false);
     setTabEnabled(2, false);
     connect(this, &QTabWidget::currentChanged, this, &COrvekDicomView::OnActiveTabChanged);
 }

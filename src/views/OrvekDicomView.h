@@ -5,6 +5,7 @@
 
 class CCommandTable;
 class CImageView;
+class CSeriesView;
 class MCAppState;
 class MCDocument;
 
@@ -14,11 +15,13 @@ public:
     COrvekDicomView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent = nullptr);
 
     CImageView* ImageView() const { return m_pImageView; }
+    CSeriesView* SeriesView() const { return m_pSeriesView; }
 
 private:
     void OnActiveTabChanged(int index);
 
     MCDocument& m_Document;
     CImageView* m_pImageView = nullptr;
+    CSeriesView* m_pSeriesView = nullptr;
     int m_nLastTab = 0;
 };

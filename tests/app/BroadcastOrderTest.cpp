@@ -104,10 +104,12 @@ TEST_F(BroadcastOrderTest, EachActionTellsTheViewsInTheSameOrder)
     EXPECT_EQ(During([&] { Commands().Run(cmd::ToolsLevelWindow); }), (L{"redraw f=0 [0 0/3]"})) << "tool change";
     EXPECT_EQ(During([&] { AddSeries(2, 20, 20); }), (L{"series(refit) f=0 [0 0/3]", "redraw f=0 [0 0/3]"}))
         << "second series";
+    // Closing the current series leaves none current; the series view then makes the series of
+    // its remaining tile current again.
     EXPECT_EQ(During([&] { Commands().Run(cmd::FileClose); }),
-              (L{"series(refit) f=0 [0 0/1]", "redraw f=0 [0 0/0]"}))
+              (L{"series(refit) f=0 [0 0/1]", "series(refit) f=0 [0 0/1]", "redraw f=0 [0 0/1]", "redraw f=0 [0 0/3]"}))
         << "close";
-    EXPECT_EQ(During([&] { Commands().Run(cmd::FileCloseAll); }), (L{"series(refit) f=0 [0 0/0]"})) << "close all";
+    EXPECT_EQ(During([&] { Commands().Run(cmd::FileCloseAll); }), (L{"series(refit) f=0 [0 0/3]"})) << "close all";
 }
 
 } // namespace

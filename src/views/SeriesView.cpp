@@ -1,0 +1,477 @@
+#include "views/SeriesView.h"
+
+#include "pixel/DicomFile.h"
+#include "render/ReferenceLines.h"
+#include "series/DicomSeries.h"
+#include "series/ScoutCalc.h"
+#include "series/SeriesFrames.h"
+#include "ui/AppServices.h"
+#include "ui/AppState.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/MCDocument.h"
+#include "ui/UserOptions.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+const QColor kTileBorder(64, 128, 255);
+const QColor kActiveTileBorder(255, 0, 255);
+const QColor kDropTileBorder(255, 255, 64);
+const QColor kCrossReference(255, 255, 0);
+constexpr unsigned kMaxGridSide = 16;
+
+QColor FromColourReference(uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+bool StrictlyInside(const ViewRect& r, int grow, int x, int y)
+{
+    return x > r.left - grow && x < r.right + grow && y > r.top - grow && y < r.bottom + grow;
+}
+
+// The two-pixel frame of a tile: its rectangle grown by 2, then the outline one pixel inside.
+void FrameGrownTile(QPainter& painter, const ViewRect& r, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int grow : {2, 1})
+        painter.drawRect(r.left - grow, r.top - grow, r.Width() + 2 * grow - 1, r.Height() + 2 * grow - 1);
+}
+
+} // namespace
+
+CSeriesView::CSeriesView(MCDocument& document, MCAppState& state, CCommandTable& commands, QWidget* parent)
+    : CImageView(document, state, commands, parent)
+{
+    setObjectName(QStringLiteral("SeriesView"));
+    ResizeGridFromProfile();
+    connect(&m_Document, &MCDocument::SeriesRemoved, this, [this](int id) { RemoveSeries(id); });
+}
+
+CSeriesView::~CSeriesView() = default;
+
+// --- Tiles.
+
+int CSeriesView::GetTileSeriesId(int tile) const
+{
+    if (tile < 0 || tile >= static_cast<int>(m_Slots.size()) || !m_Slots[static_cast<size_t>(tile)].used)
+        return -1;
+    return m_Slots[static_cast<size_t>(tile)].id;
+}
+
+CDicomSeries* CSeriesView::GetTileSeries(int tile) const
+{
+    const int id = GetTileSeriesId(tile);
+    return id == -1 ? nullptr : m_Document.FindSeriesById(id);
+}
+
+int CSeriesView::GetTileFrame(int tile) const
+{
+    const CDicomSeries* series = GetTileSeries(tile);
+    return series ? series->GetCurrentIndex() : -1;
+}
+
+int CSeriesView::TileUnderPoint(int x, int y) const
+{
+    for (int i = 0; i < Layout().TileCount(); ++i)
+        if (StrictlyInside(GetTile(i)->m_rcTile, 2, x, y))
+            return i;
+    return -1;
+}
+
+bool CSeriesView::ActiveTileShowsSeries() const
+{
+    return GetTileSeries(m_nActiveTile) != nullptr;
+}
+
+bool CSeriesView::AnyTileUsed() const
+{
+    const int count = Layout().TileCount();
+    for (int i = 0; i < count && i < static_cast<int>(m_Slots.size()); ++i)
+        if (m_Slots[static_cast<size_t>(i)].used)
+            return true;
+    return false;
+}
+
+// --- Layout.
+
+void CSeriesView::ResizeGridFromProfile()
+{
+    unsigned rows = 2, columns = 4;
+    if (MCAppServices* profile = m_State.Services()) {
+        const QString section = QStringLiteral("SeriesView Tiles Layout");
+        const bool user = profile->GetProfileInt(section, QStringLiteral("User Defined"), 0) != 0;
+        rows = static_cast<unsigned>(std::clamp(profile->GetProfileInt(section, user ? QStringLiteral("User Rows") : QStringLiteral("Rows"), 2), 1, 16));
+        columns = static_cast<unsigned>(std::clamp(profile->GetProfileInt(section, user ? QStringLiteral("User Columns") : QStringLiteral("Columns"), 4), 1, 16));
+    }
+    ResizeGrid(rows, columns, 1);
+}
+
+void CSeriesView::SetTileGrid(unsigned rows, unsigned columns, unsigned span)
+{
+    ResizeGrid(rows, columns, span);
+}
+
+void CSeriesView::ResizeGrid(unsigned rows, unsigned columns, unsigned span)
+{
+    ViewportLayout& layout = Layout();
+    layout.m_nRows = std::clamp(rows, 1u, kMaxGridSide);
+    layout.m_nColumns = std::clamp(columns, 1u, kMaxGridSide);
+    layout.m_nMode = ViewportLayout::Grid;
+    layout.m_nSpan = std::max(1u, std::min({layout.m_nRows, layout.m_nColumns, span}));
+    layout.m_rcClient = ViewRect{0, 0, width(), height()};
+    layout.Rebuild();
+    const int count = layout.TileCount();
+    if (m_nActiveTile >= count)
+        m_nActiveTile = -1;
+    m_Slots.clear();
+    for (int i = 0; i < count; ++i) {
+        if (i < static_cast<int>(m_SavedSlots.size())) {
+            m_Slots.push_back(m_SavedSlots[static_cast<size_t>(i)]);
+            if (m_Slots.back().used && m_nActiveTile < 0)
+                m_nActiveTile = i;
+        } else {
+            m_Slots.emplace_back();
+            m_SavedSlots.emplace_back();
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        TileState* tile = GetTile(i);
+        tile->m_nImageWidth = m_Slots[static_cast<size_t>(i)].width;
+        tile->m_nImageHeight = m_Slots[static_cast<size_t>(i)].height;
+        tile->FitToTile();
+    }
+    UpdateLayout(true);
+    Redraw(false);
+}
+
+void CSeriesView::UpdateLayout(bool redraw)
+{
+    ViewportLayout& layout = Layout();
+    if (TileState* tile = GetTile(m_nActiveTile)) {
+        const CDicomSeries* series = GetTileSeries(m_nActiveTile);
+        const QSize size = series ? FrameImageSize(*series, series->GetCurrentIndex()) : QSize(0, 0);
+        tile->m_nImageWidth = size.width();
+        tile->m_nImageHeight = size.height();
+    }
+    layout.m_rcClient = ViewRect{0, 0, width(), height()};
+    layout.Layout(false);
+    if (redraw)
+        Redraw(false);
+}
+
+void CSeriesView::UpdateLayoutAndFit()
+{
+    ViewportLayout& layout = Layout();
+    layout.m_rcClient = ViewRect{0, 0, width(), height()};
+    layout.Layout(true);
+    FitAllTiles();
+}
+
+void CSeriesView::FitAllTiles()
+{
+    for (int t = 0; t < Layout().TileCount(); ++t)
+        if (GetTileSeries(t))
+            SetTileZoom(FitZoom(t), t, true);
+}
+
+void CSeriesView::OnSeriesChanged(bool)
+{
+    const CDicomSeries* series = GetTileSeries(m_nActiveTile);
+    if (!series) {
+        Redraw(false);
+        return;
+    }
+    Layout().m_nItemCount = series->GetFrameCount();
+    ResetToolState();
+}
+
+void CSeriesView::ShowCurrentFrame(const CDicomSeries*)
+{
+    Redraw(false);
+}
+
+// --- Placing series.
+
+void CSeriesView::PutSeriesIntoTile(int tile, int id)
+{
+    if (tile < 0 || tile >= static_cast<int>(m_Slots.size()))
+        return;
+    TileSlot& slot = m_Slots[static_cast<size_t>(tile)];
+    slot = TileSlot{true, id, 0, 0};
+    m_nActiveTile = tile;
+    const CDicomSeries* series = m_Document.FindSeriesById(id);
+    if (series && CurrentFrameHasImage(*series)) {
+        const QSize size = FrameImageSize(*series, series->GetCurrentIndex());
+        slot.width = size.width();
+        slot.height = size.height();
+        TileState* state = GetTile(tile);
+        state->m_nImageWidth = slot.width;
+        state->m_nImageHeight = slot.height;
+        state->FitToTile();
+        SetTileZoom(FitZoom(tile), tile, true);
+    }
+    m_SavedSlots[static_cast<size_t>(tile)] = slot;
+    m_Document.SetCurrentSeriesById(id, true);
+    Redraw(false);
+}
+
+void CSeriesView::DropSeriesOnTile(int x, int y, CDicomSeries* series)
+{
+    if (!series)
+        return;
+    const int tile = TileUnderPoint(x, y);
+    if (tile < 0) {
+        Redraw(false);
+        return;
+    }
+    PutSeriesIntoTile(tile, series->m_nSerialNumber);
+}
+
+void CSeriesView::ShowSeriesInFreeTile(CDicomSeries* series, bool allowDuplicate)
+{
+    if (!series)
+        return;
+    auto freeTile = [&]() {
+        for (int i = 0; i < Layout().TileCount() && i < static_cast<int>(m_Slots.size()); ++i)
+            if (!m_Slots[static_cast<size_t>(i)].used || (!allowDuplicate && GetTileSeries(i) == series))
+                return i;
+        return -1;
+    };
+    int tile = freeTile();
+    if (tile < 0) {
+        unsigned rows = Layout().m_nRows, columns = Layout().m_nColumns;
+        const bool wider = static_cast<double>(width()) / columns > static_cast<double>(height()) / rows;
+        // The grid never grows past 16 x 16: the other side grows instead, or neither.
+        if ((wider && columns < kMaxGridSide) || rows >= kMaxGridSide)
+            columns = std::min(columns + 1, kMaxGridSide);
+        else
+            rows = std::min(rows + 1, kMaxGridSide);
+        if (rows != Layout().m_nRows || columns != Layout().m_nColumns) {
+            ResizeGrid(rows, columns, 1);
+            FitAllTiles();
+            tile = freeTile();
+        }
+        if (tile < 0) {
+            Redraw(false);
+            return;
+        }
+    }
+    PutSeriesIntoTile(tile, series->m_nSerialNumber);
+}
+
+bool CSeriesView::ActivateFirstUsedTile()
+{
+    for (int i = 0; i < Layout().TileCount() && i < static_cast<int>(m_Slots.size()); ++i)
+        if (m_Slots[static_cast<size_t>(i)].used) {
+            m_nActiveTile = i;
+            m_Document.SetCurrentSeriesById(m_Slots[static_cast<size_t>(i)].id, false);
+            return true;
+        }
+    return false;
+}
+
+void CSeriesView::EmptyTile(int tile)
+{
+    if (tile < 0 || tile >= static_cast<int>(m_Slots.size()))
+        return;
+    m_Slots[static_cast<size_t>(tile)] = TileSlot{};
+    m_SavedSlots[static_cast<size_t>(tile)] = TileSlot{};
+    if (tile == m_nActiveTile) {
+        m_nActiveTile = -1;
+        if (ActivateFirstUsedTile()) {
+            m_Document.RedrawAllViews();
+            Q_EMIT ThumbnailsInvalidated();
+            return;
+        }
+        m_Document.SetCurrentSeries(-1, false);
+    }
+    Q_EMIT ThumbnailsInvalidated();
+    m_Document.RedrawAllViews();
+}
+
+void CSeriesView::OnEmptyTile()
+{
+    const int tile = m_nActiveTile;
+    if (!ActiveTileShowsSeries())
+        return;
+    m_Slots[static_cast<size_t>(tile)] = TileSlot{};
+    m_SavedSlots[static_cast<size_t>(tile)] = TileSlot{};
+    m_nActiveTile = -1;
+    if (ActivateFirstUsedTile()) {
+        Redraw(false);
+        Q_EMIT ThumbnailsInvalidated();
+        return;
+    }
+    Q_EMIT ThumbnailsInvalidated();
+    Redraw(false);
+}
+
+void CSeriesView::OnEmptyAllTiles()
+{
+    m_nActiveTile = -1;
+    std::fill(m_Slots.begin(), m_Slots.end(), TileSlot{});
+    std::fill(m_SavedSlots.begin(), m_SavedSlots.end(), TileSlot{});
+    m_Document.SetCurrentSeries(-1, false);
+    ResizeGridFromProfile();
+    Q_EMIT ThumbnailsInvalidated();
+}
+
+void CSeriesView::OnCloseSeries()
+{
+    // File > Close closes the current series, which is the active tile's.
+    m_Commands.Run(cmd::FileClose);
+}
+
+void CSeriesView::RemoveSeries(int id)
+{
+    const int shown = GetTileSeriesId(m_nActiveTile);
+    for (auto* slots : {&m_Slots, &m_SavedSlots})
+        for (TileSlot& slot : *slots)
+            if (slot.used && slot.id == id)
+                slot = TileSlot{};
+    if (shown != -1 && shown == id) {
+        m_nActiveTile = -1;
+        if (!ActivateFirstUsedTile()) {
+            Redraw(false);
+            return;
+        }
+    } else if (shown != -1) {
+        const auto it = std::find_if(m_Slots.begin(), m_Slots.end(), [shown](const TileSlot& s) { return s.used && s.id == shown; });
+        if (it == m_Slots.end()) {
+            Redraw(false);
+            return;
+        }
+        m_nActiveTile = static_cast<int>(it - m_Slots.begin());
+        m_Document.SetCurrentSeriesById(shown, false);
+    }
+    Redraw(false);
+}
+
+void CSeriesView::ClearAllTiles()
+{
+    m_nActiveTile = -1;
+    std::fill(m_Slots.begin(), m_Slots.end(), TileSlot{});
+    std::fill(m_SavedSlots.begin(), m_SavedSlots.end(), TileSlot{});
+    Redraw(false);
+}
+
+void CSeriesView::SetDropHover(bool hover, const QPoint& point)
+{
+    m_bDropHover = hover;
+    m_ptDrop = point;
+    Redraw(false);
+}
+
+// --- Painting.
+
+void CSeriesView::DrawTiles(QPainter& painter)
+{
+    const CUserOptions* options = m_State.Options();
+    painter.fillRect(rect(), FromColourReference(options ? options->m_clrDocBackground : 0x505050));
+    for (int i = 0; i < Layout().TileCount(); ++i) {
+        const TileState* tile = GetTile(i);
+        const bool used = i < static_cast<int>(m_Slots.size()) && m_Slots[static_cast<size_t>(i)].used;
+        QColor frame = kTileBorder;
+        if (m_bDropHover && StrictlyInside(tile->m_rcTile, 2, m_ptDrop.x(), m_ptDrop.y()))
+            frame = kDropTileBorder;
+        else if (i == m_nActiveTile && used)
+            frame = kActiveTileBorder;
+        FrameGrownTile(painter, tile->m_rcTile, frame);
+        if (!used)
+            continue;
+        const CDicomSeries* series = GetTileSeries(i);
+        const int index = series ? series->GetCurrentIndex() : 0;
+        painter.save();
+        painter.setClipRect(QRect(tile->m_rcTile.left, tile->m_rcTile.top, tile->m_rcTile.Width(), tile->m_rcTile.Height()),
+                            Qt::IntersectClip);
+        if (series && index < series->GetFrameCount())
+            DrawTileImage(painter, i, index, std::min(FitZoom(i), tile->Zoom()));
+        DrawCrossReferenceLines(painter, index, i);
+        // The per-tile annotation overlays (regions, texts, measurements) are drawn here once
+        // the annotation layer provides its drawing function.
+        painter.restore();
+    }
+}
+
+void CSeriesView::DrawCrossReferenceLines(QPainter& painter, int frame, int tile)
+{
+    if (!m_bCrossReferenceLines)
+        return;
+    const CDicomSeries* current = m_Document.GetCurrentSeries();
+    const CDicomSeries* shown = GetTileSeries(tile);
+    if (!current || !shown || current == shown || current->HasSameOrientation(shown) || !current->IsSameStudy(shown))
+        return;
+    const CDicomFile* cutting = current->GetFrameFile(current->GetCurrentIndex());
+    const CDicomFile* image = shown->GetDistinctFile(frame);
+    CScoutCalc calc;
+    if (!cutting || !image || !ProjectImageOnto(*image, *cutting, calc))
+        return;
+    ProjectedCorners corners;
+    const ScoutPoint* points[4] = {&calc.m_TopLeft, &calc.m_TopRight, &calc.m_BottomLeft, &calc.m_BottomRight};
+    for (size_t k = 0; k < 4; ++k) {
+        int x = points[k]->x, y = points[k]->y;
+        ImageToScreen(tile, x, y);
+        corners[k] = QPoint(x, y);
+    }
+    const std::vector<QPoint> mark = CrossReferenceMark(corners, calc.IsSameOrientation(), GetTile(tile)->m_rcDest);
+    painter.setPen(QPen(kCrossReference, 1));
+    painter.drawPolyline(mark.data(), static_cast<int>(mark.size()));
+}
+
+// --- Input.
+
+void CSeriesView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const int tile = TileUnderPoint(point.x(), point.y());
+    if (event->button() == Qt::LeftButton) {
+        if (tile != m_nActiveTile) {
+            if (GetTileSeriesId(tile) != -1) {
+                m_nActiveTile = tile;
+                m_Document.SetCurrentSeriesById(GetTileSeriesId(tile), false);
+            } else if (m_Document.GetSeriesCount() == 0) {
+                m_nActiveTile = -1;
+                m_Document.SetCurrentSeries(-1, false);
+            }
+            Redraw(false);
+        }
+        CImageView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (GetTileSeriesId(tile) != -1 && tile != m_nActiveTile) {
+            m_nActiveTile = tile;
+            m_Document.SetCurrentSeriesById(GetTileSeriesId(tile), false);
+            Redraw(false);
+        }
+        // No annotation items can be hit yet: a right click always opens the menu.
+        m_ptDrop = point;
+        ShowContextMenu(mapToGlobal(point));
+        return;
+    }
+    CImageView::mousePressEvent(event);
+}
+
+void CSeriesView::ShowContextMenu(const QPoint& global)
+{
+    if (!m_pContextMenu) {
+        m_pContextMenu = new QMenu(window());
+        m_pContextMenu->setObjectName(QStringLiteral("SeriesViewMenu"));
+        const std::pair<int, const char*> items[] = {{cmd::SeriesEmptyTile, "&Empty Tile"},
+                                                      {cmd::SeriesEmptyAllTiles, "E&mpty All Tiles"},
+                                                      {cmd::SeriesSendToTile, "&Send Series  To Tile..."},
+                                                      {cmd::SeriesLoadSeries, "&Load Series..."},
+                                                      {cmd::SeriesCloseSeries, "&Close Series"}};
+        for (const auto& [id, text] : items)
+            m_pContextMenu->addAction(m_Commands.Action(id, QString::fromLatin1(text)));
+    }
+    m_Commands.UpdateMenu(m_pContextMenu);
+    m_pContextMenu->popup(global);
+}
