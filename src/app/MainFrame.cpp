@@ -122,19 +122,23 @@ void CMainFrame::CreateToolBars()
     auto makeBar = [this](const QString& title, int id, const int* buttons, size_t count) {
         QToolBar* bar = addToolBar(title);
         bar->setObjectName(QStringLiteral("toolbar%1").arg(id));
-        for (size_t i = 0; i < count; ++i) {
-            if (buttons[i] == 0)
-                bar->addSeparator();
-            else
-                bar->addAction(m_Commands.Action(buttons[i]));
-        }
+        m_Toolbars.Add(bar, id, std::vector<int>(buttons, buttons + count));
+        // The toolbars' context menu offers the customisation.
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QToolBar::customContextMenuRequested, this, [this, bar](const QPoint& at) {
+            QMenu menu;
+            menu.addAction(m_Commands.Action(cmd::ViewCustomize));
+            m_Commands.UpdateMenu(&menu);
+            menu.exec(bar->mapToGlobal(at));
+        });
         return bar;
     };
     m_Commands.Action(cmd::PalettesButton, QStringLiteral("&Palettes"));
+    m_Commands.Action(cmd::ViewCustomize, QStringLiteral("Customize..."));
     m_pStandardBar = makeBar(QStringLiteral("Main"), cmd::ToolbarStandard, kStandardButtons, std::size(kStandardButtons));
     m_pViewBar = makeBar(QStringLiteral("View Toolbar"), cmd::ToolbarView, kViewButtons, std::size(kViewButtons));
     m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), cmd::ToolbarTools, kToolsButtons, std::size(kToolsButtons));
-    m_pLevelWindowButton = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(cmd::ToolsLevelWindow)));
+    m_Toolbars.SetRebuilt([this] { DecorateToolbarButtons(); });
 
     // The Palettes button drops down the twelve palette commands of the Image menu.
     m_pPaletteMenu = new QMenu(this);
@@ -143,8 +147,7 @@ void CMainFrame::CreateToolBars()
     ReplacePaletteCommands(*m_pPaletteMenu);
     connect(m_pPaletteMenu, &QMenu::aboutToShow, this, [this] { m_Commands.UpdateMenu(m_pPaletteMenu); });
     m_Commands.Action(cmd::PalettesButton)->setMenu(m_pPaletteMenu);
-    if (auto* button = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton))))
-        button->setPopupMode(QToolButton::InstantPopup);
+    DecorateToolbarButtons();
 }
 
 void CMainFrame::CreateStatusBar()
@@ -212,6 +215,7 @@ void CMainFrame::RegisterCommands()
         m_Commands.SetHandler(static_cast<int>(id), [this, id] { OnApplicationLook(id); },
                               [id] { return CommandState{true, g_pApp && g_pApp->m_nAppLook == id}; }, true);
     }
+    m_Commands.SetHandler(cmd::ViewCustomize, [this] { m_Toolbars.Customize(this, m_App.Profile()); });
     m_Commands.SetHandler(cmd::PalettesButton, [this] {
         QWidget* button = m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton));
         m_pPaletteMenu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
@@ -321,9 +325,18 @@ void CMainFrame::BuildPresetsMenu()
         m_Commands.SetHandler(id, [this, id] { OnWindowPreset(id); }, [this] { return PresetState(); });
         m_pLevelWindowMenu->addAction(action);
     }
-    if (m_pLevelWindowButton) {
-        m_pLevelWindowButton->setMenu(m_pLevelWindowMenu);
-        m_pLevelWindowButton->setPopupMode(QToolButton::MenuButtonPopup);
+    DecorateToolbarButtons();
+}
+
+void CMainFrame::DecorateToolbarButtons()
+{
+    // The buttons are made again whenever a toolbar's choice of buttons changes.
+    if (auto* palettes = qobject_cast<QToolButton*>(m_pViewBar->widgetForAction(m_Commands.Action(cmd::PalettesButton))))
+        palettes->setPopupMode(QToolButton::InstantPopup);
+    auto* levelWindow = qobject_cast<QToolButton*>(m_pToolsBar->widgetForAction(m_Commands.Action(cmd::ToolsLevelWindow)));
+    if (levelWindow && m_pLevelWindowMenu && !m_pLevelWindowMenu->isEmpty()) {
+        levelWindow->setMenu(m_pLevelWindowMenu);
+        levelWindow->setPopupMode(QToolButton::MenuButtonPopup);
     }
 }
 

@@ -4,6 +4,8 @@
 // panes and the level-window tool window as docks, and the tabbed view as its centre. It keeps
 // the status in step with the document and offers the level-window presets as commands
 // cmd::FirstWindowPreset + i (cmd::DefaultWindowPreset: the frame's own window).
+#include "app/ToolbarCustomizer.h"
+
 #include <QMainWindow>
 
 class CCommandTable;
@@ -46,6 +48,7 @@ public:
     QDockWidget* DicomDirPane() const { return m_pDicomDirPane; }
     QDockWidget* LevelWindowTool() const { return m_pLevelWindowTool; }
     QToolBar* ToolsToolBar() const { return m_pToolsBar; }
+    CToolbarCustomizer& Toolbars() { return m_Toolbars; }
     QMenu* LevelWindowMenu() const { return m_pLevelWindowMenu; }
     QMenu* PaletteMenu() const { return m_pPaletteMenu; }
 
@@ -56,6 +59,8 @@ protected:
 
 private:
     void CreateToolBars();
+    // The drop-downs of the Palettes and Level-Window buttons.
+    void DecorateToolbarButtons();
     void CreateStatusBar();
     void CreateDockingWindows();
     void RegisterCommands();
@@ -70,6 +75,7 @@ private:
     COrvekDicomDoc& m_Document;
     COrvekDicomApp& m_App;
     COrvekDicomView* m_pTabView = nullptr;
+    CToolbarCustomizer m_Toolbars{m_Commands};
     QToolBar* m_pStandardBar = nullptr;
     QToolBar* m_pViewBar = nullptr;
     QToolBar* m_pToolsBar = nullptr;
@@ -81,6 +87,5 @@ private:
     QDockWidget* m_pLevelWindowTool = nullptr;
     QMenu* m_pLevelWindowMenu = nullptr;
     QMenu* m_pPaletteMenu = nullptr;  // the drop-down of the Palettes button
-    QToolButton* m_pLevelWindowButton = nullptr;
     bool m_bUpdatingSlider = false;
 };

@@ -100,6 +100,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
         const QString state = m_pProfile->GetProfileString(kWorkspace, QStringLiteral("State"), QString());
         if (!state.isEmpty())
             m_pMainFrame->restoreState(QByteArray::fromBase64(state.toLatin1()));
+        m_pMainFrame->Toolbars().Load(*m_pProfile);
     }
 
     if (options.showWindow) {
@@ -167,6 +168,8 @@ void COrvekDicomApp::SaveLayout()
     if (m_pMainFrame && m_pProfile)
         m_pProfile->WriteProfileString(kWorkspace, QStringLiteral("State"),
                                        QString::fromLatin1(m_pMainFrame->saveState().toBase64()));
+    if (m_pMainFrame && m_pProfile)
+        m_pMainFrame->Toolbars().Save(*m_pProfile);
 }
 
 MCAppServices* COrvekDicomApp::Services() const

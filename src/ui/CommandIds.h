@@ -214,6 +214,7 @@ enum Id : int {
     ToolbarView = 33055,
     ToolbarTools = 33056,
     PalettesButton = 33067,
+    ViewCustomize = 222,  // the toolbars' context menu: Customize...
 
     // Level-window presets: the frame's own window, then preset i at FirstWindowPreset + i
     DefaultWindowPreset = 41000,

@@ -20,11 +20,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -300,6 +302,74 @@ TEST_F(ApplicationCommandsTest, ALookIsRememberedAndComesBackAtTheNextStart)
     EXPECT_EQ(LookOf(212).window, LookOf(cmd::LookOffice2007Blue).window);
     EXPECT_NE(LookOf(cmd::LookOffice2007Silver).window, LookOf(cmd::LookOffice2007Aqua).window);
     ASSERT_TRUE(Commands().Run(cmd::LookOffice2007Blue));
+}
+
+// The command ids a toolbar shows, in order.
+std::vector<int> ShownButtons(QToolBar* bar)
+{
+    std::vector<int> ids;
+    for (QAction* action : bar->actions())
+        if (action->objectName().startsWith(QStringLiteral("cmd")))
+            ids.push_back(action->objectName().mid(3).toInt());
+    return ids;
+}
+
+TEST_F(ApplicationCommandsTest, ToolbarButtonsChosenAreKeptWithTheLayoutAndResetByANewVersion)
+{
+    Start();
+    QToolBar* tools = Frame().ToolsToolBar();
+    const std::vector<int> all = ShownButtons(tools);
+    ASSERT_EQ(all.front(), cmd::ToolsPanHand);
+    RecordingPrompter prompter;
+    const ScopedPrompter installed(prompter);
+    prompter.modal = [](QDialog& d) {
+        auto* bars = Control<QComboBox>(d, 1001);
+        bars->setCurrentIndex(bars->findText(QStringLiteral("Tools Toolbar")));
+        auto* buttons = Control<QListWidget>(d, 1002);
+        for (int row = 0; row < buttons->count(); ++row)
+            if (buttons->item(row)->text() == QStringLiteral("Zoom Window") ||
+                buttons->item(row)->text() == QStringLiteral("Measure Angle"))
+                buttons->item(row)->setCheckState(Qt::Unchecked);
+        Click(d, 1);
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::ViewCustomize));
+    std::vector<int> expected = all;
+    std::erase(expected, int(cmd::ToolsZoomWindow));
+    std::erase(expected, int(cmd::ToolsMeasureAngle));
+    EXPECT_EQ(ShownButtons(tools), expected);
+    auto* levelWindow = qobject_cast<QToolButton*>(tools->widgetForAction(Commands().Action(cmd::ToolsLevelWindow)));
+    ASSERT_NE(levelWindow, nullptr);
+    EXPECT_EQ(levelWindow->popupMode(), QToolButton::MenuButtonPopup) << "the presets drop-down survives";
+    Exit();
+
+    Start();
+    EXPECT_EQ(ShownButtons(Frame().ToolsToolBar()), expected) << "restored with the layout";
+    // Reset shows every button again.
+    prompter.modal = [](QDialog& d) {
+        Click(d, 1003);
+        Click(d, 1);
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::ViewCustomize));
+    EXPECT_EQ(ShownButtons(Frame().ToolsToolBar()), all);
+    prompter.modal = [](QDialog& d) {
+        auto* bars = Control<QComboBox>(d, 1001);
+        bars->setCurrentIndex(bars->findText(QStringLiteral("Tools Toolbar")));
+        auto* buttons = Control<QListWidget>(d, 1002);
+        buttons->item(0)->setCheckState(Qt::Unchecked);
+        Click(d, 1);
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::ViewCustomize));
+    EXPECT_NE(ShownButtons(Frame().ToolsToolBar()), all);
+    Exit();
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Version/Product Version"), QStringLiteral("0.0.1"));
+    }
+    Start();
+    EXPECT_EQ(ShownButtons(Frame().ToolsToolBar()), all) << "a new version starts with every button";
 }
 
 }  // namespace
