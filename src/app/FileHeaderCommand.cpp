@@ -14,8 +14,9 @@ void OpenFileHeader(COrvekDicomDoc& document, bool controlHeld)
         return;
     QWidget* parent = AppServices().MainWindow();
     if (controlHeld) {
-        // The editable form; it shows the view mode until the dialog's editing mode exists.
+        // The editable form: OK carries the edits into every file of the series.
         CDlgDicomHeader header(CDlgDicomHeader::kFileHeaderHelpId, series, 1, parent);
+        header.m_bEditable = 1;
         RunModalDialog(header);
         return;
     }

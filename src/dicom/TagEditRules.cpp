@@ -1,8 +1,30 @@
 #include "dicom/TagEditRules.h"
 
+#include "dicom/DicomHeader.h"
+
 #include <QLatin1StringView>
 
 namespace {
+
+bool DescribesStoredPixels(uint16_t group, uint16_t element)
+{
+    switch (group) {
+    case 0x0002:
+        return element == 0x0010;
+    case 0x7FE0:
+        return element == 0x0000 || element == 0x0010;
+    case 0x0028:
+        switch (element) {
+        case 0x0000: case 0x0002: case 0x0004: case 0x0008: case 0x0010: case 0x0011:
+        case 0x0100: case 0x0101: case 0x0102: case 0x0103:
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
 
 constexpr char16_t kBackspace = 8;
 
@@ -140,4 +162,14 @@ int ParseHexValue(const QString& text)
         return -1;
     const long long value = LeadingHex(text, 0);
     return value < 0 ? -1 : int(value);
+}
+
+bool CanEditHeaderElement(uint16_t group, uint16_t element, bool onDemand)
+{
+    return CDicomHeader::CanEditTag(group, element) && !(onDemand && DescribesStoredPixels(group, element));
+}
+
+bool CanDeleteHeaderElement(uint16_t group, uint16_t element, bool onDemand)
+{
+    return CDicomHeader::CanDeleteTag(group, element) && !(onDemand && DescribesStoredPixels(group, element));
 }

@@ -4,6 +4,7 @@
 // The edit controls apply them to typed characters only; the editors check again on OK.
 #include <QChar>
 #include <QString>
+#include <cstdint>
 
 // The number a tag-number text states, or -1: texts of 2 to 5 characters with 'x' second are
 // incomplete; 6 or more with 'x' second read "0x%X"; else 5 or more read "%XH" and 4 or fewer "%X".
@@ -28,3 +29,9 @@ bool AcceptsTypedChar(CharFilter filter, QChar typed);
 // A hexadecimal edit's number ("%X" of the text), -1 when the text is empty or does not start
 // with a hexadecimal digit.
 int ParseHexValue(const QString& text);
+
+// Whether the header editor may edit or delete a top-level element: the data set's own rules,
+// and, when the pixel data stay encoded in the file (onDemand), never the elements that
+// describe them (the transfer syntax, the pixel module, the pixel data).
+bool CanEditHeaderElement(uint16_t group, uint16_t element, bool onDemand);
+bool CanDeleteHeaderElement(uint16_t group, uint16_t element, bool onDemand);

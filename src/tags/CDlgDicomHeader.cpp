@@ -3,17 +3,23 @@
 #include "dicom/DicomTag.h"
 #include "dicom/HeaderTextExport.h"
 #include "dicom/PathText.h"
+#include "dicom/TagEditRules.h"
 #include "pixel/DicomFile.h"
 #include "series/DicomDirRecords.h"
+#include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
+#include "series/HeaderEditMerge.h"
 #include "tags/CDlgSequence.h"
+#include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
+#include "tags/MCDlgTagInsert.h"
 #include "ui/AppServices.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -37,7 +43,7 @@ QString Spaced(QString name)
 
 } // namespace
 
-CDlgDicomHeader::CDlgDicomHeader(int helpId, const CDicomSeries* series, int applyToAllFiles, QWidget* parent)
+CDlgDicomHeader::CDlgDicomHeader(int helpId, CDicomSeries* series, int applyToAllFiles, QWidget* parent)
     : MCInitDialog(parent), m_nHelpId(helpId), m_pSeries(series), m_bApplyToAllFiles(applyToAllFiles),
       m_bOnDemand(series && series->m_bOnDemand), m_pOwnedWork(CopyOfCurrentFile(series)),
       m_pOwnedOrig(CopyOfCurrentFile(series))
@@ -95,6 +101,12 @@ void CDlgDicomHeader::Build()
     connect(m_pHideZero, &QCheckBox::clicked, this, &CDlgDicomHeader::OnBnClickedHideFields);
     connect(m_pHidePrivate, &QCheckBox::clicked, this, &CDlgDicomHeader::OnBnClickedHideFields);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgDicomHeader::OnDblClkTagList);
+    connect(m_pList, &QTreeWidget::itemClicked, this, &CDlgDicomHeader::OnClickTagList);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CDlgDicomHeader::OnClickTagList);
+    connect(Button(kEditTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedEditTag);
+    connect(Button(kDeleteTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedDeleteTag);
+    connect(Button(kInsertTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedInsertTag);
+    m_ControlKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 
 QPushButton* CDlgDicomHeader::Button(int id) const
@@ -149,7 +161,16 @@ void CDlgDicomHeader::FillTagList()
     const ElementFilter filter{HeaderTab(m_nTab), m_bHideZeroLength != 0, m_bHidePrivate != 0};
     const std::vector<ElementRow> rows = BuildHeaderRows(*m_pWorkFile, filter);
     m_pList->setUpdatesEnabled(false);
-    FillElementList(m_pList, rows, ReadOnlyRowLook);
+    if (m_bEditable) {
+        FillElementList(m_pList, rows, [this](const ElementRow& row) {
+            const auto tag = ParseRowTag(row.group, row.element);
+            return tag ? EditableRowLook(row, CanEditHeaderElement(tag->first, tag->second, m_bOnDemand),
+                                         CanDeleteHeaderElement(tag->first, tag->second, m_bOnDemand))
+                       : RowLook::Default;
+        });
+    } else {
+        FillElementList(m_pList, rows, ReadOnlyRowLook);
+    }
     m_pList->setUpdatesEnabled(true);
     if (m_nPickedGroup < 0 || m_nPickedElement < 0)
         return;
@@ -195,8 +216,12 @@ void CDlgDicomHeader::OnDblClkTagList()
     if (!tag)
         return;
     CDicomTag* element = m_pWorkFile->FindTag(tag->first, tag->second);
-    if (m_bEditable || !element)
-        return; // the editing mode edits the element instead
+    if (m_bEditable) {
+        OnBnClickedEditTag();
+        return;
+    }
+    if (!element)
+        return;
     const ElementViewer viewer = ChooseElementViewer(*element, m_pWorkFile->m_bExplicitVR, true);
     switch (viewer) {
     case ElementViewer::EmptySequence:
@@ -226,6 +251,8 @@ void CDlgDicomHeader::accept()
             m_nPickedElement = tag->second;
         }
     }
+    if (m_bEditable && m_pSeries)
+        MergeIntoSeries();
     MCInitDialog::accept();
 }
 
@@ -256,4 +283,170 @@ void CDlgDicomHeader::ExportHeaderToText()
         return;
     if (!WriteHeaderTextFile(*m_pWorkFile, path))
         ShowStopMessage(this, QStringLiteral("The file could not be created    "));
+}
+
+bool CDlgDicomHeader::CanEditRow(const QTreeWidgetItem* row) const
+{
+    const auto tag = ItemTag(row);
+    return tag && CanEditHeaderElement(tag->first, tag->second, m_bOnDemand);
+}
+
+bool CDlgDicomHeader::CanDeleteRow(const QTreeWidgetItem* row) const
+{
+    const auto tag = ItemTag(row);
+    return tag && CanDeleteHeaderElement(tag->first, tag->second, m_bOnDemand);
+}
+
+void CDlgDicomHeader::OnClickTagList()
+{
+    if (!m_bEditable)
+        return;
+    const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
+    QTreeWidgetItem* first = FirstSelectedItem(m_pList);
+    Button(kEditTagId)->setEnabled(selected.size() == 1 && CanEditRow(first));
+    Button(kDeleteTagId)->setEnabled(CanDeleteRow(first));
+}
+
+void CDlgDicomHeader::OnBnClickedEditTag()
+{
+    QTreeWidgetItem* row = FirstSelectedItem(m_pList);
+    if (!m_bEditable || !m_pWorkFile || !CanEditRow(row))
+        return;
+    const auto tag = ItemTag(row);
+    if (CDicomTag* element = m_pWorkFile->FindTag(tag->first, tag->second)) {
+        EditSelectedTag(element, row);
+        // The list may have been refilled: find the row of the tag again.
+        for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+            if (ItemTag(m_pList->topLevelItem(i)) == tag) {
+                m_pList->scrollToItem(m_pList->topLevelItem(i));
+                break;
+            }
+        }
+    }
+    m_pList->setFocus();
+}
+
+void CDlgDicomHeader::OnBnClickedDeleteTag()
+{
+    if (!m_pWorkFile || m_pList->selectedItems().isEmpty())
+        return;
+    if (Prompter().MessageBox(this, QStringLiteral("Are you sure?    "), MessageIcon::Question, MessageButtons::YesNo) == IDYES) {
+        std::vector<std::pair<uint16_t, uint16_t>> doomed;
+        for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = m_pList->topLevelItem(i);
+            if (!row->isSelected())
+                continue;
+            if (!CanDeleteRow(row))
+                break; // the walk ends at the first row that may not go
+            doomed.push_back(*ItemTag(row));
+        }
+        for (const auto& [group, element] : doomed)
+            m_pWorkFile->RemoveTag(group, element);
+        FillTagList();
+        OnClickTagList();
+    }
+    m_pList->setFocus();
+}
+
+void CDlgDicomHeader::OnBnClickedInsertTag()
+{
+    MCDlgTagInsert insert(m_nHelpId, this);
+    if (m_pWorkFile && RunModalDialog(insert) == IDOK) {
+        if (CDicomTag* present = m_pWorkFile->FindTag(insert.m_nGroup, insert.m_nElement)) {
+            if (present->GetTagVR().isEmpty())
+                present->SetVR(insert.m_strVR);
+            EditSelectedTag(present, nullptr);
+        } else {
+            bool undefinedSize = false;
+            bool go = true;
+            if (insert.m_strVR.compare(QLatin1String("SQ"), Qt::CaseInsensitive) == 0) {
+                MCDlgSQSize size(this);
+                go = RunModalDialog(size) == IDOK;
+                undefinedSize = size.m_nSizeType == 1;
+            }
+            if (go) {
+                CDicomTag fresh(insert.m_nGroup, insert.m_nElement);
+                if (undefinedSize)
+                    fresh.m_Data.m_nLongLength = kUndefinedLength;
+                if (fresh.GetTagVR().isEmpty())
+                    fresh.SetVR(insert.m_strVR);
+                EditSelectedTag(&fresh, nullptr);
+            }
+        }
+    }
+    m_pList->setFocus();
+}
+
+void CDlgDicomHeader::EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row)
+{
+    if (!m_bEditable || !element || !m_pWorkFile)
+        return;
+    if (EditSpecialTag(element))
+        return;
+    if (element->m_nElement == 0x0000) {
+        // A group length is computed, never typed: it is only added when missing.
+        if (!m_pWorkFile->FindTag(element->m_nGroup, 0x0000))
+            m_pWorkFile->InsertTag(element);
+    } else {
+        std::unique_ptr<CDicomTag> result;
+        const ValueEditor editor = ChooseValueEditor(*element, m_pWorkFile->m_bExplicitVR, EditorCaller::HeaderDialog);
+        if (editor == ValueEditor::Sequence) {
+            auto copy = std::make_unique<CDicomTag>(*element);
+            CDlgSequence sequence(m_nHelpId, m_pWorkFile, m_pWorkFile->GetSpecificCharacterSet(), 1, this);
+            sequence.m_pSequence = copy.get();
+            sequence.ReloadItems();
+            if (RunModalDialog(sequence) == IDOK)
+                result = FinishedResult(std::move(copy), *element);
+        } else {
+            result = EditElementValue(editor, *element, m_strCharset, m_nHelpId, this);
+        }
+        if (result)
+            StoreEditedElement(*result);
+    }
+    if (!row)
+        FillTagList();
+}
+
+void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
+{
+    m_pWorkFile->InsertTag(&result);
+    if (!UpdateTagRow(result))
+        FillTagList();
+    if (const CDicomTag* length = m_pWorkFile->FindTag(result.m_nGroup, 0x0000))
+        UpdateTagRow(*length);
+    m_strCharset = m_pWorkFile->GetSpecificCharacterSet();
+}
+
+bool CDlgDicomHeader::UpdateTagRow(const CDicomTag& element)
+{
+    const std::pair<uint16_t, uint16_t> tag{element.m_nGroup, element.m_nElement};
+    for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_pList->topLevelItem(i);
+        if (ItemTag(item) != tag)
+            continue;
+        const CDicomTag* stored = m_pWorkFile->FindTag(tag.first, tag.second);
+        const ElementRow cells = MakeElementRow(stored ? *stored : element, m_strCharset);
+        item->setText(4, cells.length);
+        item->setText(kValueColumn, cells.value);
+        return true;
+    }
+    return false;
+}
+
+bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
+{
+    if (!m_pSeries || !element || m_ControlKeyHeld())
+        return false;
+    return false;
+}
+
+void CDlgDicomHeader::MergeIntoSeries()
+{
+    CDicomHeader* target = m_pOrigFile;
+    if (!m_bApplyToAllFiles) {
+        const CDicomFrame* frame = m_pSeries->GetCurrentFrame();
+        target = frame ? frame->m_pFile : nullptr;
+    }
+    if (m_pWorkFile && target)
+        MergeHeaderEdits(*m_pWorkFile, *target, m_bApplyToAllFiles ? m_pSeries : nullptr);
 }

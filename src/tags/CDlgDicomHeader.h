@@ -12,14 +12,17 @@
 #include "ui/MCInitDialog.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CDicomFile;
 class CDicomSeries;
+class CDicomTag;
 class QCheckBox;
 class QPushButton;
 class QTabBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgDicomHeader : public MCInitDialog {
     Q_OBJECT
@@ -34,7 +37,7 @@ public:
     };
 
     // The series variant: copies of the series' current file (none without a series or file).
-    CDlgDicomHeader(int helpId, const CDicomSeries* series, int applyToAllFiles, QWidget* parent = nullptr);
+    CDlgDicomHeader(int helpId, CDicomSeries* series, int applyToAllFiles, QWidget* parent = nullptr);
     // The one-file variant over the caller's file (may be null).
     explicit CDlgDicomHeader(CDicomFile* file, QWidget* parent = nullptr);
     ~CDlgDicomHeader() override;
@@ -45,8 +48,25 @@ public:
     void OnDblClkTagList();
     void ExportHeaderToText();
 
+    // The editing mode: the buttons follow the selection; Edit, Delete and Insert change the
+    // working copy at once, OK merges it into the series.
+    void OnClickTagList();
+    void OnBnClickedEditTag();
+    void OnBnClickedDeleteTag();
+    void OnBnClickedInsertTag();
+    // Edits the element of the working copy shown in the row (null: not listed yet).
+    void EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row);
+    // Whether the tag has a special editor (run here, also when cancelled).
+    bool EditSpecialTag(CDicomTag* element);
+    bool CanEditRow(const QTreeWidgetItem* row) const;
+    bool CanDeleteRow(const QTreeWidgetItem* row) const;
+    // Rewrites the Length and Value cells of the row showing the element's tag; false when none does.
+    bool UpdateTagRow(const CDicomTag& element);
+    // Whether the Ctrl key is held (tests replace it).
+    std::function<bool()> m_ControlKeyHeld;
+
     int m_nHelpId;
-    const CDicomSeries* m_pSeries = nullptr; // not owned
+    CDicomSeries* m_pSeries = nullptr;       // not owned
     CDicomFile* m_pWorkFile = nullptr;       // listed (owned in the series variant)
     CDicomFile* m_pOrigFile = nullptr;       // as it was (owned in the series variant)
     int m_bEditable = 0;
@@ -70,6 +90,9 @@ protected:
 private:
     void Build();
     QString Caption() const;
+    // Stores an edited element into the working copy and refreshes its rows.
+    void StoreEditedElement(const CDicomTag& result);
+    void MergeIntoSeries();
 
     std::unique_ptr<CDicomFile> m_pOwnedWork;
     std::unique_ptr<CDicomFile> m_pOwnedOrig;

@@ -101,6 +101,17 @@ RowLook ReadOnlyRowLook(const ElementRow& row)
     return RowLook::Default;
 }
 
+RowLook EditableRowLook(const ElementRow& row, bool canEdit, bool canDelete)
+{
+    if (!ParseRowTag(row.group, row.element))
+        return RowLook::Default;
+    if (!canEdit)
+        return RowLook::Locked;
+    if (!canDelete)
+        return RowLook::Undeletable;
+    return row.vr.isEmpty() ? RowLook::WithoutVR : RowLook::Default;
+}
+
 std::optional<std::pair<uint16_t, uint16_t>> ItemTag(const QTreeWidgetItem* item)
 {
     if (!item)

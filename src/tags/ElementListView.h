@@ -36,6 +36,9 @@ void FillElementList(QTreeWidget* list, const std::vector<ElementRow>& rows, Loo
 void FillElementRows(QTreeWidget* list, const std::vector<ElementRow>& rows, const std::vector<RowLook>& looks);
 // The look of a row in a read-only list: group lengths locked, rows without a VR marked.
 RowLook ReadOnlyRowLook(const ElementRow& row);
+// The look of a row in an editing list: locked when its element may not be edited, blue when
+// it may not be deleted, else marked when it has no VR. The empty row of an empty item is plain.
+RowLook EditableRowLook(const ElementRow& row, bool canEdit, bool canDelete);
 void ApplyRowLook(QTreeWidgetItem* item, RowLook look);
 // The tag of an item's Group and Element cells (nothing for the empty row or no item).
 std::optional<std::pair<uint16_t, uint16_t>> ItemTag(const QTreeWidgetItem* item);
