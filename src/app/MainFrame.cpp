@@ -40,7 +40,18 @@ const QString kWorkspace = QStringLiteral("Workspace");
 // Toolbar buttons by command id; 0 is a separator.
 const int kStandardButtons[] = {cmd::FileOpenFile, cmd::FileOpenSeries, cmd::FileOpenStudy, cmd::FileOpenFolder, cmd::FileOpenDicomCdRom, 0, cmd::FileClose, cmd::FilePrint, cmd::ViewFileHeader, 0, cmd::OptionsTilesLayout, cmd::HelpAbout};
 const int kViewButtons[] = {cmd::ViewSynchronizedSeriesFrames, cmd::ViewSynchronizedSeriesLevelWindow, 0, cmd::ViewSynchronizeFieldOfView, cmd::ViewAllLocalizerLines, cmd::ViewCrossReferenceLines, cmd::PalettesButton, cmd::ImageActualSize, cmd::ImageFitOnScreen};
-const int kToolsButtons[] = {cmd::ToolsPanHand, cmd::ToolsLevelWindow, 0, cmd::ToolsZoomInOut, cmd::ToolsZoomWindow, cmd::ToolsDynamicZoom, 0, cmd::ToolsMeasureDistance, cmd::ToolsMeasureAngle, 0, cmd::ToolsAnnotationText, cmd::ToolsAnnotationArrow, cmd::ToolsEraseAnnotation, cmd::ToolsMoveAnnotation};
+const int kToolsButtons[] = {cmd::ToolsPanHand, cmd::ToolsLevelWindow, 0, cmd::ToolsZoomInOut, cmd::ToolsZoomWindow, cmd::ToolsDynamicZoom, 0, cmd::ToolsMeasureDistance, cmd::ToolsMeasureAngle, 0, cmd::ToolsAnnotationText, cmd::ToolsAnnotationArrow, cmd::ToolsEraseAnnotation, cmd::ToolsMoveAnnotation, 0, cmd::ToolsSelectionRectangle, cmd::ToolsSelectionPolygon, cmd::ToolsSelectionCircle, cmd::ToolsSelectionEllipse, cmd::ToolsFreeHandSelection, cmd::ToolsMagicWand, cmd::ToolsEyeDropper};
+
+// The selection tools have no main-menu item: the tools toolbar reaches them, by these names.
+const struct {
+    int id;
+    const char* text;
+} kSelectionButtons[] = {
+    {cmd::ToolsSelectionRectangle, "Selection Rectangle Tool"}, {cmd::ToolsSelectionPolygon, "Selection Polygon Tool"},
+    {cmd::ToolsSelectionCircle, "Selection Circle Tool"},       {cmd::ToolsSelectionEllipse, "Selection Ellipse Tool"},
+    {cmd::ToolsFreeHandSelection, "Free Hand Selection Tool"},  {cmd::ToolsMagicWand, "Magic Wand Tool"},
+    {cmd::ToolsEyeDropper, "Eye Dropper Tool"},
+};
 
 // The frame number is a clickable pane of the status bar.
 class ClickableLabel : public QLabel {
@@ -137,6 +148,8 @@ void CMainFrame::CreateToolBars()
     m_Commands.Action(cmd::ViewCustomize, QStringLiteral("Customize..."));
     m_pStandardBar = makeBar(QStringLiteral("Main"), cmd::ToolbarStandard, kStandardButtons, std::size(kStandardButtons));
     m_pViewBar = makeBar(QStringLiteral("View Toolbar"), cmd::ToolbarView, kViewButtons, std::size(kViewButtons));
+    for (const auto& button : kSelectionButtons)
+        m_Commands.Action(button.id, QString::fromLatin1(button.text));
     m_pToolsBar = makeBar(QStringLiteral("Tools Toolbar"), cmd::ToolbarTools, kToolsButtons, std::size(kToolsButtons));
     m_Toolbars.SetRebuilt([this] { DecorateToolbarButtons(); });
 

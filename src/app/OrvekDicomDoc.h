@@ -107,8 +107,8 @@ public:
     bool CheckProcessingRange(const CDicomSeries& series) const;
     // The frames each kind of operation acts on, from the apply-to-range switches.
     FrameScope ProcessingScope() const { return m_bApplyProcessingToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
-    FrameScope SelectionScope() const { return m_bApplySelectionToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
-    FrameScope AnnotationScope() const { return m_bApplyAnnotationsToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
+    FrameScope SelectionScope() const override { return m_bApplySelectionToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
+    FrameScope AnnotationScope() const override { return m_bApplyAnnotationsToRange ? FrameScope::FrameRange : FrameScope::CurrentFrame; }
 
     // --- Series commands (OrvekDicomDocSeriesCommands.cpp), on the series at the current index.
     // File > Revert: the series read again from its files (its embedded DICOMDIR record).

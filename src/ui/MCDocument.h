@@ -4,6 +4,8 @@
 // listen: a view connects to these signals in its constructor and never calls the document's
 // owner. The signals are sent in the order the document's operations describe; a listener
 // connected earlier hears them first.
+#include "series/FrameScope.h"
+
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -37,6 +39,10 @@ public:
     // Moves the current frame and repaints nothing (the caller repaints).
     virtual void SetCurrentFrame(int index) = 0;
     virtual void ApplyWindow(int centre, int width) = 0;
+    // The frames a selection or an annotation acts on ("Apply Selection To Range", "Apply
+    // Annotations To Range" of Edit > Apply To All Frames).
+    virtual FrameScope SelectionScope() const = 0;
+    virtual FrameScope AnnotationScope() const = 0;
     // Zoom acts on every tile ("Zoom Actions" of Edit > Apply To All Frames).
     virtual bool AppliesZoomToRange() const = 0;
 

@@ -2,6 +2,9 @@
 
 #include "render/FrameRenderer.h"
 #include "render/NavigationMath.h"
+#include "render/TileOverlays.h"
+#include "series/DicomFrame.h"
+#include "series/DicomSeries.h"
 #include "series/SeriesFrames.h"
 #include "ui/AppServices.h"
 #include "ui/AppState.h"
@@ -10,6 +13,7 @@
 #include "ui/MCDocument.h"
 #include "ui/UserOptions.h"
 #include "views/tools/NavigationTools.h"
+#include "views/tools/SelectionTools.h"
 
 #include <QKeyEvent>
 #include <QTimerEvent>
@@ -70,6 +74,7 @@ CImageView::CImageView(MCDocument& document, MCAppState& state, CCommandTable& c
     setMouseTracking(true);
     m_Layout.Rebuild();
     InstallNavigationTools();
+    InstallSelectionTools();
     m_Document.RegisterView(this);
     ConnectToDocument();
     MCAppServices* profile = m_State.Services();
@@ -94,6 +99,48 @@ void CImageView::InstallNavigationTools()
     SetTool(ToolDynamicZoom, std::make_unique<CDynamicZoomTool>(*this));
     SetTool(ToolZoom, std::make_unique<CZoomTool>(*this));
     SetTool(ToolMovie, std::make_unique<CMovieTool>(*this));
+}
+
+void CImageView::InstallSelectionTools()
+{
+    SetTool(ToolSelectionRectangle, std::make_unique<CShapeSelectTool>(*this, CShapeSelectTool::Shape::Rectangle));
+    SetTool(ToolSelectionPolygon, std::make_unique<CPolygonSelectTool>(*this));
+    SetTool(ToolSelectionCircle, std::make_unique<CShapeSelectTool>(*this, CShapeSelectTool::Shape::Circle));
+    SetTool(ToolSelectionEllipse, std::make_unique<CShapeSelectTool>(*this, CShapeSelectTool::Shape::Ellipse));
+    SetTool(ToolFreeHandSelection, std::make_unique<CFreeHandSelectTool>(*this));
+    SetTool(ToolMagicWand, std::make_unique<CPickSelectTool>(*this, true));
+    SetTool(ToolEyeDropper, std::make_unique<CPickSelectTool>(*this, false));
+}
+
+bool CImageView::NavigationDragInProgress() const
+{
+    const MCMouseTool* active = ToolInProgress();
+    for (const int id : {ToolPan, ToolZoomWindow, ToolDynamicZoom, ToolLevelWindow})
+        if (active && active == Tool(id))
+            return true;
+    return false;
+}
+
+// The frame of the active tile, when it has a selection outline to animate.
+static CDicomFrame* AnimatedSelectionFrame(const CImageView& view, const MCAppState& state)
+{
+    if (!state.m_bShowSelections)
+        return nullptr;
+    const int tile = view.GetActiveTile();
+    CDicomSeries* series = view.GetTileSeries(tile);
+    CDicomFrame* frame = series ? series->GetFrame(view.GetTileFrame(tile)) : nullptr;
+    return frame && HasSelectionOutline(*frame) ? frame : nullptr;
+}
+
+void CImageView::UpdateSelectionAnimation()
+{
+    if (AnimatedSelectionFrame(*this, m_State)) {
+        if (!m_SelectionTimer.isActive())
+            m_SelectionTimer.start(75, this);
+    } else if (m_SelectionTimer.isActive()) {
+        m_SelectionTimer.stop();
+        update();  // one more paint takes the last ants away
+    }
 }
 
 MCMouseTool* CImageView::Tool(int id) const
@@ -308,6 +355,15 @@ void CImageView::ScreenToImage(int tile, int& x, int& y) const
     y = static_cast<int>((y - t->m_rcDest.top) / zoom) + t->m_rcSource.top;
 }
 
+RegionRect CImageView::ScreenRectToImage(int tile, RegionRect rect) const
+{
+    RegionRect result{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                      std::max(rect.top, rect.bottom)};
+    ScreenToImageClamped(tile, result.left, result.top);
+    ScreenToImageClamped(tile, result.right, result.bottom);
+    return result;
+}
+
 bool CImageView::ScreenToImageClamped(int tile, int& x, int& y) const
 {
     const TileState* t = GetTile(tile);
@@ -468,6 +524,11 @@ void CImageView::OnZoomCommand(int id)
 void CImageView::paintEvent(QPaintEvent*)
 {
     // Qt's backing store double-buffers the paint: one picture, copied once.
+    // This paint shows the selection as it is now: the ants run exactly while there is one.
+    if (!AnimatedSelectionFrame(*this, m_State))
+        m_SelectionTimer.stop();
+    else if (!m_SelectionTimer.isActive())
+        m_SelectionTimer.start(75, this);
     QPainter painter(this);
     DrawTiles(painter);
     // The tools' rubber bands and shapes go over the clean tiles.
@@ -478,6 +539,29 @@ void CImageView::paintEvent(QPaintEvent*)
 
 void CImageView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_SelectionTimer.timerId()) {
+        if (!AnimatedSelectionFrame(*this, m_State)) {
+            UpdateSelectionAnimation();
+            return;
+        }
+        m_nPhase = m_nPhase >= 11 ? 0 : m_nPhase + 1;
+        // Only the outlines' boxes are painted again.
+        for (int i = 0; i < m_Layout.TileCount(); ++i) {
+            CDicomSeries* series = GetTileSeries(i);
+            CDicomFrame* frame = series ? series->GetFrame(GetTileFrame(i)) : nullptr;
+            if (!frame || !HasSelectionOutline(*frame))
+                continue;
+            const TileState* t = GetTile(i);
+            const MCRegion* zoomed = frame->GetZoomedRegion(t->Zoom());
+            if (!zoomed)
+                continue;
+            const QPoint offset = TileOutlineOffset(*t);
+            const RegionRect& b = zoomed->GetBounds();
+            update(QRect(QPoint(b.left, b.top) + offset, QPoint(b.right, b.bottom) + offset).adjusted(-1, -1, 1, 1)
+                       .intersected(ToQRect(t->m_rcTile)));
+        }
+        return;
+    }
     if (event->timerId() != m_nRubberBandTimer)
         return;
     m_nPhase = m_nPhase >= 11 ? 0 : m_nPhase + 1;
@@ -506,8 +590,19 @@ void CImageView::DrawTiles(QPainter& painter)
         painter.save();
         painter.setClipRect(ToQRect(tile->m_rcTile), Qt::IntersectClip);
         DrawTileImage(painter, i, frame, std::min(FitZoom(i), tile->Zoom()));
+        DrawTileOverlays(painter, i, frame);
         painter.restore();
     }
+}
+
+void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame)
+{
+    CDicomSeries* series = GetTileSeries(tile);
+    CDicomFrame* shown = series ? series->GetFrame(frame) : nullptr;
+    if (!shown)
+        return;
+    if (m_State.m_bShowSelections && !NavigationDragInProgress())
+        DrawSelectionOutline(painter, *GetTile(tile), *shown, m_nPhase);
 }
 
 void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom)
@@ -599,6 +694,8 @@ void CImageView::mousePressEvent(QMouseEvent* event)
         const int mapped = MappedButtonTool(event->button());
         if (mapped >= 0)
             ToolMouseDown(mapped, keys, x, y);
+        else if (MCMouseTool* current = right ? Tool(CurrentTool()) : nullptr)
+            current->RightPress(QPoint(x, y), keys);
     }
     UpdateToolCursor(GetTileSeries(GetActiveTile()));
 }

@@ -4,9 +4,11 @@
 // and the frames' cached display bitmaps. Mouse presses run the current tool (Pan,
 // Level-Window, the zoom tools: objects of views/tools), the wheel zooms or steps frames, keys
 // step frames and digits apply level-window presets.
+#include "platform/RegionRect.h"
 #include "render/ViewportLayout.h"
 #include "ui/MouseToolId.h"
 
+#include <QBasicTimer>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -58,6 +60,8 @@ public:
     void ImageToScreen(int tile, int& x, int& y) const;
     void ScreenToImage(int tile, int& x, int& y) const;
     bool ScreenToImageClamped(int tile, int& x, int& y) const;
+    // Both corners of a client rectangle clamped into the tile's image (left/top first).
+    RegionRect ScreenRectToImage(int tile, RegionRect rect) const;
     int TileFromPoint(int x, int y) const;
     int TileAtPoint(int tile, int x, int y) const;
     double GetTileZoom(int tile) const;
@@ -92,6 +96,13 @@ public:
     void StartOutlineAnimation();
     void StopOutlineAnimation();
 
+    // The marching ants of the selection move every 75 ms while the active tile's frame has a
+    // selection outline and selections are shown; the view checks after every change.
+    void UpdateSelectionAnimation();
+    bool SelectionAnimationRunning() const { return m_SelectionTimer.isActive(); }
+    // A pan, zoom-window, dynamic-zoom or level-window drag is under way (outlines wait).
+    bool NavigationDragInProgress() const;
+
     // Draws the background and the tiles (what a paint shows).
     virtual void DrawTiles(QPainter& painter);
 
@@ -108,11 +119,14 @@ protected:
 
     // The tile's frame scaled into its destination, with the corner texts when shown.
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
+    // The overlays of the tile's frame over its image (selection outline, annotations).
+    void DrawTileOverlays(QPainter& painter, int tile, int frame);
 
 private:
     void ConnectToDocument();
     int CurrentTool() const;
     void InstallNavigationTools();
+    void InstallSelectionTools();
     void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y);
@@ -136,5 +150,6 @@ private:
     QRect m_rcRubberBand;  // client pixels, left/top to right/bottom inclusive
     int m_nPhase = 0;      // dash phase of the rubber band, 0..11
     int m_nRubberBandTimer = 0;
+    QBasicTimer m_SelectionTimer;
     QPoint m_ptLastMouse;
 };

@@ -28,6 +28,9 @@ public:
     // the release of a button that chose it).
     virtual void Move(QPoint, Qt::KeyboardModifiers) {}
     virtual void Release(QPoint, Qt::KeyboardModifiers) {}
+    // The right button over an image while this is the current tool and the mouse options map
+    // no navigation tool to it (closing a polygon, a context menu); true when taken.
+    virtual bool RightPress(QPoint, Qt::KeyboardModifiers) { return false; }
     // A key while this tool's action is in progress or, with none in progress, while this is
     // the current tool; true when the tool took it (the view then does nothing more with it).
     virtual bool Key(QKeyEvent&) { return false; }
