@@ -15,6 +15,7 @@
 #include "ui/ProgramIcon.h"
 #include "views/ImageView.h"
 #include "views/OrvekDicomView.h"
+#include "views/ThumbnailStrip.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -189,7 +190,7 @@ void CMainFrame::CreateDockingWindows()
     m_pSeriesPane = new QDockWidget(QStringLiteral("Series Pane"), this);
     m_pSeriesPane->setObjectName(QStringLiteral("id33061"));
     m_pSeriesPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    m_pSeriesPane->setWidget(new QWidget(m_pSeriesPane));
+    m_pSeriesPane->setWidget(new CViewThumbnail(m_Document, *m_pTabView, m_pSeriesPane));
     m_pSeriesPane->widget()->setMinimumWidth(192);
     addDockWidget(Qt::LeftDockWidgetArea, m_pSeriesPane);
 

@@ -63,7 +63,7 @@ public:
     void LinkScoutSeries(CDicomSeries& series);
     // The coronal and sagittal volumes, built only while a multiplanar view is shown (none
     // exists yet, so this does nothing).
-    void BuildMprVolumes(bool force);
+    void BuildMprVolumes(bool force) override;
     // The last steps of every open: tolerance, window limits, the title, the path name of the
     // first series, the list, scouts (DICOMDIR road), and the display.
     void AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const QString& title, const QString& folder,

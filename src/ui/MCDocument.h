@@ -30,6 +30,9 @@ public:
     virtual void SetCurrentSeriesById(int id, bool updateThumbnails) = 0;
     // Closes one loaded series (deferred while a pumped loop runs).
     virtual void CloseSeries(int index) = 0;
+    // The coronal and sagittal volumes of the current series while the multiplanar view is
+    // shown (again only when forced).
+    virtual void BuildMprVolumes(bool force) = 0;
 
     // --- Frames and level-window (centre and width in modality units).
     virtual void GoToFirstFrame() = 0;

@@ -77,6 +77,14 @@ int CSeriesView::GetTileFrame(int tile) const
     return series ? series->GetCurrentIndex() : -1;
 }
 
+int CSeriesView::TileOfSeries(const CDicomSeries* series) const
+{
+    for (int i = 0; series && i < Layout().TileCount(); ++i)
+        if (GetTileSeries(i) == series)
+            return i;
+    return -1;
+}
+
 int CSeriesView::TileUnderPoint(int x, int y) const
 {
     for (int i = 0; i < Layout().TileCount(); ++i)

@@ -32,6 +32,10 @@ public:
     int GetTileSeriesId(int tile) const override;
     int GetTileFrame(int tile) const override;
     int GetActiveTile() const override { return m_nActiveTile; }
+    // Makes a tile active without touching the current series (the caller does).
+    void SetActiveTile(int tile) { m_nActiveTile = tile; }
+    // The first tile showing the series (by identity); -1 when none does.
+    int TileOfSeries(const CDicomSeries* series) const;
     const std::vector<TileSlot>& Slots() const { return m_Slots; }
     const std::vector<TileSlot>& SavedSlots() const { return m_SavedSlots; }
 
