@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     // Rendering measures and draws text, which needs a GUI application; it runs offscreen
     // unless a platform is chosen.
     std::unique_ptr<QCoreApplication> app;
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+    if (argc >= 2 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "export-html") == 0
+                      || std::strcmp(argv[1], "print-pdf") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
