@@ -7,6 +7,7 @@
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/SeriesFrames.h"
+#include "ui/CommandIcons.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCPaletteMenuItem.h"
@@ -134,6 +135,18 @@ void CMainFrame::CreateToolBars()
     auto makeBar = [this](const QString& title, int id, const int* buttons, size_t count) {
         QToolBar* bar = addToolBar(title);
         bar->setObjectName(QStringLiteral("toolbar%1").arg(id));
+        // Each button shows its picture; the text stays as the tooltip (and in the menus).
+        for (size_t i = 0; i < count; ++i) {
+            if (!buttons[i])
+                continue;
+            QAction* action = m_Commands.Action(buttons[i]);
+            if (const QIcon icon = CommandIcon(buttons[i]); !icon.isNull())
+                action->setIcon(icon);
+            QString tip = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            if (tip.endsWith(QStringLiteral("...")))
+                tip.chop(3);
+            action->setToolTip(tip);
+        }
         m_Toolbars.Add(bar, id, std::vector<int>(buttons, buttons + count));
         // The toolbars' context menu offers the customisation.
         bar->setContextMenuPolicy(Qt::CustomContextMenu);

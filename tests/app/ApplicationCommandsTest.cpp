@@ -372,4 +372,28 @@ TEST_F(ApplicationCommandsTest, ToolbarButtonsChosenAreKeptWithTheLayoutAndReset
     EXPECT_EQ(ShownButtons(Frame().ToolsToolBar()), all) << "a new version starts with every button";
 }
 
+TEST_F(ApplicationCommandsTest, EveryToolbarButtonShowsItsPictureWithItsTextAsTooltip)
+{
+    Start();
+    int buttons = 0;
+    for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (!action->objectName().startsWith(QStringLiteral("cmd")))
+                continue;
+            ++buttons;
+            EXPECT_FALSE(action->icon().isNull()) << qPrintable(action->objectName());
+            // The tooltip is the text without its mnemonic, shortcut and trailing "...".
+            EXPECT_FALSE(action->toolTip().isEmpty());
+            EXPECT_FALSE(action->toolTip().contains(QLatin1Char('\t')));
+            EXPECT_FALSE(action->toolTip().endsWith(QStringLiteral("...")));
+            EXPECT_TRUE(QString(action->text()).remove(QLatin1Char('&')).startsWith(action->toolTip()))
+                << qPrintable(action->toolTip()) << " " << qPrintable(action->text());
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+    }
+    EXPECT_GE(buttons, 29) << "the three toolbars' buttons";
+}
+
 }  // namespace
