@@ -7,6 +7,7 @@
 #include "app/DocumentCommands.h"
 #include "app/InformationCommands.h"
 #include "app/MainFrame.h"
+#include "app/OpenCommands.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/ReportWindow.h"
 #include "dialogs/WaitBoxes.h"
@@ -328,6 +329,7 @@ void COrvekDicomApp::RegisterCommands()
     // The document's, the main frame's and the image view's commands live beside their handlers.
     RegisterApplicationCommands(table, *this, *document, *frame);
     RegisterInformationCommands(table, *this, *document, *frame);
+    RegisterOpenCommands(table, *m_pOptions, *frame);
     RegisterDocumentCommands(table, *document);
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
     RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; });

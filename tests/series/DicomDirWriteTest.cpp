@@ -1,5 +1,6 @@
 // Writing the tree as a DICOMDIR file: layout, offsets, records, files left out, replacing
 // the old file.
+#include "FileSizeLimit.h"
 #include "SeriesTestFiles.h"
 #include "series/DicomDir.h"
 #include "series/DicomDirFiles.h"
@@ -7,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <csignal>
 #include <map>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
@@ -247,15 +246,7 @@ TEST(DicomDirWrite, ReplacesTheOldFileOnlyWhenTheNewOneIsWhole)
     MakeTree(tree, folder.path());
 
     // The write fails (files may grow to 200 bytes only): the old file stays.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = tree.WriteDicomDir();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const bool written = WithFileSizeLimit(200, [&tree] { return tree.WriteDicomDir(); });
     EXPECT_FALSE(written);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -27,12 +27,19 @@ public:
         proposals << proposed;
         return saveAs;
     }
+    QString FolderName(QWidget*, const QString& caption, const QString&) override
+    {
+        captions << caption;
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : IDCANCEL; }
 
     QStringList messages;
     std::vector<MessageIcon> icons;
     QStringList files;
     QStringList filters;
+    QStringList folders;   // the answers of the folder pickers, in turn (then cancelled)
+    QStringList captions;  // the folder pickers' captions
     QString saveAs;        // the answer to every save dialog
     QStringList proposals; // the names the save dialogs proposed
     int answer = IDOK;

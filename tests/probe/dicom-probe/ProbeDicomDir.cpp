@@ -7,10 +7,14 @@
 //   IMAGE relative-path instance-number resolved-path (empty when the file ID resolves to nothing)
 // dicom-probe mkdir FOLDER: writes FOLDER/DICOMDIR for the folder's files and prints the
 // number of images written and of files left out.
+// dicom-probe newdir FOLDER [up]: File > New DICOMDIR answered without its dialog (sub-folders
+// included; "up" writes it at the folder's parent): prints the command's message, exits 0 when
+// the DICOMDIR was written.
 #include "ProbeCommand.h"
 
 #include "series/DicomDir.h"
 #include "series/DicomDirFiles.h"
+#include "series/NewDicomDir.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -79,7 +83,20 @@ int RunMkdir(const std::vector<std::string>& args)
     return 0;
 }
 
+int RunNewDir(const std::vector<std::string>& args)
+{
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "up"))
+        return probe::Fail("newdir takes one folder and, to write at its parent, \"up\"");
+    const QFileInfo folder(QString::fromStdString(args[0]));
+    if (!folder.isDir())
+        return probe::Fail("no such folder: " + args[0]);
+    const NewDicomDirOutcome outcome = CreateNewDicomDir(folder.absoluteFilePath(), args.size() == 2, true, QString());
+    std::printf("%s\n", NewDicomDirMessage(outcome).toUtf8().constData());
+    return outcome.result == NewDicomDirOutcome::Created ? 0 : 1;
+}
+
 const probe::RegisterCommand registerDicomDir("dicomdir", "FILE|FOLDER", RunDicomDir);
 const probe::RegisterCommand registerMkdir("mkdir", "FOLDER", RunMkdir);
+const probe::RegisterCommand registerNewDir("newdir", "FOLDER [up]", RunNewDir);
 
 } // namespace
