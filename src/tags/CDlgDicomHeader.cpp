@@ -316,12 +316,8 @@ void CDlgDicomHeader::OnBnClickedEditTag()
     if (CDicomTag* element = m_pWorkFile->FindTag(tag->first, tag->second)) {
         EditSelectedTag(element, row);
         // The list may have been refilled: find the row of the tag again.
-        for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
-            if (ItemTag(m_pList->topLevelItem(i)) == tag) {
-                m_pList->scrollToItem(m_pList->topLevelItem(i));
-                break;
-            }
-        }
+        if (QTreeWidgetItem* shown = FindTagItem(m_pList, tag->first, tag->second))
+            m_pList->scrollToItem(shown);
     }
     m_pList->setFocus();
 }
@@ -330,17 +326,9 @@ void CDlgDicomHeader::OnBnClickedDeleteTag()
 {
     if (!m_pWorkFile || m_pList->selectedItems().isEmpty())
         return;
-    if (Prompter().MessageBox(this, QStringLiteral("Are you sure?    "), MessageIcon::Question, MessageButtons::YesNo) == IDYES) {
-        std::vector<std::pair<uint16_t, uint16_t>> doomed;
-        for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = m_pList->topLevelItem(i);
-            if (!row->isSelected())
-                continue;
-            if (!CanDeleteRow(row))
-                break; // the walk ends at the first row that may not go
-            doomed.push_back(*ItemTag(row));
-        }
-        for (const auto& [group, element] : doomed)
+    const auto doomed = ConfirmedDeletions(m_pList, this, [this](const QTreeWidgetItem* row) { return CanDeleteRow(row); });
+    if (doomed) {
+        for (const auto& [group, element] : *doomed)
             m_pWorkFile->RemoveTag(group, element);
         FillTagList();
         OnClickTagList();
@@ -393,6 +381,7 @@ void CDlgDicomHeader::EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row)
         if (editor == ValueEditor::Sequence) {
             auto copy = std::make_unique<CDicomTag>(*element);
             CDlgSequence sequence(m_nHelpId, m_pWorkFile, m_pWorkFile->GetSpecificCharacterSet(), 1, this);
+            sequence.m_ControlKeyHeld = m_ControlKeyHeld;
             sequence.m_pSequence = copy.get();
             sequence.ReloadItems();
             if (RunModalDialog(sequence) == IDOK)
@@ -419,18 +408,12 @@ void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
 
 bool CDlgDicomHeader::UpdateTagRow(const CDicomTag& element)
 {
-    const std::pair<uint16_t, uint16_t> tag{element.m_nGroup, element.m_nElement};
-    for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_pList->topLevelItem(i);
-        if (ItemTag(item) != tag)
-            continue;
-        const CDicomTag* stored = m_pWorkFile->FindTag(tag.first, tag.second);
-        const ElementRow cells = MakeElementRow(stored ? *stored : element, m_strCharset);
-        item->setText(4, cells.length);
-        item->setText(kValueColumn, cells.value);
-        return true;
-    }
-    return false;
+    QTreeWidgetItem* item = FindTagItem(m_pList, element.m_nGroup, element.m_nElement);
+    if (!item)
+        return false;
+    const CDicomTag* stored = m_pWorkFile->FindTag(element.m_nGroup, element.m_nElement);
+    SetItemLengthAndValue(item, stored ? *stored : element, m_strCharset);
+    return true;
 }
 
 bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)

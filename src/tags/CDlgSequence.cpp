@@ -3,13 +3,16 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/ElementListRows.h"
+#include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
+#include "tags/MCDlgTagInsert.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -76,6 +79,13 @@ void CDlgSequence::Build()
     connect(m_pHideZero, &QCheckBox::clicked, this, &CDlgSequence::OnBnClickedHideFields);
     connect(m_pHidePrivate, &QCheckBox::clicked, this, &CDlgSequence::OnBnClickedHideFields);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgSequence::OnDblClkTagList);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CDlgSequence::OnClickTagList);
+    connect(Button(m_Ids.editTag), &QPushButton::clicked, this, &CDlgSequence::OnBnClickedEditTag);
+    connect(Button(m_Ids.deleteTag), &QPushButton::clicked, this, &CDlgSequence::OnBnClickedDeleteTag);
+    connect(Button(m_Ids.insertTag), &QPushButton::clicked, this, &CDlgSequence::OnBnClickedInsertTag);
+    connect(Button(m_Ids.insertBlock), &QPushButton::clicked, this, &CDlgSequence::OnBnClickedInsertBlock);
+    connect(Button(m_Ids.deleteBlock), &QPushButton::clicked, this, &CDlgSequence::OnBnClickedDeleteBlock);
+    m_ControlKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 
 QPushButton* CDlgSequence::Button(int id) const
@@ -128,7 +138,19 @@ void CDlgSequence::FillItemTagList()
         return;
     m_strCharset = ItemCharacterSet(*m_pSequence, uint32_t(m_nItem), m_strInheritedCharset);
     const ElementFilter filter{HeaderTab::All, m_bHideZeroLength != 0, m_bHidePrivate != 0};
-    FillElementList(m_pList, BuildItemRows(*m_pSequence, uint32_t(m_nItem), filter, m_strCharset), ReadOnlyRowLook);
+    const std::vector<ElementRow> rows = BuildItemRows(*m_pSequence, uint32_t(m_nItem), filter, m_strCharset);
+    if (!m_bEditable) {
+        FillElementList(m_pList, rows, ReadOnlyRowLook);
+        return;
+    }
+    FillElementList(m_pList, rows, [](const ElementRow& row) {
+        const auto tag = ParseRowTag(row.group, row.element);
+        if (!tag)
+            return RowLook::Default;
+        // Group lengths inside an item may go, but are never typed.
+        return EditableRowLook(row, CDicomHeader::CanEditTag(tag->first, tag->second),
+                               tag->second == 0x0000 || CDicomHeader::CanDeleteTag(tag->first, tag->second));
+    });
 }
 
 void CDlgSequence::OnSelChangeBlock(int index)
@@ -146,12 +168,13 @@ void CDlgSequence::OnBnClickedHideFields()
     m_pList->setFocus();
 }
 
-void CDlgSequence::OpenNested(CDicomTag* sequence)
+int CDlgSequence::OpenNested(CDicomTag* sequence, int editable)
 {
-    CDlgSequence nested(m_nHelpId, m_pHeader, m_strCharset, 0, this);
+    CDlgSequence nested(m_nHelpId, m_pHeader, m_strCharset, editable, this);
+    nested.m_ControlKeyHeld = m_ControlKeyHeld;
     nested.m_pSequence = sequence;
     nested.ReloadItems();
-    RunModalDialog(nested);
+    return RunModalDialog(nested);
 }
 
 void CDlgSequence::SayEmpty()
@@ -164,8 +187,10 @@ void CDlgSequence::OnDblClkTagList()
     const auto tag = ItemTag(FirstSelectedItem(m_pList));
     if (!tag || !m_pSequence || m_nItem < 0)
         return;
-    if (m_bEditable)
-        return; // the editing mode edits the element instead
+    if (m_bEditable) {
+        OnBnClickedEditTag();
+        return;
+    }
     CDicomTag* element = m_pSequence->FindTagInItem(uint32_t(m_nItem), tag->first, tag->second);
     if (!element)
         return;
@@ -176,7 +201,7 @@ void CDlgSequence::OnDblClkTagList()
         SayEmpty();
         break;
     case ElementViewer::Sequence:
-        OpenNested(element);
+        OpenNested(element, 0);
         break;
     case ElementViewer::Bytes:
     case ElementViewer::Numbers:
@@ -191,10 +216,224 @@ MCDlgSQListTag::MCDlgSQListTag(int helpId, CDicomHeader* header, const QString& 
 {
 }
 
-void MCDlgSQListTag::OpenNested(CDicomTag* sequence)
+int MCDlgSQListTag::OpenNested(CDicomTag* sequence, int editable)
 {
-    MCDlgSQListTag nested(m_nHelpId, m_pHeader, m_strCharset, 0, this);
+    MCDlgSQListTag nested(m_nHelpId, m_pHeader, m_strCharset, editable, this);
+    nested.m_ControlKeyHeld = m_ControlKeyHeld;
     nested.m_pSequence = sequence;
     nested.ReloadItems();
-    RunModalDialog(nested);
+    return RunModalDialog(nested);
+}
+
+bool CDlgSequence::CanEditRow(const QTreeWidgetItem* row) const
+{
+    const auto tag = ItemTag(row);
+    return tag && CDicomHeader::CanEditTag(tag->first, tag->second);
+}
+
+bool CDlgSequence::CanDeleteRow(const QTreeWidgetItem* row) const
+{
+    const auto tag = ItemTag(row);
+    return tag && (tag->second == 0x0000 || CDicomHeader::CanDeleteTag(tag->first, tag->second));
+}
+
+void CDlgSequence::OnClickTagList()
+{
+    if (!m_bEditable)
+        return;
+    QTreeWidgetItem* first = FirstSelectedItem(m_pList);
+    Button(m_Ids.editTag)->setEnabled(m_pList->selectedItems().size() == 1 && CanEditRow(first));
+    Button(m_Ids.deleteTag)->setEnabled(CanDeleteRow(first));
+}
+
+void CDlgSequence::OnBnClickedEditTag()
+{
+    QTreeWidgetItem* row = FirstSelectedItem(m_pList);
+    if (m_bEditable && m_pSequence && CanEditRow(row)) {
+        const auto tag = ItemTag(row);
+        if (CDicomTag* element = m_pSequence->FindTagInItem(uint32_t(m_nItem), tag->first, tag->second)) {
+            const int index = m_pList->indexOfTopLevelItem(row);
+            EditTagByVR(element);
+            if (QTreeWidgetItem* shown = m_pList->topLevelItem(index))
+                m_pList->scrollToItem(shown);
+        }
+    }
+    m_pList->setFocus();
+}
+
+void CDlgSequence::EditTagByVR(CDicomTag* element)
+{
+    if (!m_bEditable) {
+        FillItemTagList();
+        return;
+    }
+    if (!element || !m_pSequence)
+        return;
+    if (EditSpecialTag(element) || element->m_nElement == 0x0000)
+        return;
+    const bool explicitVR = !m_pHeader || m_pHeader->m_bExplicitVR;
+    const ValueEditor editor = ChooseValueEditor(*element, explicitVR, EditorCaller::SequenceDialog);
+    std::unique_ptr<CDicomTag> result;
+    if (editor == ValueEditor::Sequence) {
+        auto copy = std::make_unique<CDicomTag>(*element);
+        if (OpenNested(copy.get(), 1) == IDOK)
+            result = FinishedResult(std::move(copy), *element);
+    } else {
+        result = EditElementValue(editor, *element, m_strCharset, m_nHelpId, this);
+    }
+    if (result) {
+        PutTagInCurrentItem(*result);
+        UpdateTagRow(result.get());
+    }
+    FillItemTagList();
+}
+
+bool CDlgSequence::EditSpecialTag(CDicomTag* element)
+{
+    if (!element || m_ControlKeyHeld())
+        return false;
+    return false;
+}
+
+void CDlgSequence::PutTagInCurrentItem(const CDicomTag& element)
+{
+    if (!m_pHeader)
+        return;
+    m_pHeader->InsertTagInItem(m_pSequence, uint32_t(m_nItem), &element, m_strCharset);
+    UpdateTagRow(m_pSequence->FindTagInItem(uint32_t(m_nItem), element.m_nGroup, 0x0000));
+    if (element.m_nGroup == 0x0008 && element.m_nElement == 0x0005) {
+        const CDicomTag* stored = m_pSequence->FindTagInItem(uint32_t(m_nItem), 0x0008, 0x0005);
+        const QString text = stored ? stored->FormatTagValue(QString()) : QString();
+        if (!text.isEmpty())
+            m_strCharset = text;
+    }
+}
+
+void CDlgSequence::RemoveTagFromCurrentItem(uint16_t group, uint16_t element)
+{
+    if (!m_pHeader)
+        return;
+    m_pHeader->RemoveTagFromItem(m_pSequence, uint32_t(m_nItem), group, element, m_strInheritedCharset);
+    UpdateTagRow(m_pSequence->FindTagInItem(uint32_t(m_nItem), group, 0x0000));
+    if (group == 0x0008 && element == 0x0005)
+        m_strCharset = m_strInheritedCharset;
+}
+
+void CDlgSequence::UpdateTagRow(const CDicomTag* element)
+{
+    if (!element)
+        return;
+    if (QTreeWidgetItem* item = FindTagItem(m_pList, element->m_nGroup, element->m_nElement))
+        SetItemLengthAndValue(item, *element, m_strCharset);
+}
+
+void CDlgSequence::OnBnClickedDeleteTag()
+{
+    if (!m_pSequence || m_pList->selectedItems().isEmpty())
+        return;
+    const auto doomed = ConfirmedDeletions(m_pList, this, [this](const QTreeWidgetItem* row) { return CanDeleteRow(row); });
+    if (doomed) {
+        for (const auto& [group, element] : *doomed)
+            RemoveTagFromCurrentItem(group, element);
+        ReloadItems();
+    }
+    OnClickTagList();
+    m_pList->setFocus();
+}
+
+void CDlgSequence::OnBnClickedInsertTag()
+{
+    MCDlgTagInsert insert(m_nHelpId, this);
+    if (m_bEditable && m_pSequence && RunModalDialog(insert) == IDOK) {
+        if (CDicomTag* present = m_pSequence->FindTagInItem(uint32_t(m_nItem), insert.m_nGroup, insert.m_nElement)) {
+            if (present->GetTagVR().isEmpty())
+                present->SetVR(insert.m_strVR);
+            EditTagByVR(present);
+        } else {
+            bool go = true;
+            bool undefinedSize = false;
+            if (insert.m_strVR.compare(QLatin1String("SQ"), Qt::CaseInsensitive) == 0) {
+                MCDlgSQSize size;
+                go = RunModalDialog(size) == IDOK;
+                undefinedSize = size.m_nSizeType == 1;
+            }
+            if (go) {
+                auto fresh = std::make_unique<CDicomTag>(insert.m_nGroup, insert.m_nElement);
+                if (undefinedSize)
+                    fresh->m_Data.m_nLongLength = kUndefinedLength;
+                if (fresh->GetTagVR().isEmpty())
+                    fresh->SetVR(insert.m_strVR);
+                if (fresh->m_nElement != 0x0000) {
+                    EditTagByVR(fresh.get());
+                } else if (m_pHeader && m_pHeader->AttachTagToItem(m_pSequence, uint32_t(m_nItem), fresh.get(), m_strCharset)) {
+                    fresh.release(); // the item owns it now
+                    FillItemTagList();
+                }
+            }
+        }
+    }
+    OnClickTagList();
+    m_pList->setFocus();
+}
+
+void CDlgSequence::OnBnClickedDeleteBlock()
+{
+    if (!m_pSequence)
+        return;
+    if (Prompter().MessageBox(this, QStringLiteral("Are you sure?    "), MessageIcon::Question, MessageButtons::YesNo) == IDYES) {
+        auto& items = m_pSequence->m_Children;
+        if (m_nItem >= 0 && size_t(m_nItem) < items.size()) {
+            delete items[size_t(m_nItem)];
+            items.erase(items.begin() + m_nItem);
+        }
+        UpdateSequenceLength();
+        ReloadItems();
+    }
+    UpdateBlockButtons();
+}
+
+void CDlgSequence::OnBnClickedInsertBlock()
+{
+    if (!m_pSequence)
+        return;
+    bool undefined = false;
+    if (!m_pSequence->m_Children.empty()) {
+        const CDicomTag* first = m_pSequence->m_Children.front();
+        undefined = first && first->m_Data.m_nLongLength == kUndefinedLength;
+    } else {
+        MCDlgSQSize size;
+        if (RunModalDialog(size) != IDOK)
+            return;
+        undefined = size.m_nSizeType == 1;
+    }
+    auto item = std::make_unique<CDicomTag>(0xFFFE, 0xE000);
+    item->m_Data.Release();
+    if (undefined)
+        item->m_Data.m_nLongLength = kUndefinedLength;
+    if (!m_pSequence->AppendChild(item.get()))
+        return;
+    item.release();
+    ReloadItems();
+    UpdateSequenceLength();
+    m_nItem = int(m_pSequence->m_Children.size()) - 1;
+    m_pBlock->setCurrentIndex(m_nItem);
+    FillItemTagList();
+    UpdateBlockButtons();
+}
+
+void CDlgSequence::UpdateSequenceLength()
+{
+    if (!m_pHeader || m_pSequence->m_Data.m_nLongLength == kUndefinedLength)
+        return;
+    const uint32_t header = m_pHeader->m_bExplicitVR ? 12 : 8;
+    const uint32_t encoded = m_pHeader->GetEncodedTagLength(m_pSequence);
+    m_pSequence->m_Data.m_nShortLength = 0;
+    m_pSequence->m_Data.m_nLongLength = encoded > header ? encoded - header : 0;
+}
+
+void CDlgSequence::UpdateBlockButtons()
+{
+    const bool hasItems = m_pSequence && !m_pSequence->m_Children.empty();
+    Button(m_Ids.insertTag)->setEnabled(hasItems);
+    Button(m_Ids.deleteBlock)->setEnabled(hasItems);
 }

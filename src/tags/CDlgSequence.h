@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class CDicomHeader;
 class CDicomTag;
@@ -20,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgSequence : public MCInitDialog {
     Q_OBJECT
@@ -40,6 +42,20 @@ public:
     // A double click on the first selected row.
     void OnDblClkTagList();
 
+    // The editing mode: every change lands at once in the sequence given (the opener's copy).
+    void OnClickTagList();
+    void OnBnClickedEditTag();
+    void OnBnClickedDeleteTag();
+    void OnBnClickedInsertTag();
+    void OnBnClickedInsertBlock();
+    void OnBnClickedDeleteBlock();
+    // Edits an element of the current item through its special editor or the editor of its VR.
+    void EditTagByVR(CDicomTag* element);
+    bool CanEditRow(const QTreeWidgetItem* row) const;
+    bool CanDeleteRow(const QTreeWidgetItem* row) const;
+    // Whether the Ctrl key is held (tests replace it): it opens the plain editor of a special tag.
+    std::function<bool()> m_ControlKeyHeld;
+
     int m_nHelpId;
     CDicomHeader* m_pHeader;        // not owned
     CDicomTag* m_pSequence = nullptr; // not owned; set by the opener
@@ -58,14 +74,22 @@ protected:
     CDlgSequence(const Ids& ids, const std::array<int, 6>& widths, int helpId, CDicomHeader* header,
                  const QString& characterSet, int editable, QWidget* parent);
     bool OnInitDialog() override;
-    // The dialog a nested sequence opens (the same class).
-    virtual void OpenNested(CDicomTag* sequence);
+    // Runs the dialog a nested sequence opens (the same class, in the mode given); its result.
+    virtual int OpenNested(CDicomTag* sequence, int editable);
     // The message of a nested sequence without items.
     void SayEmpty();
 
 private:
     void Build();
     bool IsReady() const { return m_bReady; }
+    bool EditSpecialTag(CDicomTag* element);
+    // Stores a copy in the current item (re-encoding its texts for a new character set).
+    void PutTagInCurrentItem(const CDicomTag& element);
+    void RemoveTagFromCurrentItem(uint16_t group, uint16_t element);
+    void UpdateTagRow(const CDicomTag* element);
+    // A defined sequence length follows its items; an undefined one stays.
+    void UpdateSequenceLength();
+    void UpdateBlockButtons();
 
     const Ids& m_Ids;
     std::array<int, 6> m_Widths;
@@ -83,5 +107,5 @@ public:
     MCDlgSQListTag(int helpId, CDicomHeader* header, const QString& characterSet, int editable, QWidget* parent = nullptr);
 
 protected:
-    void OpenNested(CDicomTag* sequence) override;
+    int OpenNested(CDicomTag* sequence, int editable) override;
 };

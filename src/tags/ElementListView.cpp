@@ -119,6 +119,38 @@ std::optional<std::pair<uint16_t, uint16_t>> ItemTag(const QTreeWidgetItem* item
     return ParseRowTag(item->text(0), item->text(1));
 }
 
+QTreeWidgetItem* FindTagItem(const QTreeWidget* list, uint16_t group, uint16_t element)
+{
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (ItemTag(list->topLevelItem(row)) == std::make_pair(group, element))
+            return list->topLevelItem(row);
+    return nullptr;
+}
+
+void SetItemLengthAndValue(QTreeWidgetItem* item, const CDicomTag& element, const QString& characterSet)
+{
+    const ElementRow cells = MakeElementRow(element, characterSet);
+    item->setText(4, cells.length);
+    item->setText(kValueColumn, cells.value);
+}
+
+std::optional<std::vector<std::pair<uint16_t, uint16_t>>>
+ConfirmedDeletions(QTreeWidget* list, QWidget* parent, const std::function<bool(const QTreeWidgetItem*)>& canDelete)
+{
+    if (Prompter().MessageBox(parent, QStringLiteral("Are you sure?    "), MessageIcon::Question, MessageButtons::YesNo) != IDYES)
+        return std::nullopt;
+    std::vector<std::pair<uint16_t, uint16_t>> doomed;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        if (!row->isSelected())
+            continue;
+        if (!canDelete(row))
+            break; // the walk ends at the first row that may not go
+        doomed.push_back(*ItemTag(row));
+    }
+    return doomed;
+}
+
 QTreeWidgetItem* FirstSelectedItem(const QTreeWidget* list)
 {
     for (int row = 0; row < list->topLevelItemCount(); ++row)

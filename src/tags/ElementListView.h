@@ -5,7 +5,9 @@
 #include "dicom/ElementListRows.h"
 
 #include <QColor>
+#include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,14 @@ RowLook EditableRowLook(const ElementRow& row, bool canEdit, bool canDelete);
 void ApplyRowLook(QTreeWidgetItem* item, RowLook look);
 // The tag of an item's Group and Element cells (nothing for the empty row or no item).
 std::optional<std::pair<uint16_t, uint16_t>> ItemTag(const QTreeWidgetItem* item);
+// The item whose Group and Element cells state the tag, or null.
+QTreeWidgetItem* FindTagItem(const QTreeWidget* list, uint16_t group, uint16_t element);
+// Rewrites the Length and Value cells of an item from the element.
+void SetItemLengthAndValue(QTreeWidgetItem* item, const CDicomTag& element, const QString& characterSet);
+// Asks "Are you sure?" and, on Yes, the tags of the selected rows in list order up to the first
+// that may not be deleted; nothing on No.
+std::optional<std::vector<std::pair<uint16_t, uint16_t>>>
+ConfirmedDeletions(QTreeWidget* list, QWidget* parent, const std::function<bool(const QTreeWidgetItem*)>& canDelete);
 // The first selected item in list order, or null.
 QTreeWidgetItem* FirstSelectedItem(const QTreeWidget* list);
 // Opens the read-only viewer of the bytes (the hexadecimal editor) or of the numbers (the
