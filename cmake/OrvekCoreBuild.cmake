@@ -5,6 +5,9 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_AUTOMOC ON)
+# moc reads a target's own files only (nothing here generates headers), so a target's moc step
+# need not wait until the libraries it links are built: the tests compile beside the core.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui)
 find_package(OpenJPEG REQUIRED)

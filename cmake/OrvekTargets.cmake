@@ -2,3 +2,25 @@
 function(orvek_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# Precompiled headers: the standard, Qt and GoogleTest headers that most files include, parsed
+# once per target instead of once per file. Off by default, since ccache does not cache these
+# compiles (scripts/test.sh, which starts from a clean tree, turns them on).
+option(ORVEK_PRECOMPILED_HEADERS "Precompile the common standard, Qt and GoogleTest headers" OFF)
+set(ORVEK_COMMON_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <memory>
+    <optional> <string> <vector> <QByteArray> <QString> <QStringList>)
+
+# Precompiles the common headers and the further ones named for the target.
+function(orvek_precompile_headers target)
+    if(ORVEK_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${ORVEK_COMMON_HEADERS} ${ARGN})
+    endif()
+endfunction()
+
+# Compiles the target's files over another target's precompiled headers (same compile options).
+function(orvek_reuse_precompiled_headers target from)
+    if(ORVEK_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} REUSE_FROM ${from})
+    endif()
+endfunction()

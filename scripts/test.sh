@@ -21,17 +21,27 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The builds start clean, so the common headers are precompiled (ORVEK_PRECOMPILED_HEADERS). The
+# instrumented builds carry line tables only (-g1): their reports still name file and line, and
+# full debug information cost a fifth to two fifths of each file's compile time.
+precompiled=(-DORVEK_PRECOMPILED_HEADERS=ON)
+line_tables=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${precompiled[@]}"
 phase release-build cmake --build build/release -j "$jobs"
 phase release-tests ctest --test-dir build/release -j "$jobs" --timeout 900
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF
+cmake -S . -B build/sanitize -G Ninja "${line_tables[@]}" -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF \
+      "${precompiled[@]}"
 phase sanitize-build cmake --build build/sanitize -j "$jobs"
 phase sanitize-tests ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
 # The reformatted-series tests under ThreadSanitizer: the parallel slice build, also over frames
 # decoded on demand, must run without a data race (the sanitizer's exit code fails the run).
-cmake -S tests/series/tsan -B build/tsan -G Ninja
+# Only the core files that the test reaches are compiled (found in the Release build's objects).
+cmake -S tests/series/tsan -B build/tsan -G Ninja "${line_tables[@]}" "${precompiled[@]}" \
+      -DORVEK_REACH_FROM="$PWD/build/release"
 phase tsan-build cmake --build build/tsan -j "$jobs"
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1" phase tsan-run build/tsan/test_series_tsan
 
@@ -51,18 +61,29 @@ if ! command -v clang++ >/dev/null 2>&1; then
     echo "clang++ is not installed: the fuzz runs are skipped (install clang to run them)"
     exit 0
 fi
-cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-phase fuzz-build cmake --build build/fuzz -j "$jobs" --target fuzz_reader fuzz_decode fuzz_picture fuzz_round_trip \
-    fuzz_dicomdir fuzz_series_folder fuzz_settings
+# Only the core files that the targets reach are compiled, as for the ThreadSanitizer build.
+cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      "${line_tables[@]}" "${precompiled[@]}" -DORVEK_REACH_FROM="$PWD/build/release"
+phase fuzz-build cmake --build build/fuzz -j "$jobs"
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
 mkdir -p "$fuzz_work/reader" "$fuzz_work/decode" "$fuzz_work/picture" "$fuzz_work/round-trip" \
     "$fuzz_work/dicomdir" "$fuzz_work/series-folder" "$fuzz_work/settings" "$fuzz_work/dicomdir-seeds"
-bash tests/data/make_fixtures.sh "$fuzz_work/reader-seeds"
-bash tests/data/make_codec_fixtures.sh "$fuzz_work/decode-seeds"
+# The DICOM seeds are the fixtures that the Release tests made (made here when they could not).
+seed_folder() {
+    local script=$1 folder=$2
+    local made=build/release/tests/made-fixtures/${script%.sh}
+    if [[ $(head -n 1 "$made.status" 2>/dev/null) == 0 ]]; then
+        cp -r "$made/." "$folder"
+    else
+        bash "tests/data/$script" "$folder"
+    fi
+}
+seed_folder make_fixtures.sh "$fuzz_work/reader-seeds"
+seed_folder make_codec_fixtures.sh "$fuzz_work/decode-seeds"
 find "$fuzz_work/decode-seeds" -type f ! -name '*.dcm' -delete
 bash tests/fuzz/make_picture_seeds.sh "$fuzz_work/picture-seeds"
-bash tests/data/make_dicomdir_fixtures.sh "$fuzz_work/dicomdir-fixtures"
+seed_folder make_dicomdir_fixtures.sh "$fuzz_work/dicomdir-fixtures"
 find "$fuzz_work/dicomdir-fixtures" -name DICOMDIR | while read -r dir; do
     cp "$dir" "$fuzz_work/dicomdir-seeds/$(basename "$(dirname "$dir")")"
 done
