@@ -71,15 +71,15 @@ void TakeScriptResult(const QString& script, int exitCode, const QString& output
     made->folder.clear();
 }
 
-// The run that make_fixture_folder.sh made for the whole test run, when CTest names its folder
-// and the run is there: STEM.status holds the script's exit code on its first line, then its
-// output; STEM/ the fixtures.
+// The run that make_fixture_folder.sh made for the whole test run, when CTest hands it to this
+// test (ORVEK_FIXTURES_<STEM> names its folder) and the run is there: STEM.status holds the
+// script's exit code on its first line, then its output; STEM/ the fixtures.
 bool TakeSharedRun(const QString& script, MadeFixtures* made)
 {
-    const QString root = qEnvironmentVariable("ORVEK_MADE_FIXTURES");
+    const QString stem = QFileInfo(script).completeBaseName();
+    const QString root = qEnvironmentVariable(qPrintable(QStringLiteral("ORVEK_FIXTURES_") + stem));
     if (root.isEmpty())
         return false;
-    const QString stem = QFileInfo(script).completeBaseName();
     QFile status(QDir(root).filePath(stem + QStringLiteral(".status")));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;

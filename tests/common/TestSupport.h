@@ -63,10 +63,10 @@ struct MadeFixtures {
 };
 
 // The fixtures of the script (`bash SCRIPT FOLDER`). When the environment variable
-// ORVEK_MADE_FIXTURES names a folder holding the script's run (made by
-// tests/common/make_fixture_folder.sh as a CTest fixture: SCRIPT-STEM/ and SCRIPT-STEM.status),
-// that run is used; otherwise (a test binary started by hand) the script runs into a fresh
-// temporary folder named after the prefix, removed when the result is destroyed.
+// ORVEK_FIXTURES_<script name without .sh> names a folder holding the script's run (made by
+// tests/common/make_fixture_folder.sh as a CTest fixture: STEM/ and STEM.status), that run is
+// used; otherwise (a test binary started by hand) the script runs into a fresh temporary folder
+// named after the prefix, removed when the result is destroyed.
 MadeFixtures MakeFixtures(const QString& script, const QString& folderPrefix, int timeoutMs = 120000);
 
 } // namespace testsupport

@@ -13,9 +13,11 @@ script=${2:-make_fixtures.sh}
 pattern=${3:-*}
 here=$(cd "$(dirname "$0")" && pwd)
 # Under CTest the fixture script has run once for the whole test run
-# (tests/common/make_fixture_folder.sh): its folder and exit code are in ORVEK_MADE_FIXTURES.
+# (tests/common/make_fixture_folder.sh): ORVEK_FIXTURES_<script stem> names the folder holding
+# its fixtures and its exit code.
 stem=$(basename "$script" .sh)
-shared=${ORVEK_MADE_FIXTURES:-}
+handed=ORVEK_FIXTURES_$stem
+shared=${!handed:-}
 if [[ -n $shared && -f $shared/$stem.status ]]; then
     folder=$shared/$stem
     status=$(head -n 1 "$shared/$stem.status")

@@ -41,17 +41,19 @@ class static_partitioner {};
 namespace detail {
 
 inline thread_local bool t_inLoop = false;
+// The concurrency of the arena the calling thread runs in (eight outside any arena).
+inline thread_local int t_concurrency = 8;
 
-// task(i) for every i below count, on up to eight threads (the concurrency reported).
+// task(i) for every i below count, on as many threads as the concurrency reported.
 template <typename Task>
 void RunTasks(std::size_t count, const Task& task)
 {
-    if (t_inLoop || count < 2) {
+    if (t_inLoop || count < 2 || t_concurrency < 2) {
         for (std::size_t i = 0; i < count; ++i)
             task(i);
         return;
     }
-    const std::size_t threads = std::min<std::size_t>(count, 8);
+    const std::size_t threads = std::min<std::size_t>(count, std::size_t(t_concurrency));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         t_inLoop = true;
@@ -93,11 +95,37 @@ void parallel_for(const blocked_range<Value>& range, const Body& body, const Par
     parallel_for(range, body);
 }
 
+// An arena limits the loops run through execute() to its concurrency.
+class task_arena {
+public:
+    static constexpr int automatic = -1;
+
+    explicit task_arena(int max_concurrency = automatic, unsigned = 1)
+        : m_concurrency(max_concurrency > 0 ? std::min(max_concurrency, 8) : 8)
+    {
+    }
+    int max_concurrency() const { return m_concurrency; }
+
+    template <typename Function>
+    auto execute(const Function& function)
+    {
+        struct Entered {
+            int saved = detail::t_concurrency;
+            ~Entered() { detail::t_concurrency = saved; }
+        } entered;
+        detail::t_concurrency = m_concurrency;
+        return function();
+    }
+
+private:
+    int m_concurrency;
+};
+
 namespace this_task_arena {
 
 inline int max_concurrency()
 {
-    return 8;
+    return detail::t_concurrency;
 }
 
 template <typename Function>
