@@ -15,7 +15,7 @@ CDlgCustomizeToolbars::CDlgCustomizeToolbars(std::vector<ToolbarButtons> toolbar
     MCDialogTemplate layout(*this, 0, QStringLiteral("Customize"), 200, 200);
     setObjectName(QStringLiteral("dlgCustomize"));
     layout.Add<QLabel>(0, 7, 9, 40, 8, QStringLiteral("Toolbar:"));
-    m_pToolbars = layout.Add<QComboBox>(1001, 50, 7, 143, 60);
+    m_pToolbars = layout.Add<QComboBox>(1001, 50, 7, 143, 13);
     m_pButtons = layout.Add<QListWidget>(1002, 7, 26, 186, 146);
     auto* reset = layout.Add<QPushButton>(1003, 7, 180, 44, 14, QStringLiteral("&Reset"));
     AddDialogButtons(layout, *this, {{1, "OK", 95, 180, 46}, {2, "Cancel", 147, 180, 46}});

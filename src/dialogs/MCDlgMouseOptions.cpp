@@ -36,14 +36,14 @@ MCDlgMouseOptions::MCDlgMouseOptions(QWidget* parent) : QDialog(parent)
 {
     MCDialogTemplate layout(*this, 34456, QStringLiteral("Mouse Options"), 286, 236);
     layout.Add<QLabel>(0, 7, 9, 80, 8, QStringLiteral("Left button tool:"));
-    m_pToolSet = layout.Add<QComboBox>(33070, 90, 7, 110, 60);
+    m_pToolSet = layout.Add<QComboBox>(33070, 90, 7, 110, 13);
     for (const char* set : {"Pan Hand", "Level-Window", "Zoom Tool"})
         m_pToolSet->addItem(QString::fromLatin1(set));
     layout.Add<QGroupBox>(0, 7, 24, 272, 104, QStringLiteral("While the left button tool is chosen above"));
     layout.Add<QLabel>(0, 14, 38, 72, 8, QStringLiteral("Middle button:"));
-    m_pMiddleTool = layout.Add<QComboBox>(33071, 90, 36, 110, 60);
+    m_pMiddleTool = layout.Add<QComboBox>(33071, 90, 36, 110, 13);
     layout.Add<QLabel>(0, 14, 54, 72, 8, QStringLiteral("Right button:"));
-    m_pRightTool = layout.Add<QComboBox>(33072, 90, 52, 110, 60);
+    m_pRightTool = layout.Add<QComboBox>(33072, 90, 52, 110, 13);
     for (QComboBox* box : {m_pMiddleTool, m_pRightTool})
         for (const char* tool : kButtonTools)
             box->addItem(QString::fromLatin1(tool));

@@ -26,7 +26,7 @@ MCDlgMovieOptions::MCDlgMovieOptions(QWidget* parent) : QDialog(parent)
 {
     MCDialogTemplate layout(*this, 34438, QStringLiteral("Movie Options"), 206, 110);
     layout.Add<QLabel>(0, 7, 9, 60, 8, QStringLiteral("Timing mode:"));
-    m_pMode = layout.Add<QComboBox>(33065, 80, 7, 118, 40);
+    m_pMode = layout.Add<QComboBox>(33065, 80, 7, 118, 13);
     layout.Add<QLabel>(0, 7, 29, 70, 8, QStringLiteral("Frame time (ms):"));
     m_pFrameTime = layout.Add<QLineEdit>(32726, 80, 27, 60, 14);
     layout.Add<QLabel>(0, 7, 47, 70, 8, QStringLiteral("Frames per second:"));

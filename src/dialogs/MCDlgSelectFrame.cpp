@@ -13,7 +13,7 @@ MCDlgSelectFrame::MCDlgSelectFrame(int frameCount, int frame, QWidget* parent)
 {
     MCDialogTemplate layout(*this, 34441, QStringLiteral("Select Frame"), 150, 62);
     layout.Add<QLabel>(0, 7, 9, 40, 8, QStringLiteral("Frame:"));
-    m_pFrames = layout.Add<QComboBox>(33066, 50, 7, 92, 80);
+    m_pFrames = layout.Add<QComboBox>(33066, 50, 7, 92, 13);
     AddDialogButtons(layout, *this, {{1, "OK", 20, 40}, {2, "Cancel", 80, 40}});
 }
 

@@ -52,7 +52,7 @@ MCDlgUSRegionDetails::MCDlgUSRegionDetails(CDicomHeader* header, QWidget* view, 
 {
     MCDialogTemplate layout(*this, 34437, QStringLiteral("US Region Details"), 230, 130);
     layout.Add<QLabel>(0, 7, 9, 50, 8, QStringLiteral("Region:"));
-    m_pRegions = layout.Add<QComboBox>(33064, 70, 7, 153, 80);
+    m_pRegions = layout.Add<QComboBox>(33064, 70, 7, 153, 13);
     const char* const labels[] = {"Spatial format:", "Physical units X:", "Physical units Y:", "Physical delta X:",
                                   "Physical delta Y:"};
     for (size_t i = 0; i < m_pDetails.size(); ++i) {
