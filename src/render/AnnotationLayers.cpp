@@ -58,10 +58,12 @@ QSize TextSize(QPainter& painter, const QString& text)
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-QPen ThinPen(const QColor& colour)
+// Pens keep their width in device pixels, so the views draw the same layers scaled to a tile.
+QPen ThinPen(const QColor& colour, int width = 1)
 {
     QPen pen(colour);
-    pen.setWidth(1);
+    pen.setWidth(width);
+    pen.setCosmetic(true);
     return pen;
 }
 
@@ -394,75 +396,48 @@ void RenderKeptRegions(QImage& bitmap, const CDicomSeries& series, int frame)
     }
 }
 
-void RenderTextAnnotations(QPainter& painter, const CDicomSeries& series, int frame)
+int ArrowHeadSizeOf(const CDicomSeries& series, int frame)
 {
-    const CDicomFrame* found = FrameWithImage(series, frame);
-    if (!found)
-        return;
-    painter.save();
-    for (const auto& item : found->m_Annotations.m_Items) {
-        if (!item || item->m_nKind != CAnnotationItem::kText || item->m_strLabel.isNull() || !item->m_pFont)
-            continue;
-        painter.setFont(MakeLabelQFont(ItemLabelFont(*item, item->m_pFont->height)));
-        painter.setPen(ItemColour(*item));
-        DrawTextAt(painter, item->m_Offset.x, item->m_Offset.y, item->m_strLabel);
-    }
-    painter.restore();
-}
-
-void RenderArrows(QPainter& painter, const CDicomSeries& series, int frame)
-{
-    const CDicomFrame* found = FrameWithImage(series, frame);
-    if (!found)
-        return;
     // The head is sized by the frame's own file: a multi-frame file's later frames have no
     // distinct file at their display index.
     const CDicomFile* file = series.GetFrameFile(frame);
-    const int size = ComputeArrowHeadSize(file ? int(std::min<uint32_t>(file->m_nColumns, 1u << 20)) : 0);
+    return ComputeArrowHeadSize(file ? int(std::min<uint32_t>(file->m_nColumns, 1u << 20)) : 0);
+}
+
+void RenderAnnotationItem(QPainter& painter, const CDicomSeries& series, int frame, const CAnnotationItem& item,
+                          bool withoutLabel)
+{
+    const CDicomFrame* found = FrameWithImage(series, frame);
+    if (!found)
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& item : found->m_Annotations.m_Items) {
-        if (!item || item->m_nKind != CAnnotationItem::kArrow)
-            continue;
-        const QColor colour = ItemColour(*item);
-        const auto [p0, p1] = OffsetEnds(*item);
-        QPen pen(colour);
-        pen.setWidth(3);
-        painter.setPen(pen);
+    const QColor colour = ItemColour(item);
+    switch (item.m_nKind) {
+    case CAnnotationItem::kText:
+        if (!item.m_strLabel.isNull() && item.m_pFont) {
+            painter.setFont(MakeLabelQFont(ItemLabelFont(item, item.m_pFont->height)));
+            painter.setPen(colour);
+            DrawTextAt(painter, item.m_Offset.x, item.m_Offset.y, item.m_strLabel);
+        }
+        break;
+    case CAnnotationItem::kArrow: {
+        const auto [p0, p1] = OffsetEnds(item);
+        painter.setPen(ThinPen(colour, 3));
         painter.drawLine(p0, p1);
-        const std::array<QPoint, 3> head = ComputeArrowHeadCorners(p0, p1, size);
+        const std::array<QPoint, 3> head = ComputeArrowHeadCorners(p0, p1, ArrowHeadSizeOf(series, frame));
         painter.setPen(ThinPen(colour));
         painter.setBrush(colour);
         painter.drawPolygon(head.data(), int(head.size()), Qt::OddEvenFill);
+        break;
     }
-    painter.restore();
-}
-
-void RenderDistances(QPainter& painter, const CDicomSeries& series, int frame)
-{
-    const CDicomFrame* found = FrameWithImage(series, frame);
-    if (!found)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& item : found->m_Annotations.m_Items)
-        if (item && item->m_nKind == CAnnotationItem::kDistance)
-            RenderOneDistance(painter, series, frame, *item, found->m_nWidth);
-    painter.restore();
-}
-
-void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame)
-{
-    const CDicomFrame* found = FrameWithImage(series, frame);
-    if (!found)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& item : found->m_Annotations.m_Items) {
-        if (!item || item->m_nKind != CAnnotationItem::kAngle || item->GetPointCount() < 3)
-            continue;
-        const QColor colour = ItemColour(*item);
-        const AnnotationPoint v = item->m_Points[0], a = item->m_Points[1], b = item->m_Points[2];
+    case CAnnotationItem::kDistance:
+        RenderOneDistance(painter, series, frame, item, found->m_nWidth);
+        break;
+    case CAnnotationItem::kAngle: {
+        if (item.GetPointCount() < 3)
+            break;
+        const AnnotationPoint v = item.m_Points[0], a = item.m_Points[1], b = item.m_Points[2];
         painter.setPen(ThinPen(colour));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(a.x - 3, a.y - 3, 6, 6);
@@ -471,12 +446,50 @@ void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame)
         painter.drawLine(v.x, v.y, b.x, b.y);
         if (const std::optional<AngleArc> arc = ComputeAngleArc(v, a, b))
             painter.drawArc(QRect(v.x - 30, v.y - 30, 60, 60), Round(-arc->start * 16), Round(-arc->sweep * 16));
-        if (item->m_strLabel.isEmpty())
-            continue;
-        painter.setFont(MakeLabelQFont(ItemLabelFont(*item, GetAnnotationFontSize(found->m_nWidth))));
-        DrawTextAt(painter, item->m_Offset.x, item->m_Offset.y, item->m_strLabel);
+        if (withoutLabel || item.m_strLabel.isEmpty())
+            break;
+        painter.setFont(MakeLabelQFont(ItemLabelFont(item, GetAnnotationFontSize(found->m_nWidth))));
+        DrawTextAt(painter, item.m_Offset.x, item.m_Offset.y, item.m_strLabel);
+        break;
+    }
+    default:
+        break;
     }
     painter.restore();
+}
+
+namespace {
+
+void RenderItemsOfKind(QPainter& painter, const CDicomSeries& series, int frame, int kind)
+{
+    const CDicomFrame* found = FrameWithImage(series, frame);
+    if (!found)
+        return;
+    for (const auto& item : found->m_Annotations.m_Items)
+        if (item && item->m_nKind == kind)
+            RenderAnnotationItem(painter, series, frame, *item, false);
+}
+
+} // namespace
+
+void RenderTextAnnotations(QPainter& painter, const CDicomSeries& series, int frame)
+{
+    RenderItemsOfKind(painter, series, frame, CAnnotationItem::kText);
+}
+
+void RenderArrows(QPainter& painter, const CDicomSeries& series, int frame)
+{
+    RenderItemsOfKind(painter, series, frame, CAnnotationItem::kArrow);
+}
+
+void RenderDistances(QPainter& painter, const CDicomSeries& series, int frame)
+{
+    RenderItemsOfKind(painter, series, frame, CAnnotationItem::kDistance);
+}
+
+void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame)
+{
+    RenderItemsOfKind(painter, series, frame, CAnnotationItem::kAngle);
 }
 
 void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame)

@@ -82,6 +82,10 @@ int GetAnnotationFontSize(int imageWidth);
 void RenderRuler(QPainter& painter, int frame, const CDicomHeader* header);
 // The boundary pixels of the frame's kept regions, set in the bitmap in each region's colour.
 void RenderKeptRegions(QImage& bitmap, const CDicomSeries& series, int frame);
+// One text, arrow, distance or angle item as the layers draw it (an angle without its label
+// while its label is not placed yet).
+void RenderAnnotationItem(QPainter& painter, const CDicomSeries& series, int frame, const CAnnotationItem& item,
+                          bool withoutLabel = false);
 void RenderTextAnnotations(QPainter& painter, const CDicomSeries& series, int frame);
 void RenderArrows(QPainter& painter, const CDicomSeries& series, int frame);
 void RenderDistances(QPainter& painter, const CDicomSeries& series, int frame);

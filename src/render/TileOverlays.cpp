@@ -1,9 +1,12 @@
 #include "render/TileOverlays.h"
 
+#include "pixel/DicomFile.h"
 #include "pixel/MCRegion.h"
 #include "platform/CLocaleNumbers.h"
+#include "render/AnnotationLayers.h"
 #include "render/SelectionMath.h"
 #include "series/DicomFrame.h"
+#include "series/DicomSeries.h"
 
 #include <QPainter>
 #include <vector>
@@ -46,4 +49,77 @@ void DrawSelectionOutline(QPainter& painter, const TileState& tile, CDicomFrame&
     painter.setPen(QPen(Qt::black, 0));
     painter.drawPoints(black.data(), int(black.size()));
     painter.restore();
+}
+
+namespace {
+
+// Image pixels of the frame onto the tile: the destination's corner at the source's corner,
+// scaled by the zoom.
+void MapImageToTile(QPainter& painter, const TileState& tile)
+{
+    const double zoom = tile.Zoom();
+    painter.translate(tile.m_rcDest.left - tile.m_rcSource.left * zoom, tile.m_rcDest.top - tile.m_rcSource.top * zoom);
+    painter.scale(zoom, zoom);
+}
+
+} // namespace
+
+void DrawKeptRegionOutlines(QPainter& painter, const TileState& tile, const CDicomFrame& frame)
+{
+    const QPoint offset = TileOutlineOffset(tile);
+    std::vector<QPoint> points;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& kept : frame.m_KeptRegions) {
+        std::unique_ptr<MCRegion> zoomed;
+        if (!kept || !kept->CloneScaled(tile.Zoom(), zoomed) || !zoomed)
+            continue;
+        points.clear();
+        for (const RegionPoint& p : zoomed->GetPoints())
+            points.emplace_back(p.x + offset.x(), p.y + offset.y());
+        painter.setPen(QPen(QColor(kept->GetOutlineRed(), kept->GetOutlineGreen(), kept->GetOutlineBlue()), 0));
+        painter.drawPoints(points.data(), int(points.size()));
+    }
+    painter.restore();
+}
+
+void DrawTileAnnotations(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
+                         const TileOverlayLayers& layers)
+{
+    CDicomFrame* shown = series.GetFrame(frame);
+    if (!shown || !shown->GetImage())
+        return;
+    if (layers.rois)
+        DrawKeptRegionOutlines(painter, tile, *shown);
+    painter.save();
+    MapImageToTile(painter, tile);
+    if (layers.annotations)
+        RenderRuler(painter, frame, series.GetFrameFile(frame));
+    if (layers.textsAndArrows) {
+        RenderTextAnnotations(painter, series, frame);
+        RenderArrows(painter, series, frame);
+    }
+    if (layers.measurements) {
+        RenderDistances(painter, series, frame);
+        RenderAngles(painter, series, frame);
+        RenderRoiStatistics(painter, series, frame);
+    }
+    painter.restore();
+}
+
+void DrawTileAnnotationItem(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
+                            const CAnnotationItem& item, bool withoutLabel)
+{
+    painter.save();
+    MapImageToTile(painter, tile);
+    RenderAnnotationItem(painter, series, frame, item, withoutLabel);
+    painter.restore();
+}
+
+void UseInvertingPen(QPainter& painter)
+{
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }

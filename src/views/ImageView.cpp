@@ -12,6 +12,7 @@
 #include "ui/CommandTable.h"
 #include "ui/MCDocument.h"
 #include "ui/UserOptions.h"
+#include "views/tools/MeasurementTools.h"
 #include "views/tools/NavigationTools.h"
 #include "views/tools/SelectionTools.h"
 
@@ -75,6 +76,7 @@ CImageView::CImageView(MCDocument& document, MCAppState& state, CCommandTable& c
     m_Layout.Rebuild();
     InstallNavigationTools();
     InstallSelectionTools();
+    InstallMeasurementTools();
     m_Document.RegisterView(this);
     ConnectToDocument();
     MCAppServices* profile = m_State.Services();
@@ -99,6 +101,16 @@ void CImageView::InstallNavigationTools()
     SetTool(ToolDynamicZoom, std::make_unique<CDynamicZoomTool>(*this));
     SetTool(ToolZoom, std::make_unique<CZoomTool>(*this));
     SetTool(ToolMovie, std::make_unique<CMovieTool>(*this));
+}
+
+void CImageView::InstallMeasurementTools()
+{
+    SetTool(ToolMeasureDistance, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kDistance));
+    SetTool(ToolMeasureAngle, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kAngle));
+    SetTool(ToolAnnotationArrow, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kArrow));
+    SetTool(ToolMoveAnnotation, std::make_unique<CMoveAnnotationTool>(*this));
+    SetTool(ToolEraseAnnotation, std::make_unique<CEraseAnnotationTool>(*this));
+    SetTool(ToolRoi, std::make_unique<CRoiTool>(*this));
 }
 
 void CImageView::InstallSelectionTools()
@@ -601,7 +613,14 @@ void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame)
     CDicomFrame* shown = series ? series->GetFrame(frame) : nullptr;
     if (!shown)
         return;
-    if (m_State.m_bShowSelections && !NavigationDragInProgress())
+    const bool navigating = NavigationDragInProgress();
+    TileOverlayLayers layers;
+    layers.annotations = m_State.m_bShowAnnotations;
+    layers.textsAndArrows = m_State.m_bShowTextsAndArrows;
+    layers.measurements = m_State.m_bShowMeasurements;
+    layers.rois = m_State.m_bShowRois && !navigating;
+    DrawTileAnnotations(painter, *GetTile(tile), *series, frame, layers);
+    if (m_State.m_bShowSelections && !navigating)
         DrawSelectionOutline(painter, *GetTile(tile), *shown, m_nPhase);
 }
 

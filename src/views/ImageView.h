@@ -127,6 +127,7 @@ private:
     int CurrentTool() const;
     void InstallNavigationTools();
     void InstallSelectionTools();
+    void InstallMeasurementTools();
     void ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseUp(int tool, Qt::KeyboardModifiers keys, int x, int y);
     void ToolMouseMove(Qt::KeyboardModifiers keys, int x, int y);

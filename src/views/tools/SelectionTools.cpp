@@ -1,5 +1,6 @@
 #include "views/tools/SelectionTools.h"
 
+#include "render/TileOverlays.h"
 #include "series/DicomSeries.h"
 #include "ui/AppState.h"
 #include "ui/MCDocument.h"
@@ -27,15 +28,6 @@ void ApplyOutline(CDicomSeries& series, FrameScope scope, SelectMode mode, MCReg
 {
     (series.*ByMode(mode, &CDicomSeries::NewRegionOutline, &CDicomSeries::AddRegionOutline,
                     &CDicomSeries::SubtractRegionOutline, &CDicomSeries::IntersectRegionOutline))(scope, outline);
-}
-
-// The pen of shapes under construction: it inverts what it covers, so it shows on any image.
-void InvertingPen(QPainter& painter)
-{
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.setPen(QPen(Qt::white, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 // Two lines of the length from each corner of the box along its sides.
@@ -148,7 +140,7 @@ void CShapeSelectTool::PaintOverlay(QPainter& painter) const
     if (!m_bDrag)
         return;
     painter.save();
-    InvertingPen(painter);
+    UseInvertingPen(painter);
     if (m_Shape == Shape::Rectangle) {
         painter.drawRect(m_rcShape.adjusted(0, 0, -1, -1));
     } else {
@@ -286,7 +278,7 @@ void CPolygonSelectTool::PaintOverlay(QPainter& painter) const
     if (!m_bInProgress || points.empty())
         return;
     painter.save();
-    InvertingPen(painter);
+    UseInvertingPen(painter);
     for (size_t i = 0; i + 1 < points.size(); ++i)
         painter.drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
     if (m_ptRubberEnd != QPoint(-1, -1))

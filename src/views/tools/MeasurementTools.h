@@ -1,0 +1,123 @@
+#pragma once
+// The measurement and annotation tools: arrows, distances and angles made by clicks, items
+// moved, their end points and vertices dragged, items and ROIs erased, and ROI measurements
+// drawn, moved and resized. Items are edited in image pixels of the tile's current frame and
+// stored through the series' annotation commands on the frames of Apply Annotations To Range.
+// Their arithmetic is render/AnnotationToolMath; their drawing render/TileOverlays.
+#include "platform/RegionRect.h"
+#include "series/AnnotationItem.h"
+#include "views/tools/MouseTool.h"
+
+#include <QPoint>
+#include <QRect>
+#include <memory>
+
+class CDicomSeries;
+struct CRoiStatistics;
+
+// The edits every annotation tool may start: moving an item, dragging one of its points,
+// erasing an item or an ROI, moving or resizing an ROI.
+class CAnnotationEditTool : public MCMouseTool {
+public:
+    using MCMouseTool::MCMouseTool;
+    void Move(QPoint point, Qt::KeyboardModifiers keys) override;
+    void Release(QPoint point, Qt::KeyboardModifiers keys) override;
+    void PaintOverlay(QPainter& painter) const override;
+    bool InProgress() const override { return m_Drag != Drag::None; }
+    void Reset() override;
+
+protected:
+    // The series of the tile under the point (and the tile), null when it shows none.
+    CDicomSeries* SeriesAt(QPoint point, int* tile) const;
+    // The point in image pixels of the tile, clamped into the image.
+    QPoint ImagePoint(int tile, QPoint point) const;
+    // The current frame's item under the point, or null.
+    CAnnotationItem* HitAnnotation(int tile, QPoint point) const;
+
+    // Each returns true when it took the press.
+    bool TryEndDrag(QPoint point, int kind);
+    bool TryMove(QPoint point);
+    bool TryRoiAdjust(QPoint point);
+    // Deletes the item under the point, else the ROI whose handle is there.
+    bool EraseAt(QPoint point);
+    bool EraseItemAt(QPoint point);
+    bool EraseRoiAt(QPoint point);
+
+private:
+    enum class Drag { None, Move, EndPoint, RoiMove, RoiResize };
+    Drag m_Drag = Drag::None;
+    int m_nTile = -1;
+    CAnnotationItem* m_pDragItem = nullptr;  // lives in the frame's list
+    QPoint m_ptAnchor;
+    int m_nDragPoint = -1;
+    AnnotationPoint m_ptStart[3];  // the item's points at the press
+    int m_nRoiHit = 0;
+    int32_t m_nRoiId = 0;
+    bool m_bRoiRectangle = true;
+    RegionRect m_rcRoiStart;
+    RegionRect m_rcRoiEdit;
+};
+
+// Arrow, distance and angle: two clicks (three for an angle) make the item; Ctrl drags an end
+// point or moves an item, Shift erases; Escape abandons an unfinished item.
+class CClickMeasureTool : public CAnnotationEditTool {
+public:
+    CClickMeasureTool(CImageView& view, int kind) : CAnnotationEditTool(view), m_nKind(kind) {}
+    void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    void Move(QPoint point, Qt::KeyboardModifiers keys) override;
+    void Release(QPoint point, Qt::KeyboardModifiers keys) override;
+    bool Key(QKeyEvent& event) override;
+    void PaintOverlay(QPainter& painter) const override;
+    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    bool InProgress() const override { return m_pEditItem || CAnnotationEditTool::InProgress(); }
+    void Reset() override;
+    const CAnnotationItem* EditItem() const { return m_pEditItem.get(); }
+
+private:
+    void Begin(int tile, QPoint image);
+    void Finish();
+
+    int m_nKind;
+    int m_nClickStep = 0;
+    int m_nTile = -1;
+    QPoint m_ptFixed;   // image pixels: the first point
+    QPoint m_ptSecond;  // image pixels: the end of the first arm of an angle
+    std::unique_ptr<CAnnotationItem> m_pEditItem;
+};
+
+// Move Annotation: end points, vertices, items and ROIs follow the drag.
+class CMoveAnnotationTool : public CAnnotationEditTool {
+public:
+    using CAnnotationEditTool::CAnnotationEditTool;
+    void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::SizeAllCursor; }
+};
+
+// Erase Annotation: a click deletes the item under it, or the ROI whose handle it hits.
+class CEraseAnnotationTool : public CAnnotationEditTool {
+public:
+    using CAnnotationEditTool::CAnnotationEditTool;
+    void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::ForbiddenCursor; }
+    bool HandlesOwnRelease() const override { return true; }
+};
+
+// ROI: a drag draws an ellipse (Ctrl+Shift a rectangle) whose statistics are kept when both
+// radii (sides) exceed 4 image pixels; Ctrl moves or resizes one, Shift deletes one by a handle.
+class CRoiTool : public CAnnotationEditTool {
+public:
+    using CAnnotationEditTool::CAnnotationEditTool;
+    void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    void Move(QPoint point, Qt::KeyboardModifiers keys) override;
+    void Release(QPoint point, Qt::KeyboardModifiers keys) override;
+    void PaintOverlay(QPainter& painter) const override;
+    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    bool InProgress() const override { return m_bDraw || CAnnotationEditTool::InProgress(); }
+    void Reset() override;
+
+private:
+    bool m_bDraw = false;
+    bool m_bRectangle = false;
+    QPoint m_ptAnchor;
+    QRect m_rcShape;  // client pixels
+};

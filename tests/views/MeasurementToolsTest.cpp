@@ -1,0 +1,168 @@
+// The measurement and annotation tools driven with the mouse: what arrows, distances and angles
+// store after their clicks, lines pulled into the image, erasing exactly the hit item, ROIs
+// kept from 10 x 10 pixels up, moved within the image, and hit only on their own frame.
+#include "AppFixture.h"
+#include "render/AnnotationLayers.h"
+#include "series/DicomFrame.h"
+#include "ui/CommandIds.h"
+
+#include <QTest>
+
+namespace {
+
+class MeasurementToolsTest : public AppFixture {
+protected:
+    QPoint Client(int x, int y)
+    {
+        View().ImageToScreen(0, x, y);
+        return QPoint(x, y);
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseMove(&View(), p);
+        QTest::mouseClick(&View(), Qt::LeftButton, keys, p);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mousePress(&View(), Qt::LeftButton, keys, from);
+        QTest::mouseMove(&View(), (from + to) / 2);
+        QTest::mouseMove(&View(), to);
+        QTest::mouseRelease(&View(), Qt::LeftButton, keys, to);
+    }
+    // A series shown at zoom 1, so image and client pixels correspond one to one.
+    CDicomSeries& AddShownSeries(int frames)
+    {
+        CDicomSeries& series = AddSeries(frames, 300, 200);
+        View().SetTileZoom(1.0, 0, true);
+        QApplication::processEvents();
+        return series;
+    }
+    CAnnotationList& Items(CDicomSeries& series) { return series.GetCurrentFrame()->m_Annotations; }
+};
+
+TEST_F(MeasurementToolsTest, TwoClicksMakeArrowsAndDistancesPulledIntoTheImage)
+{
+    Start();
+    CDicomSeries& series = AddShownSeries(1);
+    ASSERT_TRUE(Commands().Run(cmd::ToolsMeasureDistance));
+    Click(Client(10, 20));
+    EXPECT_NE(View().ToolInProgress(), nullptr);
+    Click(Client(209, 20));
+    ASSERT_EQ(Items(series).GetCount(), 1);
+    const CAnnotationItem& distance = *Items(series).GetAt(0);
+    EXPECT_EQ(distance.m_nKind, CAnnotationItem::kDistance);
+    EXPECT_EQ(distance.m_Points[0], (AnnotationPoint{10, 20}));
+    EXPECT_EQ(distance.m_Points[1], (AnnotationPoint{209, 20}));
+    series.m_nMeasurementUnit = 1;  // spacing 1 mm: 200 pixels counted inclusively
+    EXPECT_EQ(FormatDistanceLabel(series, 0, distance).first, QStringLiteral(" 200.00mm "));
+
+    // Two clicks on one pixel measure 1 pixel (inclusive) and are kept.
+    Click(Client(50, 50));
+    Click(Client(50, 50));
+    EXPECT_EQ(Items(series).GetCount(), 2);
+
+    ASSERT_TRUE(Commands().Run(cmd::ToolsAnnotationArrow));
+    Click(Client(100, 100));
+    QTest::mouseMove(&View(), Client(-20, 100));  // outside: on the border, on the line
+    Click(Client(-20, 100));
+    ASSERT_EQ(Items(series).GetCount(), 3);
+    const CAnnotationItem& arrow = *Items(series).GetAt(2);
+    EXPECT_EQ(arrow.m_nKind, CAnnotationItem::kArrow);
+    EXPECT_EQ(arrow.m_Points[0], (AnnotationPoint{100, 100}));
+    EXPECT_EQ(arrow.m_Points[1].x, 0);
+    EXPECT_EQ(arrow.m_Points[1].y, 100);
+}
+
+TEST_F(MeasurementToolsTest, AngleMeasuresItsTrueArmsAndSitsBesideTheVertex)
+{
+    Start();
+    CDicomSeries& series = AddShownSeries(1);
+    ASSERT_TRUE(Commands().Run(cmd::ToolsMeasureAngle));
+    Click(Client(100, 100));
+    QTest::mouseMove(&View(), Client(150, 100));
+    Click(Client(150, 100));
+    QTest::mouseMove(&View(), Client(131, 60));
+    Click(Client(131, 60));
+    ASSERT_EQ(Items(series).GetCount(), 1);
+    const CAnnotationItem& angle = *Items(series).GetAt(0);
+    EXPECT_EQ(angle.m_Points[2], (AnnotationPoint{131, 60}));
+    // The angle of the arms themselves (atan2(40, 31)), not of points 30 pixels out.
+    EXPECT_EQ(angle.m_strLabel, QString::asprintf("%.2f\u00B0", std::atan2(40.0, 31.0) * 180 / M_PI));
+    // Arms right and up: the label to the left of and below the vertex.
+    EXPECT_LT(angle.m_Offset.x, 100);
+    EXPECT_EQ(angle.m_Offset.y, 103);
+
+    // Escape after the first click abandons the angle.
+    Click(Client(200, 150));
+    QTest::keyClick(&View(), Qt::Key_Escape);
+    EXPECT_EQ(View().ToolInProgress(), nullptr);
+    EXPECT_EQ(Items(series).GetCount(), 1);
+}
+
+TEST_F(MeasurementToolsTest, EraseRemovesExactlyTheHitItemAndMoveKeepsItInTheImage)
+{
+    Start();
+    CDicomSeries& series = AddShownSeries(1);
+    CAnnotationList& items = Items(series);
+    CAnnotationItem* arrow = items.CreateArrowAnnotation(20, 20, 80, 20);
+    arrow->UpdateArrowHead(10);  // as stored arrows have their head points
+    const int32_t first = arrow->m_nId;
+    items.CreateDistanceAnnotation(20, 120, 80, 120);
+    ASSERT_TRUE(Commands().Run(cmd::ToolsEraseAnnotation));
+    Click(Client(50, 120));
+    ASSERT_EQ(items.GetCount(), 1);
+    EXPECT_EQ(items.GetAt(0)->m_nId, first);
+    Click(Client(150, 180));  // nothing there
+    EXPECT_EQ(items.GetCount(), 1);
+
+    ASSERT_TRUE(Commands().Run(cmd::ToolsMoveAnnotation));
+    Drag(Client(50, 20), Client(60, 30));
+    EXPECT_EQ(items.GetAt(0)->m_Offset, (AnnotationPoint{10, 10}));
+    Drag(Client(60, 30), Client(60, -500));  // a move out of the image is refused
+    EXPECT_EQ(items.GetAt(0)->m_Offset.x, 10);
+    EXPECT_GE(items.GetAt(0)->m_Offset.y + 20, 0);
+}
+
+TEST_F(MeasurementToolsTest, RoisAreKeptFromTenPixelsAndMoveWithinTheImage)
+{
+    Start();
+    CDicomSeries& series = AddShownSeries(1);
+    CDicomFrame& frame = *series.GetCurrentFrame();
+    ASSERT_TRUE(Commands().Run(cmd::ToolsRoi));
+    Drag(Client(100, 100), Client(109, 109));
+    EXPECT_TRUE(frame.m_Statistics.empty()) << "radii 4: dropped";
+    Drag(Client(100, 100), Client(110, 110));
+    ASSERT_EQ(frame.m_Statistics.size(), 1u);
+    EXPECT_EQ(frame.m_Statistics[0].rectangle, 0);
+    EXPECT_EQ(frame.m_Statistics[0].left, 100);
+    EXPECT_EQ(frame.m_Statistics[0].right, 110);
+
+    Drag(Client(20, 20), Client(60, 50), Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(frame.m_Statistics.size(), 2u);
+    EXPECT_EQ(frame.m_Statistics[1].rectangle, 1);
+    // Ctrl moves the rectangle by its inside; past the border it stops there, keeping its size.
+    Drag(Client(40, 35), Client(-200, 35), Qt::ControlModifier);
+    ASSERT_EQ(frame.m_Statistics.size(), 2u);
+    const CRoiStatistics& moved = frame.m_Statistics.back();
+    EXPECT_EQ(moved.left, 0);
+    EXPECT_EQ(moved.right, 40);
+    EXPECT_EQ(moved.top, 20);
+    // Shift deletes by a handle.
+    Drag(Client(0, 20), Client(0, 20), Qt::ShiftModifier);
+    EXPECT_EQ(frame.m_Statistics.size(), 1u);
+}
+
+TEST_F(MeasurementToolsTest, AnRoiOfAnotherFrameIsNeverHit)
+{
+    Start();
+    CDicomSeries& series = AddShownSeries(2);
+    series.GetFrame(1)->AddRoiStatistics(50, 50, 40, 40, true);
+    ASSERT_EQ(series.GetCurrentIndex(), 0);
+    ASSERT_TRUE(Commands().Run(cmd::ToolsRoi));
+    Drag(Client(70, 70), Client(90, 90), Qt::ControlModifier);
+    EXPECT_EQ(series.GetFrame(1)->m_Statistics.size(), 1u);
+    EXPECT_EQ(series.GetFrame(1)->m_Statistics[0].left, 50);
+    EXPECT_TRUE(series.GetFrame(0)->m_Statistics.empty());
+}
+
+} // namespace
