@@ -14,6 +14,7 @@
 #include "ui/ProductName.h"
 #include "ui/WaitCursor.h"
 #include "ui/ProgramIcon.h"
+#include "views/DicomDirPane.h"
 #include "views/ImageView.h"
 #include "views/OrvekDicomView.h"
 #include "views/ThumbnailStrip.h"
@@ -209,7 +210,9 @@ void CMainFrame::CreateDockingWindows()
 
     m_pDicomDirPane = new QDockWidget(QStringLiteral("DICOMDIR Pane"), this);
     m_pDicomDirPane->setObjectName(QStringLiteral("id33069"));
-    m_pDicomDirPane->setWidget(new QWidget(m_pDicomDirPane));
+    m_pDicomDirPane->setWidget(new CDicomDirPane([this](int patient, int study, int series) {
+        m_Document.OpenSeriesOfCurrentDicomDir(patient, study, series);
+    }, m_pDicomDirPane));
     addDockWidget(Qt::BottomDockWidgetArea, m_pDicomDirPane);
     m_pDicomDirPane->setFloating(true);
     m_pDicomDirPane->setGeometry(100, 150, 400, 256);
@@ -295,6 +298,8 @@ void CMainFrame::UpdateStatus(bool)
     }
     m_bUpdatingSlider = false;
     m_pFrameNumber->setText(QString::asprintf("%d", series ? series->GetCurrentIndex() : 0));
+    if (auto* pane = m_pDicomDirPane ? qobject_cast<CDicomDirPane*>(m_pDicomDirPane->widget()) : nullptr)
+        pane->ShowDicomDirOf(series);
     m_Commands.RequestUpdate();
 }
 
