@@ -329,7 +329,7 @@ void COrvekDicomApp::RegisterCommands()
     // The document's, the main frame's and the image view's commands live beside their handlers.
     RegisterApplicationCommands(table, *this, *document, *frame);
     RegisterInformationCommands(table, *this, *document, *frame);
-    RegisterOpenCommands(table, *m_pOptions, *frame);
+    RegisterOpenCommands(table, *m_pOptions, *document, *frame);
     RegisterDocumentCommands(table, *document);
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
     RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; });

@@ -1,16 +1,44 @@
 // The open commands that show their own dialog first, driven through the command table with
-// the prompter answering: File > New DICOMDIR.
+// the prompter answering: File > New DICOMDIR and the CD-ROM commands over an injected mount
+// list.
 #include "AppFixture.h"
 #include "DialogControls.h"
 #include "RecordingPrompter.h"
+#include "platform/OpticalMedia.h"
 #include "series/DicomDir.h"
 #include "ui/CommandIds.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 
 namespace {
 
-class OpenCommandsTest : public AppFixture {};
+class OpenCommandsTest : public AppFixture {
+protected:
+    // A disc whose DICOMDIR lies two folders deep, listing one CT series of the given frames.
+    QString MakeDisc(const QString& name, int frames)
+    {
+        const QString root = TempPath(name);
+        const QString deep = root + QStringLiteral("/A/B");
+        seriesondisk::CtSeries ct;
+        ct.frames = frames;
+        EXPECT_EQ(seriesondisk::WriteCtSeries(deep, ct).size(), frames);
+        EXPECT_TRUE(seriesondisk::WriteDicomDir(deep));
+        return root;
+    }
+    static platform::MountedVolume Disc(const QString& root, qint64 size = 1 << 20)
+    {
+        return {root, QStringLiteral("/dev/sr0"), QStringLiteral("iso9660"), QString(), size};
+    }
+    std::vector<int> FrameCounts()
+    {
+        std::vector<int> counts;
+        for (int i = 0; i < Doc().GetSeriesCount(); ++i)
+            counts.push_back(Doc().GetSeries(i)->GetFrameCount());
+        return counts;
+    }
+};
 
 TEST_F(OpenCommandsTest, NewDicomDirWritesTheChosenFolderAndSaysWhatBecameOfTheOldOne)
 {
@@ -60,6 +88,57 @@ TEST_F(OpenCommandsTest, NewDicomDirWritesTheChosenFolderAndSaysWhatBecameOfTheO
     ASSERT_TRUE(Commands().Run(cmd::FileNewDicomDir));
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Nothing to do.    "));
     EXPECT_EQ(prompter.icons.back(), MessageIcon::Information);
+}
+
+TEST_F(OpenCommandsTest, OpenAllInDicomCdRomTakesTheOnlyDiscOrAsksAmongSeveral)
+{
+    const QString first = MakeDisc(QStringLiteral("disc1"), 2);
+    const QString second = MakeDisc(QStringLiteral("disc2"), 3);
+    const QString blank = TempPath(QStringLiteral("blank"));
+    ASSERT_TRUE(QDir().mkpath(blank));
+    const QString kNoDrive = QStringLiteral("A CD-Rom drive was not found, or the drive is empty.    ");
+    const QString kNoDicomDir = QStringLiteral("The CD-Rom does not contain a DICOMDIR file.    ");
+    Start();
+    RecordingPrompter prompter;
+    const ScopedPrompter scoped(prompter);
+    int shown = 0;
+    prompter.modal = [&shown](QDialog& d) {
+        ++shown;
+        Control<QComboBox>(d, 33052)->setCurrentIndex(1);
+        Click(d, 1);
+        return d.result();
+    };
+    const QString startFolder = QDir::currentPath();
+    {
+        // No medium anywhere: the message, no dialog.
+        const platform::ScopedMountList mounts({Disc(first, 0), {"/", "/dev/sda1", "ext4", "", 1 << 30}});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomCdRom));
+        EXPECT_EQ(prompter.messages, QStringList{kNoDrive});
+    }
+    {
+        // One disc (the other drive empty): taken without the dialog, found two folders deep.
+        const platform::ScopedMountList mounts({Disc(second, 0), Disc(first)});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomCdRom));
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(FrameCounts(), (std::vector<int>{2}));
+        EXPECT_EQ(QDir::currentPath(), startFolder);
+    }
+    {
+        // Two discs: the dialog chooses the second; cancelled, nothing is opened.
+        const platform::ScopedMountList mounts({Disc(first), Disc(second)});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomCdRom));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(FrameCounts(), (std::vector<int>{2, 3}));
+        prompter.modal = [](QDialog&) { return IDCANCEL; };
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomCdRom));
+        EXPECT_EQ(Doc().GetSeriesCount(), 2);
+    }
+    {
+        const platform::ScopedMountList mounts({Disc(blank)});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenAllInDicomCdRom));
+        EXPECT_EQ(prompter.messages, (QStringList{kNoDrive, kNoDicomDir}));
+        EXPECT_EQ(prompter.icons, (std::vector<MessageIcon>{MessageIcon::Information, MessageIcon::Information}));
+    }
 }
 
 } // namespace
