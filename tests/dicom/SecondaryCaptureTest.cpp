@@ -52,12 +52,20 @@ QByteArray PicturePixels(const PictureCase& c)
     return pixels;
 }
 
-std::unique_ptr<CDicomFile> MakeSecondaryCapture(const PictureCase& c, const QByteArray& pixels)
+// The UIDs of a new Secondary Capture. A generated UID's length follows the process's UID
+// counter, so two files compared byte for byte or by size share one set.
+struct CaptureUids {
+    QByteArray instance = GenerateUid(g_InstanceUidRoot);
+    QByteArray study = GenerateUid(g_StudyUidRoot);
+    QByteArray series = GenerateUid(g_SeriesUidRoot);
+};
+
+std::unique_ptr<CDicomFile> MakeSecondaryCapture(const PictureCase& c, const QByteArray& pixels,
+                                                 const CaptureUids& uids = {})
 {
     return std::unique_ptr<CDicomFile>(CDicomFile::CreateSecondaryCapture(
-        QStringLiteral("/pictures/holiday.png"), GenerateUid(g_InstanceUidRoot).constData(),
-        GenerateUid(g_StudyUidRoot).constData(), GenerateUid(g_SeriesUidRoot).constData(), kWidth,
-        kHeight, c.kind, reinterpret_cast<const uint8_t*>(pixels.constData())));
+        QStringLiteral("/pictures/holiday.png"), uids.instance.constData(), uids.study.constData(),
+        uids.series.constData(), kWidth, kHeight, c.kind, reinterpret_cast<const uint8_t*>(pixels.constData())));
 }
 
 struct ToolRun {
@@ -90,7 +98,8 @@ TEST_P(SecondaryCaptureSaveTest, BothSavePathsWriteThePictureAndWeReadItBack)
 {
     const PictureCase& c = GetParam();
     const QByteArray pixels = PicturePixels(c);
-    std::unique_ptr<CDicomFile> file = MakeSecondaryCapture(c, pixels);
+    const CaptureUids uids;
+    std::unique_ptr<CDicomFile> file = MakeSecondaryCapture(c, pixels, uids);
     ASSERT_TRUE(file);
 
     uint8_t* block = nullptr;
@@ -110,7 +119,7 @@ TEST_P(SecondaryCaptureSaveTest, BothSavePathsWriteThePictureAndWeReadItBack)
     EXPECT_EQ(file->m_strFilePath, QStringLiteral("/pictures/holiday.png")) << "the new path is not recorded";
 
     // A caller that saves without rebuilding the pixel data first still gets the pixels.
-    std::unique_ptr<CDicomFile> unprepared = MakeSecondaryCapture(c, pixels);
+    std::unique_ptr<CDicomFile> unprepared = MakeSecondaryCapture(c, pixels, uids);
     const QString unpreparedPath = PathOf(QStringLiteral("unprepared_%1.dcm").arg(QString::fromLatin1(c.name)));
     ASSERT_TRUE(unprepared->SaveAs(unpreparedPath));
     QFile unpreparedFile(unpreparedPath);
