@@ -9,11 +9,14 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationLook.h"
+#include "app/InformationCommands.h"
 #include "dialogs/MCDlgFileInformation.h"
 #include "dialogs/MCDlgUSRegionDetails.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UltrasoundRegion.h"
+#include "pixel/BuiltinPalettes.h"
 #include "pixel/DicomFile.h"
+#include "pixel/MCImage.h"
 #include "series/DicomFrame.h"
 #include "ui/CommandIds.h"
 #include "ui/MCSpinButton.h"
@@ -79,6 +82,28 @@ TEST_F(ApplicationCommandsTest, UpdateRulesByKindOfSeries)
             MakeUltrasound(*Doc().GetCurrentSeries());
         for (const Rule& rule : rules)
             EXPECT_EQ(Commands().State(rule.id).enabled, rule.enabled[state]) << rule.id << " state " << state;
+    }
+}
+
+TEST(ViewPalette, OnlyImagesWithAColourTableQualify)
+{
+    std::vector<uint16_t> values(16);
+    std::vector<uint8_t> red(4, 200), green(4, 10), blue(4, 10);
+    const MCImage indexed(values.data(), 4, 4, 4, red.data(), green.data(), blue.data());
+    const MCImage grey16(values.data(), 4, 4, 0, nullptr, nullptr, nullptr);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    const MCImage rgb(picture);
+    EXPECT_TRUE(HasViewablePalette(&indexed));
+    EXPECT_FALSE(HasViewablePalette(&grey16));
+    EXPECT_FALSE(HasViewablePalette(&rgb));
+    EXPECT_FALSE(HasViewablePalette(nullptr));
+    // 8 bits: a colour table with a colour that is not grey qualifies, an all-grey one does not.
+    for (const auto& [palette, expected] : {std::pair{8, true}, std::pair{0, false}}) {
+        MCImage eight(values.data(), 4, 4, 0, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(eight.SetPaletteTable(g_BuiltinPalettes[size_t(palette)].table));
+        ASSERT_EQ(eight.m_pBuffer->bits, 8);
+        EXPECT_EQ(HasViewablePalette(&eight), expected) << g_BuiltinPalettes[size_t(palette)].name;
     }
 }
 
