@@ -13,6 +13,7 @@
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
 #include "tags/MCDlgTagInsert.h"
+#include "tags/SpecialEditors.h"
 #include "ui/AppServices.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
@@ -420,7 +421,14 @@ bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
 {
     if (!m_pSeries || !element || m_ControlKeyHeld())
         return false;
-    return false;
+    const uint16_t group = element->m_nGroup;
+    const SpecialEdit edit = RunSpecialEditor(*element, *m_pWorkFile, SpecialScope::DataSet, this);
+    for (const auto& write : edit.writes)
+        StoreEditedElement(*write);
+    if (!edit.writes.empty())
+        if (const CDicomTag* length = m_pWorkFile->FindTag(group, 0x0000))
+            UpdateTagRow(*length);
+    return edit.special;
 }
 
 void CDlgDicomHeader::MergeIntoSeries()

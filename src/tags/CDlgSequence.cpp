@@ -6,6 +6,7 @@
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
 #include "tags/MCDlgTagInsert.h"
+#include "tags/SpecialEditors.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
 
@@ -290,9 +291,14 @@ void CDlgSequence::EditTagByVR(CDicomTag* element)
 
 bool CDlgSequence::EditSpecialTag(CDicomTag* element)
 {
-    if (!element || m_ControlKeyHeld())
+    if (!element || !m_pHeader || m_ControlKeyHeld())
         return false;
-    return false;
+    const SpecialEdit edit = RunSpecialEditor(*element, *m_pHeader, SpecialScope::SequenceItem, this);
+    for (const auto& write : edit.writes) {
+        PutTagInCurrentItem(*write);
+        UpdateTagRow(write.get());
+    }
+    return edit.special;
 }
 
 void CDlgSequence::PutTagInCurrentItem(const CDicomTag& element)
