@@ -11,6 +11,7 @@
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/ReportWindow.h"
 #include "dialogs/WaitBoxes.h"
+#include "export/ExportCommands.h"
 #include "inspect/MCDlgCompareFiles.h"
 #include "inspect/MCDlgDICOMHexViewer.h"
 #include "inspect/MCDlgHexViewer.h"
@@ -331,6 +332,9 @@ void COrvekDicomApp::RegisterCommands()
     RegisterInformationCommands(table, *this, *document, *frame);
     RegisterOpenCommands(table, *m_pOptions, *document, *frame);
     RegisterDocumentCommands(table, *document);
+    RegisterExportCommands(table, ExportContext{[document] { return document->GetCurrentSeries(); },
+                                                [document] { return document->GetSeriesAtCurrentIndex(); },
+                                                [] { return GetSeriesTemplateFile(); }, frame});
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
     RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; });
 }
