@@ -1,6 +1,7 @@
 #include "app/DocumentCommands.h"
 
 #include "app/FileHeaderCommand.h"
+#include "app/FilterDialogCommands.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "series/DicomSeries.h"
@@ -142,6 +143,7 @@ void RegisterDocumentCommands(CCommandTable& table, COrvekDicomDoc& document)
     for (const auto& entry : kFilters)
         table.SetHandler(entry.id, [doc, filter = entry.filter] { doc->RunFilter(filter); },
                          enabledWhen([doc] { return doc->CanFilter(); }));
+    RegisterFilterDialogCommands(table, document);
 
     table.SetHandler(cmd::ViewSynchronizeFieldOfView, [doc] {
         if (CSeriesView* view = doc->FindSeriesView())
