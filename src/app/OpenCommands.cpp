@@ -3,7 +3,10 @@
 #include "app/DicomDirOpen.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgCreateDICOMDIR.h"
+#include "dialogs/CDlgOpenStudy.h"
+#include "dialogs/DicomDirOpener.h"
 #include "dialogs/MCDlgOpenCDRom.h"
+#include "pixel/DicomFile.h"
 #include "platform/MessagePump.h"
 #include "series/NewDicomDir.h"
 #include "ui/CommandIds.h"
@@ -13,8 +16,71 @@
 #include "ui/WaitCursor.h"
 
 #include <QWidget>
+#include <optional>
 
 namespace {
+
+const QString kDicomDirFilter = QStringLiteral("DICOMDIR Files |DICOMDIR||");
+
+// The open dialogs' series go to the document; their pumped loops defer its closes.
+class DocumentOpener : public MCDicomDirOpener {
+public:
+    DocumentOpener(COrvekDicomDoc& document, QWidget& frame) : m_Document(document), m_Frame(frame) {}
+    void OpenSeries(const CDicomDir& dicomDir, int patient, int study, int series) override
+    {
+        m_Document.OpenSeriesFromDicomDir(dicomDir, patient, study, series);
+    }
+    void BeginPumpedLoop() override { m_Pumping.emplace(m_Document); }
+    void EndPumpedLoop() override { m_Pumping.reset(); }
+    QWidget* MainWindow() const override { return &m_Frame; }
+
+private:
+    COrvekDicomDoc& m_Document;
+    QWidget& m_Frame;
+    std::optional<COrvekDicomDoc::PumpScope> m_Pumping;
+};
+
+// The DICOMDIR at path read behind the wait cursor; null (after "Invalid DICOMDIR File    ")
+// when it does not read as one.
+std::unique_ptr<CDicomFile> LoadValidDicomDir(const QString& path, QWidget& frame)
+{
+    auto file = std::make_unique<CDicomFile>();
+    bool valid = false;
+    {
+        const CWaitCursor wait;
+        valid = file->LoadDicomDir(path) && file->m_nFileKind == 3;
+    }
+    if (valid)
+        return file;
+    ShowStopMessage(&frame, QStringLiteral("Invalid DICOMDIR File    "));
+    return nullptr;
+}
+
+QString FolderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void ShowOpenStudy(const QString& path, COrvekDicomDoc& document, QWidget& frame)
+{
+    const std::unique_ptr<CDicomFile> file = LoadValidDicomDir(path, frame);
+    if (!file)
+        return;
+    DocumentOpener opener(document, frame);
+    {
+        CDlgOpenStudy dialog(FolderOf(path), file.get(), opener, &frame);
+        dialog.DoModal();
+        const CWaitCursor wait;  // the tree is freed with the dialog
+    }
+    document.BuildMprVolumes(false);
+}
+
+void OnFileOpenStudy(COrvekDicomDoc& document, QWidget& frame)
+{
+    const QString path = Prompter().OpenFileName(&frame, kDicomDirFilter, QString());
+    if (!path.isEmpty())
+        ShowOpenStudy(path, document, frame);
+}
 
 void OnFileNewDicomDir(const CUserOptions& options, QWidget& frame)
 {
@@ -54,6 +120,24 @@ void OnFileOpenAllInDicomCdRom(COrvekDicomDoc& document, QWidget& frame)
         Inform(frame, kNoDicomDirOnCd);
 }
 
+void OnFileOpenDicomCdRom(COrvekDicomDoc& document, QWidget& frame)
+{
+    const QString drive = ChooseCdRomDrive(frame);
+    if (drive.isEmpty())
+        return;
+    QString path;
+    bool found = false;
+    {
+        const CWaitCursor wait;
+        found = FindDicomDirOnDrive(drive, true, path);
+    }
+    if (!found) {
+        Inform(frame, kNoDicomDirOnCd);
+        return;
+    }
+    ShowOpenStudy(path, document, frame);
+}
+
 } // namespace
 
 QString ChooseCdRomDrive(QWidget& frame)
@@ -80,6 +164,8 @@ QString DicomDirTemplatePath(const CUserOptions& options)
 
 void RegisterOpenCommands(CCommandTable& table, const CUserOptions& options, COrvekDicomDoc& document, QWidget& frame)
 {
+    table.SetHandler(cmd::FileOpenStudy, [&document, &frame] { OnFileOpenStudy(document, frame); });
+    table.SetHandler(cmd::FileOpenDicomCdRom, [&document, &frame] { OnFileOpenDicomCdRom(document, frame); });
     table.SetHandler(cmd::FileOpenAllInDicomCdRom, [&document, &frame] { OnFileOpenAllInDicomCdRom(document, frame); });
     table.SetHandler(cmd::FileNewDicomDir, [&options, &frame] { OnFileNewDicomDir(options, frame); });
 }

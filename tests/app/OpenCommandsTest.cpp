@@ -1,7 +1,10 @@
 // The open commands that show their own dialog first, driven through the command table with
-// the prompter answering: File > New DICOMDIR and the CD-ROM commands over an injected mount
-// list.
+// the prompter answering: File > New DICOMDIR, Open Study on a DICOMDIR dcmmkdir made, and the
+// CD-ROM commands over an injected mount list.
 #include "AppFixture.h"
+#include "TestSupport.h"
+#include "dialogs/OpenSeriesProgress.h"
+#include "ui/MCTreeDicomDir.h"
 #include "DialogControls.h"
 #include "RecordingPrompter.h"
 #include "platform/OpticalMedia.h"
@@ -11,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -30,6 +35,23 @@ protected:
     static platform::MountedVolume Disc(const QString& root, qint64 size = 1 << 20)
     {
         return {root, QStringLiteral("/dev/sr0"), QStringLiteral("iso9660"), QString(), size};
+    }
+    // Two series of one study (CT1: 3 frames, CT2: 4 frames) under folder, with
+    // the DICOMDIR dcmmkdir writes; empty when dcmmkdir cannot.
+    QString MakeDcmmkdirStudies(const QString& name)
+    {
+        const QString folder = TempPath(name);
+        EXPECT_TRUE(seriesondisk::WriteTwoSeriesStudy(folder));
+        QProcess make;
+        make.setWorkingDirectory(folder);
+        make.setProcessChannelMode(QProcess::MergedChannels);
+        make.start(QStringLiteral("dcmmkdir"), {QStringLiteral("-q"), QStringLiteral("+r"), QStringLiteral("+I"),
+                                                QStringLiteral("CT1"), QStringLiteral("CT2")});
+        if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+            ADD_FAILURE() << "dcmmkdir: " << make.readAll().toStdString();
+            return QString();
+        }
+        return folder;
     }
     std::vector<int> FrameCounts()
     {
@@ -90,6 +112,43 @@ TEST_F(OpenCommandsTest, NewDicomDirWritesTheChosenFolderAndSaysWhatBecameOfTheO
     EXPECT_EQ(prompter.icons.back(), MessageIcon::Information);
 }
 
+TEST_F(OpenCommandsTest, OpenStudyOpensEverySeriesOfTheChosenStudyAndStaysOpen)
+{
+    REQUIRE_TOOLS("dcmmkdir");
+    const QString folder = MakeDcmmkdirStudies(QStringLiteral("made"));
+    ASSERT_FALSE(folder.isEmpty());
+    Start();
+    RecordingPrompter prompter;
+    const ScopedPrompter scoped(prompter);
+    prompter.files = {folder + QStringLiteral("/CT1/IM001"), folder + QStringLiteral("/DICOMDIR")};
+    QStringList seen;
+    prompter.modal = [&](QDialog& d) {
+        seen << d.windowTitle();
+        auto* tree = Control<MCTreeDicomDir>(d, 3000);
+        auto* open = Control<QPushButton>(d, 8002);
+        EXPECT_TRUE(open->isEnabled()) << "the first study is current";
+        tree->setCurrentItem(tree->topLevelItem(0));  // the root
+        EXPECT_FALSE(open->isEnabled());
+        QTreeWidgetItem* patient = tree->topLevelItem(0)->child(0);
+        tree->setCurrentItem(patient);
+        EXPECT_FALSE(open->isEnabled());
+        tree->setCurrentItem(patient->child(0));
+        EXPECT_TRUE(open->isEnabled());
+        Click(d, 8002);
+        EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));
+        EXPECT_EQ(d.result(), 0) << "still open after Open Study";
+        Click(d, 1);
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenStudy));  // an image, not a DICOMDIR
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Invalid DICOMDIR File    ")});
+    EXPECT_TRUE(seen.isEmpty());
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenStudy));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Open Study (%1/)").arg(folder)});
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(prompter.filters[0], QStringLiteral("DICOMDIR Files |DICOMDIR||"));
+}
+
 TEST_F(OpenCommandsTest, OpenAllInDicomCdRomTakesTheOnlyDiscOrAsksAmongSeveral)
 {
     const QString first = MakeDisc(QStringLiteral("disc1"), 2);
@@ -139,6 +198,35 @@ TEST_F(OpenCommandsTest, OpenAllInDicomCdRomTakesTheOnlyDiscOrAsksAmongSeveral)
         EXPECT_EQ(prompter.messages, (QStringList{kNoDrive, kNoDicomDir}));
         EXPECT_EQ(prompter.icons, (std::vector<MessageIcon>{MessageIcon::Information, MessageIcon::Information}));
     }
+}
+
+TEST_F(OpenCommandsTest, OpenDicomCdRomShowsTheStudiesOfTheDiscsDicomDir)
+{
+    const QString disc = MakeDisc(QStringLiteral("disc"), 2);
+    const QString blank = TempPath(QStringLiteral("blank"));
+    ASSERT_TRUE(QDir().mkpath(blank));
+    Start();
+    RecordingPrompter prompter;
+    const ScopedPrompter scoped(prompter);
+    QStringList seen;
+    prompter.modal = [&seen](QDialog& d) {
+        seen << d.windowTitle();
+        Click(d, 8002);
+        Click(d, 1);
+        return d.result();
+    };
+    {
+        const platform::ScopedMountList mounts({Disc(disc)});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenDicomCdRom));
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Open Study (%1/A/B/)").arg(disc)});
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{2}));
+    {
+        const platform::ScopedMountList mounts({Disc(blank)});
+        ASSERT_TRUE(Commands().Run(cmd::FileOpenDicomCdRom));
+    }
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The CD-Rom does not contain a DICOMDIR file.    ")});
+    EXPECT_EQ(seen.size(), 1);
 }
 
 } // namespace

@@ -36,15 +36,7 @@ protected:
     QString MakeStudy(const QString& name)
     {
         const QString folder = TempPath(name);
-        seriesondisk::CtSeries first;
-        first.frames = 3;
-        seriesondisk::CtSeries second;
-        second.frames = 4;
-        second.seriesNumber = 2;
-        second.seriesUid = "1.2.3.4.6.2";
-        second.description = "SECOND";
-        EXPECT_EQ(seriesondisk::WriteCtSeries(folder, first, QStringLiteral("CT1")).size(), 3);
-        EXPECT_EQ(seriesondisk::WriteCtSeries(folder, second, QStringLiteral("CT2")).size(), 4);
+        EXPECT_TRUE(seriesondisk::WriteTwoSeriesStudy(folder));
         EXPECT_TRUE(seriesondisk::WriteDicomDir(folder));
         return folder;
     }

@@ -61,6 +61,21 @@ inline QStringList WriteCtSeries(const QString& folder, const CtSeries& ct, cons
     return paths;
 }
 
+// Two CT series of one study under folder: CT1 (3 frames, series 1) and CT2 (4 frames, series 2,
+// "SECOND"); false when a file could not be written.
+inline bool WriteTwoSeriesStudy(const QString& folder)
+{
+    CtSeries first;
+    first.frames = 3;
+    CtSeries second;
+    second.frames = 4;
+    second.seriesNumber = 2;
+    second.seriesUid = "1.2.3.4.6.2";
+    second.description = "SECOND";
+    return WriteCtSeries(folder, first, QStringLiteral("CT1")).size() == 3
+           && WriteCtSeries(folder, second, QStringLiteral("CT2")).size() == 4;
+}
+
 // folder/DICOMDIR for every DICOM file under the folder; false when it could not be written.
 inline bool WriteDicomDir(const QString& folder)
 {
