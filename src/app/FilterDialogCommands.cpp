@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgFilterParameters.h"
+#include "dialogs/CDlgSimpleMask.h"
 #include "series/DicomSeries.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -89,6 +90,12 @@ void RegisterFilterDialogCommands(CCommandTable& table, COrvekDicomDoc& document
          With<RAT>([](CDicomSeries& s, FrameScope f, const RAT& d) { s.UnsharpMask(f, d.m_nRadius, d.m_nAmount, d.m_nThreshold); })},
         {cmd::FilterAdjustEdgeEnhancement, Dialog<CDlgAmount>("Adjust Edge Enhancement", 0),
          With<CDlgAmount>([](CDicomSeries& s, FrameScope f, const CDlgAmount& d) { s.AdjustEdgeEnhancement(f, d.m_nAmount); })},
+        // The mask dialog has its own caption; its kernel lives until the dialog goes.
+        {cmd::FilterSimpleMask,
+         [](int helpId, CDicomSeries* series, COrvekDicomDoc& doc) {
+             return std::unique_ptr<CDlgFilterPreviewBase>(std::make_unique<CDlgSimpleMask>(helpId, series, &doc, doc.m_pMainFrame));
+         },
+         With<CDlgSimpleMask>([](CDicomSeries& s, FrameScope f, const CDlgSimpleMask& d) { s.SimpleMask(f, &d.m_Kernel); })},
     };
     COrvekDicomDoc* doc = &document;
     for (const auto& command : commands)

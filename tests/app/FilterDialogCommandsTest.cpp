@@ -6,10 +6,12 @@
 #include "DialogControls.h"
 #include "RecordingPrompter.h"
 #include "dialogs/CDlgFilterParameters.h"
+#include "dialogs/CDlgSimpleMask.h"
 #include "pixel/MCImage.h"
 #include "processing/ImageFilter.h"
 #include "ui/CommandIds.h"
 
+#include <QLineEdit>
 #include <QSlider>
 #include <functional>
 
@@ -118,6 +120,58 @@ TEST_F(FilterDialogCommandsTest, OkFiltersTheRangeWithTheValuesChosenAndCancelNo
     }
 }
 
+TEST_F(FilterDialogCommandsTest, SimpleMaskFiltersTheRangeWithTheKernelTyped)
+{
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    Doc().m_bApplyProcessingToRange = true;
+    CDicomSeries& series = AddSeries(4, 40, 30);
+    series.m_FrameList.m_nRangeFirst = 0;
+    series.m_FrameList.m_nRangeLast = 2;
+    Doc().SetCurrentFrame(1);
+    ASSERT_TRUE(Commands().State(cmd::FilterSimpleMask).enabled);
+    std::vector<MCImage*> own;
+    for (int i = 0; i < 4; ++i)
+        own.push_back(series.GetFrame(i)->GetImage());
+    // The kernel typed: an edge mask with a negative offset, whose cells sum to 4.
+    const char* cells[] = {"0", "-1", "0", "-1", "8", "-1", "0", "-1", "0"};
+    int cellsSum = 0, divider = 0, offset = 0;
+    std::vector<int> weights;
+    prompter.modal = [&](QDialog& d) {
+        auto& dialog = static_cast<CDlgSimpleMask&>(d);
+        EXPECT_TRUE(dialog.InitDialog());
+        EXPECT_EQ(dialog.m_pSeries, &series);
+        for (int i = 0; i < 9; ++i)
+            dialog.Cell(2 + i / 3, 2 + i % 3)->setText(QString::fromLatin1(cells[i]));
+        Control<QLineEdit>(d, 7041)->setText(QStringLiteral("-30"));
+        Click(d, 8001);
+        Click(d, 1);
+        EXPECT_EQ(series.GetFrame(1)->m_pImage, own[1]);
+        weights.assign(dialog.m_Kernel.m_pCells, dialog.m_Kernel.m_pCells + 49);
+        divider = *dialog.m_Kernel.m_pDivisors;
+        offset = *dialog.m_Kernel.m_pOffsets;
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::FilterSimpleMask));
+    for (int w : weights)
+        cellsSum += w;
+    EXPECT_EQ(cellsSum, 4);
+    EXPECT_EQ(divider, 4);
+    EXPECT_EQ(offset, -30);
+    ConvolutionKernel kernel;
+    kernel.m_nRadius = 1;
+    kernel.m_nCount = 1;
+    kernel.m_pCells = weights.data();
+    kernel.m_pDivisors = &divider;
+    kernel.m_pOffsets = &offset;
+    for (int i = 0; i < 4; ++i) {
+        const auto expected = ImageFilter(own[size_t(i)]).ApplyKernels(kernel);
+        EXPECT_EQ(PixelBytes(series.GetFrame(i)->m_pImage), i <= 2 ? PixelBytes(expected.get()) : PixelBytes(own[size_t(i)]))
+            << "frame " << i;
+    }
+}
+
 TEST_F(FilterDialogCommandsTest, OutsideTheRangeTheMessageComesBeforeAnyDialog)
 {
     Start();
@@ -132,12 +186,12 @@ TEST_F(FilterDialogCommandsTest, OutsideTheRangeTheMessageComesBeforeAnyDialog)
     Doc().SetCurrentFrame(7);
     const int ids[] = {cmd::FilterSmoothing, cmd::FilterLocalAveraging, cmd::FilterUnsharpMask,
                        cmd::FilterAdjustEdgeEnhancement, cmd::FilterMinMask, cmd::FilterMedianMask,
-                       cmd::FilterMaxMask, cmd::FilterDustAndScratches};
+                       cmd::FilterMaxMask, cmd::FilterDustAndScratches, cmd::FilterSimpleMask};
     for (int id : ids)
         ASSERT_TRUE(Commands().Run(id));
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(prompter.messages, QStringList(8, QStringLiteral("This frame is out of frame range    ")));
-    EXPECT_EQ(prompter.icons, std::vector<MessageIcon>(8, MessageIcon::Stop));
+    EXPECT_EQ(prompter.messages, QStringList(9, QStringLiteral("This frame is out of frame range    ")));
+    EXPECT_EQ(prompter.icons, std::vector<MessageIcon>(9, MessageIcon::Stop));
 
     // One frame: no range check.
     prompter.messages.clear();
