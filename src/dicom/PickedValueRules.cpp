@@ -140,3 +140,13 @@ QByteArray SopClassOfModality(const QString& code)
             return QByteArray(row.m_szSopClassUid);
     return QByteArray();
 }
+
+QString RefusedPixelEdit(const CDicomTag& result, const CDicomHeader& dataSet)
+{
+    if (result.m_nGroup != 0x0002 || result.m_nElement != 0x0010 || dataSet.m_nBitsAllocated <= 0)
+        return QString();
+    const QByteArray uid = ValueBeforeSpace(result).remove(QChar(0)).toLatin1();
+    if (SavableTransferSyntax(uid.constData(), dataSet.m_nBitsAllocated))
+        return QString();
+    return QStringLiteral("The pixel data cannot be saved in the transfer syntax %1.    ").arg(QString::fromLatin1(uid));
+}

@@ -42,3 +42,7 @@ QByteArray SexValue(int index);
 int ModalityIdOf(const CDicomTag& element);
 // The SOP class UID the modality table gives for a code (ignoring case), empty when none.
 QByteArray SopClassOfModality(const QString& code);
+
+// The refusal of an edited top-level element whose value the frames cannot follow: a transfer
+// syntax the encoders do not write for the data set's depth. Empty when the value may stay.
+QString RefusedPixelEdit(const CDicomTag& result, const CDicomHeader& dataSet);

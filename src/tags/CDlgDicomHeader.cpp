@@ -3,6 +3,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/HeaderTextExport.h"
 #include "dicom/PathText.h"
+#include "dicom/PickedValueRules.h"
 #include "dicom/TagEditRules.h"
 #include "pixel/DicomFile.h"
 #include "series/DicomDirRecords.h"
@@ -399,6 +400,11 @@ void CDlgDicomHeader::EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row)
 
 void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
 {
+    // The frames are saved as the header describes them: a description they cannot follow is refused.
+    if (const QString refusal = RefusedPixelEdit(result, *m_pWorkFile); !refusal.isEmpty()) {
+        ShowStopMessage(this, refusal);
+        return;
+    }
     m_pWorkFile->InsertTag(&result);
     if (!UpdateTagRow(result))
         FillTagList();

@@ -1,5 +1,6 @@
 #include "ProbeCommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -36,7 +37,12 @@ int main(int argc, char** argv)
     // Rendering measures and draws text, which needs a GUI application; it runs offscreen
     // unless a platform is chosen.
     std::unique_ptr<QCoreApplication> app;
-    if (argc >= 2 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "export-html") == 0
+    if (argc >= 2 && std::strcmp(argv[1], "edit") == 0) {
+        // The edits run through the header dialog and its editors.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else if (argc >= 2 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "export-html") == 0
                       || std::strcmp(argv[1], "print-pdf") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,115 @@
+// dicom-probe edit: the header dialog's edits on files saved from it, checked with dcmdump and
+// dciodvfy; one file or the whole series; refusals write nothing; a new size is saved with
+// frames of that size.
+#include "DcmdumpListing.h"
+#include "SeriesOnDisk.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// dcmdump's value text of a top-level element ("[...]" or the number list), empty when absent.
+QString DumpedValue(const QString& path, const char* tag)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("+P"), QString::fromLatin1(tag), path});
+    dump.waitForFinished(30000);
+    const QString line = QString::fromLatin1(dump.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+    return line.mid(15).section(QLatin1Char('#'), 0, 0).trimmed();
+}
+
+bool VerifiesClean(const QString& path)
+{
+    QProcess verify;
+    verify.start(QStringLiteral("dciodvfy"), {path});
+    verify.waitForFinished(30000);
+    return !QString::fromLatin1(verify.readAllStandardError() + verify.readAllStandardOutput()).contains(QLatin1String("Error"));
+}
+
+// A small CT series of 16 x 12 frames on disk.
+QStringList SmallSeries(const QTemporaryDir& dir, int frames)
+{
+    seriesondisk::CtSeries ct;
+    ct.frames = frames;
+    ct.columns = 16;
+    ct.rows = 12;
+    return seriesondisk::WriteCtSeries(dir.path(), ct);
+}
+
+} // namespace
+
+TEST(EditProbe, OneFileAndTheWholeSeriesFromOutside)
+{
+    REQUIRE_PROBE();
+    QTemporaryDir dir;
+    const QStringList paths = SmallSeries(dir, 3);
+    ASSERT_EQ(paths.size(), 3);
+    const bool sourceClean = VerifiesClean(paths[0]);
+
+    const QString one = dir.filePath(QStringLiteral("one.dcm"));
+    QByteArray out, err;
+    ASSERT_EQ(testsupport::RunProbe({"edit", paths[1], one, "0010,0010=Doe^Jane", "0020,0013=42", "0008,0050=ACC7"}, &out, &err), 0) << err.constData();
+    EXPECT_EQ(DumpedValue(one, "0010,0010"), QStringLiteral("[Doe^Jane]"));
+    EXPECT_EQ(DumpedValue(one, "0020,0013"), QStringLiteral("[42]"));
+    EXPECT_EQ(DumpedValue(one, "0008,0050"), QStringLiteral("[ACC7]"));
+    EXPECT_EQ(testsupport::DcmdumpTopLevel(one).count(QStringLiteral("7FE0,0010")), 1u);
+    if (sourceClean) {
+        EXPECT_TRUE(VerifiesClean(one));
+    }
+
+    // The whole series: the name reaches every file, the instance number none but its own.
+    const QString folder = dir.filePath(QStringLiteral("all"));
+    ASSERT_EQ(testsupport::RunProbe({"edit", paths[0], folder, "0010,0010=ALL^FILES", "0020,0013=9", "all"}, &out, &err), 0)
+        << err.constData();
+    const QStringList saved = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(saved.size(), 3);
+    for (int i = 0; i < saved.size(); ++i) {
+        const QString file = QDir(folder).filePath(saved[i]);
+        EXPECT_EQ(DumpedValue(file, "0010,0010"), QStringLiteral("[ALL^FILES]")) << i;
+        EXPECT_EQ(DumpedValue(file, "0020,0013"), QStringLiteral("[%1]").arg(i + 1)) << i;
+    }
+}
+
+TEST(EditProbe, RefusedValuesWriteNothing)
+{
+    REQUIRE_PROBE();
+    QTemporaryDir dir;
+    const QStringList paths = SmallSeries(dir, 1);
+    ASSERT_EQ(paths.size(), 1);
+    const struct {
+        const char* edit;
+        const char* message;
+    } cases[] = {
+        {"0008,0020=2026-12-01", "form of its VR"},                 // the date check
+        {"0008,0054=    ", "shall not be used"},                    // an AE of spaces
+        {"0008,0050=ABCDEFGHIJKLMNOPQ", "16"},                      // SH holds 16 characters
+        {"0002,0010=1.2.840.10008.1.2.4.59", "cannot be saved"},    // no encoder writes it
+        {"0002,0010=1.2.840.10008.1.2.4.80", "cannot be saved"},    // JPEG-LS
+    };
+    for (const auto& c : cases) {
+        const QString target = dir.filePath(QString::fromLatin1(c.edit).left(9).remove(QLatin1Char(',')));
+        QByteArray out, err;
+        EXPECT_EQ(testsupport::RunProbe({"edit", paths[0], target, c.edit}, &out, &err), 1) << c.edit;
+        EXPECT_TRUE(err.contains(c.message)) << err.constData();
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.edit;
+    }
+}
+
+TEST(EditProbe, ASavedSizeChangeResamplesTheFrames)
+{
+    REQUIRE_PROBE();
+    QTemporaryDir dir;
+    const QStringList paths = SmallSeries(dir, 1);
+    const QString target = dir.filePath(QStringLiteral("half.dcm"));
+    QByteArray out, err;
+    ASSERT_EQ(testsupport::RunProbe({"edit", paths[0], target, "0028,0010=6", "0028,0011=8"}, &out, &err), 0) << err.constData();
+    EXPECT_EQ(DumpedValue(target, "0028,0010"), QStringLiteral("6"));
+    EXPECT_EQ(DumpedValue(target, "0028,0011"), QStringLiteral("8"));
+    EXPECT_EQ(testsupport::DcmdumpTopLevel(target)[QStringLiteral("7FE0,0010")], QStringLiteral("96")); // 6 x 8 x 2 bytes
+}
