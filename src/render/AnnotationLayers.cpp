@@ -495,7 +495,7 @@ void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame)
 void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame)
 {
     const CDicomFrame* found = FrameWithImage(series, frame);
-    if (!found)
+    if (!found || found->m_Statistics.empty())
         return;
     const RenderOptions& options = g_RenderOptions;
     const QColor colour = OpaqueFromColorRef(options.roiColour);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <algorithm>
+#include <vector>
 
 TextMeasureHook& GetTextMeasureHook()
 {
@@ -44,13 +45,37 @@ QSize MeasureLabelText(const QString& text, const LabelFont& font)
 int SearchLabelFontSize(long long limit, LabelFont font)
 {
     constexpr int kLargest = 144, kSmallest = 3;
-    const QString sample = QStringLiteral("Anonymous^Anonymous, M, 01/01/2000");
-    for (int size = kLargest; size > kSmallest; --size) {
-        font.pixelHeight = size;
-        if (MeasureLabelText(sample, font).width() <= limit)
-            return size;
+    // Every paint of labels asks again, and each size tried makes a font: the answers of the
+    // default measure are remembered (a replaced hook may answer differently at any time).
+    struct Answer {
+        long long limit;
+        QString face;
+        int weight;
+        bool italic, underline;
+        int size;
+    };
+    thread_local std::vector<Answer> answers;
+    const bool remember = !GetTextMeasureHook().measure && qGuiApp;
+    if (remember)
+        for (const Answer& a : answers)
+            if (a.limit == limit && a.weight == font.weight && a.italic == font.italic && a.underline == font.underline
+                && a.face == font.face)
+                return a.size;
+    const int size = [&] {
+        const QString sample = QStringLiteral("Anonymous^Anonymous, M, 01/01/2000");
+        for (int candidate = kLargest; candidate > kSmallest; --candidate) {
+            font.pixelHeight = candidate;
+            if (MeasureLabelText(sample, font).width() <= limit)
+                return candidate;
+        }
+        return kSmallest;
+    }();
+    if (remember) {
+        if (answers.size() >= 64)
+            answers.erase(answers.begin());
+        answers.push_back(Answer{limit, font.face, font.weight, font.italic, font.underline, size});
     }
-    return kSmallest;
+    return size;
 }
 
 int GetMeasurementFontSize(int imageWidth)

@@ -108,6 +108,7 @@ void CImageView::InstallMeasurementTools()
     SetTool(ToolMeasureDistance, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kDistance));
     SetTool(ToolMeasureAngle, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kAngle));
     SetTool(ToolAnnotationArrow, std::make_unique<CClickMeasureTool>(*this, CAnnotationItem::kArrow));
+    SetTool(ToolAnnotationText, std::make_unique<CTextAnnotationTool>(*this));
     SetTool(ToolMoveAnnotation, std::make_unique<CMoveAnnotationTool>(*this));
     SetTool(ToolEraseAnnotation, std::make_unique<CEraseAnnotationTool>(*this));
     SetTool(ToolRoi, std::make_unique<CRoiTool>(*this));

@@ -1,5 +1,6 @@
 #include "views/tools/MeasurementTools.h"
 
+#include "dialogs/CDlgAddAnnotation.h"
 #include "render/AnnotationToolMath.h"
 #include "render/SelectionMath.h"
 #include "render/TileOverlays.h"
@@ -102,6 +103,21 @@ bool CAnnotationEditTool::TryEndDrag(QPoint point, int kind)
         m_ptAnchor = point;
         for (int i = 0; i < 3; ++i)
             m_ptStart[i] = i < item->GetPointCount() ? item->m_Points[size_t(i)] : AnnotationPoint{};
+        return true;
+    }
+    return false;
+}
+
+bool CAnnotationEditTool::PressWithEditKeys(QPoint point, Qt::KeyboardModifiers keys, int kind)
+{
+    if (keys & Qt::ControlModifier) {
+        // Texts have no points to drag: Ctrl moves them.
+        if (kind == CAnnotationItem::kText || !TryEndDrag(point, kind))
+            TryMove(point);
+        return true;
+    }
+    if (keys & Qt::ShiftModifier) {
+        EraseAt(point);
         return true;
     }
     return false;
@@ -282,16 +298,7 @@ void CClickMeasureTool::Press(QPoint point, Qt::KeyboardModifiers keys)
     if (!series)
         return;
     if (m_nClickStep == 0) {
-        if (keys & Qt::ControlModifier) {
-            if (!TryEndDrag(point, m_nKind))
-                TryMove(point);
-            return;
-        }
-        if (keys & Qt::ShiftModifier) {
-            EraseAt(point);
-            return;
-        }
-        if (m_View.TileAtPoint(tile, point.x(), point.y()) == 0)
+        if (PressWithEditKeys(point, keys, m_nKind) || m_View.TileAtPoint(tile, point.x(), point.y()) == 0)
             return;
         Begin(tile, ImagePoint(tile, point));
         return;
@@ -411,6 +418,26 @@ void CClickMeasureTool::Reset()
     CAnnotationEditTool::Reset();
     m_pEditItem.reset();
     m_nClickStep = 0;
+}
+
+// --- Text.
+
+void CTextAnnotationTool::Press(QPoint point, Qt::KeyboardModifiers keys)
+{
+    int tile = -1;
+    CDicomSeries* series = SeriesAt(point, &tile);
+    if (!series)
+        return;
+    if (PressWithEditKeys(point, keys, CAnnotationItem::kText) || m_View.TileAtPoint(tile, point.x(), point.y()) == 0)
+        return;
+    const FrameScope scope = m_View.Document().AnnotationScope();
+    CDlgAddAnnotation dialog(series, scope == FrameScope::FrameRange, &m_View);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    const QPoint at = ImagePoint(tile, point);
+    dialog.m_Annotation.m_Offset = {at.x(), at.y()};
+    series->AddTextAnnotation(scope, dialog.m_Annotation, dialog.m_bApplyToAllFrames);
+    m_View.Redraw(false);
 }
 
 // --- Move, erase.

@@ -34,6 +34,9 @@ protected:
     // The current frame's item under the point, or null.
     CAnnotationItem* HitAnnotation(int tile, QPoint point) const;
 
+    // Ctrl drags a point of an item of the kind or moves an item, Shift erases: true when the
+    // keys chose one of these (whether or not it found an item).
+    bool PressWithEditKeys(QPoint point, Qt::KeyboardModifiers keys, int kind);
     // Each returns true when it took the press.
     bool TryEndDrag(QPoint point, int kind);
     bool TryMove(QPoint point);
@@ -83,6 +86,15 @@ private:
     QPoint m_ptFixed;   // image pixels: the first point
     QPoint m_ptSecond;  // image pixels: the end of the first arm of an angle
     std::unique_ptr<CAnnotationItem> m_pEditItem;
+};
+
+// Annotation Text: a click opens Add Annotation and places the text there; Ctrl moves an item,
+// Shift erases one.
+class CTextAnnotationTool : public CAnnotationEditTool {
+public:
+    using CAnnotationEditTool::CAnnotationEditTool;
+    void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::IBeamCursor; }
 };
 
 // Move Annotation: end points, vertices, items and ROIs follow the drag.
