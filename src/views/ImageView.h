@@ -85,6 +85,7 @@ public:
     MCMouseTool* ToolInProgress() const;
     MCDocument& Document() const { return m_Document; }
     MCAppState& State() const { return m_State; }
+    CCommandTable& Commands() const { return m_Commands; }
 
     // Zooms the active tile so the band (client pixels) fills it, centred on the band's middle.
     void ZoomToRubberBand(const QRect& band);

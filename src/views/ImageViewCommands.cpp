@@ -2,10 +2,12 @@
 
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "views/AnnotationCommands.h"
 #include "views/ImageView.h"
 
 void RegisterImageViewCommands(CCommandTable& table, std::function<CImageView*()> activeView)
 {
+    RegisterAnnotationCommands(table, activeView);
     const int zoomCommands[] = {cmd::ImageActualSize, cmd::ImageZoomIn,   cmd::ImageZoomOut,
                                 cmd::ImageFitOnScreen, cmd::ImageFitWidth, cmd::ImageFitHeight};
     for (const int id : zoomCommands)

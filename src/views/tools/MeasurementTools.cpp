@@ -9,9 +9,11 @@
 #include "series/DicomSeries.h"
 #include "series/TextMeasureHook.h"
 #include "ui/MCDocument.h"
+#include "views/AnnotationCommands.h"
 #include "views/ImageView.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <cstdlib>
 
@@ -280,6 +282,27 @@ void CAnnotationEditTool::PaintOverlay(QPainter& painter) const
     painter.restore();
 }
 
+bool CAnnotationEditTool::RightPress(QPoint point, Qt::KeyboardModifiers)
+{
+    int tile = -1;
+    CDicomSeries* series = SeriesAt(point, &tile);
+    CDicomFrame* frame = series ? series->GetCurrentFrame() : nullptr;
+    if (!frame || !frame->GetImage())
+        return false;
+    CAnnotationItem* item = HitAnnotation(tile, point);
+    if (!item)
+        return false;
+    series->SelectAnnotation(m_View.Document().AnnotationScope(), frame, item);
+    m_View.Redraw(false);
+    // Shown without a nested loop: its commands run through the table when chosen.
+    QMenu* menu = MakeAnnotationContextMenu(m_View.Commands(), item->m_nKind);
+    if (!menu)
+        return true;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_View.mapToGlobal(point));
+    return true;
+}
+
 void CAnnotationEditTool::Reset()
 {
     m_Drag = Drag::None;
@@ -388,6 +411,12 @@ void CClickMeasureTool::Finish()
         }
     }
     m_View.Redraw(false);
+}
+
+bool CClickMeasureTool::RightPress(QPoint point, Qt::KeyboardModifiers keys)
+{
+    // No menu while an item is being made.
+    return m_pEditItem ? true : CAnnotationEditTool::RightPress(point, keys);
 }
 
 bool CClickMeasureTool::Key(QKeyEvent& event)

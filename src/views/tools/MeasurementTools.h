@@ -25,6 +25,8 @@ public:
     void PaintOverlay(QPainter& painter) const override;
     bool InProgress() const override { return m_Drag != Drag::None; }
     void Reset() override;
+    // Selects the item under the point and opens the context menu of its kind.
+    bool RightPress(QPoint point, Qt::KeyboardModifiers keys) override;
 
 protected:
     // The series of the tile under the point (and the tile), null when it shows none.
@@ -70,6 +72,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     bool Key(QKeyEvent& event) override;
+    bool RightPress(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
     std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
     bool InProgress() const override { return m_pEditItem || CAnnotationEditTool::InProgress(); }
@@ -124,6 +127,7 @@ public:
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
     std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    bool RightPress(QPoint, Qt::KeyboardModifiers) override { return false; }
     bool InProgress() const override { return m_bDraw || CAnnotationEditTool::InProgress(); }
     void Reset() override;
 
