@@ -16,6 +16,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 const QString kSupportAddress = QStringLiteral("support@kandrelix.example");
@@ -123,14 +127,7 @@ void ShowToolLayer(MCAppState& state, int index)
 
 CCalculatorLauncher::CCalculatorLauncher(QObject* parent) : QObject(parent) {}
 
-CCalculatorLauncher::~CCalculatorLauncher()
-{
-    // The calculator outlives the viewer: it is the user's window now.
-    if (m_pProcess) {
-        m_pProcess->disconnect(this);
-        m_pProcess->setParent(nullptr);
-    }
-}
+CCalculatorLauncher::~CCalculatorLauncher() = default;
 
 QStringList CCalculatorLauncher::Candidates()
 {
@@ -140,7 +137,8 @@ QStringList CCalculatorLauncher::Candidates()
 
 bool CCalculatorLauncher::IsRunning() const
 {
-    return m_pProcess && m_pProcess->state() != QProcess::NotRunning;
+    // A detached process is reaped by init when it ends, so its id stops naming a process.
+    return m_nProcessId > 0 && (::kill(pid_t(m_nProcessId), 0) == 0 || errno == EPERM);
 }
 
 bool CCalculatorLauncher::Start()
@@ -155,11 +153,11 @@ bool CCalculatorLauncher::Start()
     }
     if (program.isEmpty())
         return false;
-    delete m_pProcess;
-    m_pProcess = new QProcess(this);
-    m_pProcess->setProgram(program);
-    m_pProcess->start();
-    return m_pProcess->waitForStarted(5000);
+    qint64 processId = 0;
+    if (!QProcess::startDetached(program, {}, QString(), &processId))
+        return false;
+    m_nProcessId = processId;
+    return true;
 }
 
 UrlOpener SetUrlOpener(UrlOpener opener)

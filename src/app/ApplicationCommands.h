@@ -32,9 +32,12 @@ public:
     // Starts the calculator unless the one started before still runs; false when none is found.
     bool Start();
     bool IsRunning() const;
+    // The started calculator's process id, 0 before the first start.
+    qint64 ProcessId() const { return m_nProcessId; }
 
 private:
-    QProcess* m_pProcess = nullptr;
+    // The calculator is started detached, so it stays the user's window after the viewer ends.
+    qint64 m_nProcessId = 0;
 };
 
 // The program's quick start guide: beside the program.

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <csignal>
+
 namespace {
 
 class ApplicationCommandsTest : public AppFixture {};
@@ -201,12 +203,13 @@ TEST_F(ApplicationCommandsTest, TheCalculatorIsStartedOnceWhileItRuns)
     ASSERT_NE(calculator, nullptr);
     EXPECT_TRUE(calculator->IsRunning());
     qputenv("PATH", path);
-    QProcess* process = calculator->findChild<QProcess*>();
-    ASSERT_NE(process, nullptr);
+    ASSERT_GT(calculator->ProcessId(), 0);
     for (int i = 0; i < 50 && !QFile::exists(log); ++i)
         QThread::msleep(20);
-    process->kill();
-    process->waitForFinished();
+    ::kill(pid_t(calculator->ProcessId()), SIGKILL);
+    for (int i = 0; i < 100 && calculator->IsRunning(); ++i)
+        QThread::msleep(20);
+    EXPECT_FALSE(calculator->IsRunning()) << "an ended calculator may be started again";
     QFile starts(log);
     ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
     EXPECT_EQ(starts.readAll(), QByteArray("started\n")) << "one start for two commands";

@@ -164,7 +164,7 @@ TEST_F(ThumbnailStripTest, LoadBoxTogglesTheSeriesTileAndCloseBoxClosesOnlyThatS
 TEST_F(ThumbnailStripTest, CloseBoxDuringAPumpedLoopClosesThatSeriesAfterIt)
 {
     Start();
-    CDicomSeries& first = AddSeries(1, 16, 16);
+    const int firstId = AddSeries(1, 16, 16).m_nSerialNumber;
     const int secondId = AddSeries(1, 16, 16).m_nSerialNumber;
     AddSeries(1, 16, 16);
     auto strip = MakeStrip();
@@ -175,7 +175,7 @@ TEST_F(ThumbnailStripTest, CloseBoxDuringAPumpedLoopClosesThatSeriesAfterIt)
         EXPECT_NE(Doc().FindSeriesById(secondId), nullptr);
     }
     EXPECT_EQ(Doc().FindSeriesById(secondId), nullptr);
-    EXPECT_EQ(Doc().FindSeriesById(first.m_nSerialNumber), nullptr);
+    EXPECT_EQ(Doc().FindSeriesById(firstId), nullptr);
     EXPECT_EQ(Doc().GetSeriesCount(), 1);
 }
 
