@@ -88,6 +88,9 @@ CMainFrame::CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvek
     ConnectToDocument();
 
     m_pLevelWindowMenu = BuildMainMenu(*menuBar(), m_Commands);
+    for (QAction* top : menuBar()->actions())
+        if (top->text() == QStringLiteral("&Edit"))
+            m_pTabView->SetEditMenu(top->menu());
     // The palette commands show their colour strips in every menu that holds them.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         ReplacePaletteCommands(*menu);

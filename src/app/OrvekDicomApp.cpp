@@ -336,5 +336,6 @@ void COrvekDicomApp::RegisterCommands()
                                                 [document] { return document->GetSeriesAtCurrentIndex(); },
                                                 [] { return GetSeriesTemplateFile(); }, frame});
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
-    RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; });
+    RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; },
+                               [frame] { return frame->TabView() ? frame->TabView()->ShownMprView() : nullptr; });
 }

@@ -4,6 +4,8 @@
 #include "app/OrvekDicomApp.h"
 #include "series/SeriesFrames.h"
 #include "ui/UserOptions.h"
+#include "views/MprView.h"
+#include "views/OrvekDicomView.h"
 #include "views/SeriesView.h"
 
 #include <QGuiApplication>
@@ -41,6 +43,9 @@ CDicomSeries* COrvekDicomDoc::GetSeries(int index) const
 
 CDicomSeries* COrvekDicomDoc::GetCurrentSeries() const
 {
+    // While the multiplanar view is shown, the series of its active plane.
+    if (const CMPRView* mpr = m_pTabView ? m_pTabView->ShownMprView() : nullptr)
+        return mpr->GetActiveSeries();
     return GetSeries(m_nCurrentSeries);
 }
 

@@ -37,7 +37,7 @@ public:
     // The series most commands act on (the entry at the current index); null when none.
     CDicomSeries* GetCurrentSeries() const override;
     // The series at the current index, whatever view is shown.
-    CDicomSeries* GetSeriesAtCurrentIndex() const { return GetSeries(m_nCurrentSeries); }
+    CDicomSeries* GetSeriesAtCurrentIndex() const override { return GetSeries(m_nCurrentSeries); }
     CDicomSeries* FindSeriesById(int id) const override;
     int IndexOfSeriesId(int id) const;
     void SetCurrentSeries(int index, bool updateThumbnails) override;

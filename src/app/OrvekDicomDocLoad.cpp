@@ -13,6 +13,8 @@
 #include "ui/ProductName.h"
 #include "ui/UserOptions.h"
 #include "ui/WaitCursor.h"
+#include "views/MprView.h"
+#include "views/OrvekDicomView.h"
 #include "views/SeriesView.h"
 
 #include <QFile>
@@ -201,9 +203,21 @@ void COrvekDicomDoc::LinkScoutSeries(CDicomSeries& series)
     }
 }
 
-void COrvekDicomDoc::BuildMprVolumes(bool)
+void COrvekDicomDoc::BuildMprVolumes(bool force)
 {
-    // Volumes are built for the multiplanar view only, and the tab view has none yet.
+    CMPRView* mpr = m_pTabView ? m_pTabView->ShownMprView() : nullptr;
+    CDicomSeries* series = GetSeriesAtCurrentIndex();
+    if (!mpr || !series)
+        return;
+    const CDicomFile* first = series->GetDistinctFile(0);
+    const bool volume = series->IsCT() || series->IsMR() || (series->IsUS() && first && first->IsUltrasoundVolume());
+    if (!volume || series->GetFrameCount() <= 4)
+        return;
+    {
+        CWaitCursor wait;
+        series->BuildMprSeries(force);
+    }
+    mpr->OnSeriesChanged(true);
 }
 
 void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const QString& title, const QString& folder,

@@ -20,12 +20,12 @@ long long SquaredLength(const QPoint& a, const QPoint& b)
     return dx * dx + dy * dy;
 }
 
-QPoint ClampInto(const QPoint& p, const ViewRect& r)
+} // namespace
+
+QPoint ClampIntoRect(const QPoint& p, const ViewRect& r)
 {
     return QPoint(std::clamp(p.x(), r.left, std::max(r.left, r.right)), std::clamp(p.y(), r.top, std::max(r.top, r.bottom)));
 }
-
-} // namespace
 
 std::vector<QPoint> CrossReferenceMark(const ProjectedCorners& corners, bool parallel, const ViewRect& destination)
 {
@@ -43,7 +43,7 @@ std::vector<QPoint> CrossReferenceMark(const ProjectedCorners& corners, bool par
         from = Midpoint(topLeft, topRight);
         to = Midpoint(bottomLeft, bottomRight);
     }
-    return {ClampInto(from, destination), ClampInto(to, destination)};
+    return {ClampIntoRect(from, destination), ClampIntoRect(to, destination)};
 }
 
 bool ProjectImageOnto(const CDicomHeader& shown, const CDicomHeader& cutting, CScoutCalc& calc)
@@ -69,4 +69,10 @@ bool ProjectImageOnto(const CDicomHeader& shown, const CDicomHeader& cutting, CS
         return false;
     return calc.Compute(a.position, a.orientation, a.spacing, a.columns, a.rows, b.position, b.orientation, b.spacing,
                         b.columns, b.rows);
+}
+
+bool HasImageGeometry(const CDicomHeader& image)
+{
+    return !ElementText(image, 0x0020, 0x0032).isEmpty() && !ElementText(image, 0x0020, 0x0037).isEmpty()
+           && !ElementText(image, 0x0028, 0x0030).isEmpty();
 }

@@ -8,6 +8,9 @@
 #include <array>
 #include <vector>
 
+// The point moved into the rectangle (right and bottom included).
+QPoint ClampIntoRect(const QPoint& p, const ViewRect& r);
+
 // Corners in client pixels, in the order top-left, top-right, bottom-left, bottom-right.
 using ProjectedCorners = std::array<QPoint, 4>;
 
@@ -23,3 +26,5 @@ class CScoutCalc;
 // Projects the cutting image into the shown image's pixels from their Image Position, Image
 // Orientation, Pixel Spacing and sizes; false when either lacks one or the projection fails.
 bool ProjectImageOnto(const CDicomHeader& shown, const CDicomHeader& cutting, CScoutCalc& calc);
+// Whether the image carries Image Position, Image Orientation and Pixel Spacing.
+bool HasImageGeometry(const CDicomHeader& image);

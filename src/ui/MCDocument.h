@@ -23,6 +23,9 @@ public:
     virtual CDicomSeries* FindSeriesById(int id) const = 0;
     // The loaded series in list order; null outside 0..count-1.
     virtual int GetSeriesCount() const = 0;
+    // The entry at the current index, whatever view is shown (the multiplanar view's planes
+    // all come from it); null when none.
+    virtual CDicomSeries* GetSeriesAtCurrentIndex() const = 0;
     virtual CDicomSeries* GetSeries(int index) const = 0;
     // Makes a series current (by list position, -1 for none, or by serial id) and tells the
     // views; the status bar follows, with the thumbnails when asked.

@@ -581,11 +581,15 @@ void CImageView::timerEvent(QTimerEvent* event)
     update();
 }
 
-void CImageView::DrawTiles(QPainter& painter)
+void CImageView::FillBackground(QPainter& painter) const
 {
     const CUserOptions* options = m_State.Options();
-    const uint32_t background = options ? options->m_clrDocBackground : 0x505050;
-    painter.fillRect(rect(), FromColourReference(background));
+    painter.fillRect(rect(), FromColourReference(options ? options->m_clrDocBackground : 0x505050));
+}
+
+void CImageView::DrawTiles(QPainter& painter)
+{
+    FillBackground(painter);
     const int count = m_Layout.TileCount();
     if (count >= 2)
         for (int i = 0; i < count; ++i)

@@ -118,6 +118,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
+    // Fills the view with the document background colour of the options.
+    void FillBackground(QPainter& painter) const;
     // The tile's frame scaled into its destination, with the corner texts when shown.
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
     // The overlays of the tile's frame over its image (selection outline, annotations).

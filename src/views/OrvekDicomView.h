@@ -5,7 +5,9 @@
 
 class CCommandTable;
 class CImageView;
+class CMPRView;
 class CSeriesView;
+class QMenu;
 class MCAppState;
 class MCDocument;
 
@@ -16,6 +18,12 @@ public:
 
     CImageView* ImageView() const { return m_pImageView; }
     CSeriesView* SeriesView() const { return m_pSeriesView; }
+    CMPRView* MprView() const { return m_pMprView; }
+    // The MPR view while its tab is shown, else null.
+    CMPRView* ShownMprView() const;
+    // The menu a right click on the tab strip shows (the main menu's Edit menu; not owned).
+    void SetEditMenu(QMenu* menu) { m_pEditMenu = menu; }
+    QMenu* EditMenu() const { return m_pEditMenu; }
 
 private:
     void OnActiveTabChanged(int index);
@@ -23,5 +31,7 @@ private:
     MCDocument& m_Document;
     CImageView* m_pImageView = nullptr;
     CSeriesView* m_pSeriesView = nullptr;
+    CMPRView* m_pMprView = nullptr;
+    QMenu* m_pEditMenu = nullptr;
     int m_nLastTab = 0;
 };

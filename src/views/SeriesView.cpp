@@ -2,6 +2,7 @@
 
 #include "pixel/DicomFile.h"
 #include "render/ReferenceLines.h"
+#include "render/TileFrame.h"
 #include "series/DicomSeries.h"
 #include "series/ScoutCalc.h"
 #include "series/SeriesFrames.h"
@@ -10,7 +11,6 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCDocument.h"
-#include "ui/UserOptions.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,23 +25,9 @@ const QColor kDropTileBorder(255, 255, 64);
 const QColor kCrossReference(255, 255, 0);
 constexpr unsigned kMaxGridSide = 16;
 
-QColor FromColourReference(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
 bool StrictlyInside(const ViewRect& r, int grow, int x, int y)
 {
     return x > r.left - grow && x < r.right + grow && y > r.top - grow && y < r.bottom + grow;
-}
-
-// The two-pixel frame of a tile: its rectangle grown by 2, then the outline one pixel inside.
-void FrameGrownTile(QPainter& painter, const ViewRect& r, const QColor& colour)
-{
-    painter.setPen(QPen(colour, 1));
-    painter.setBrush(Qt::NoBrush);
-    for (int grow : {2, 1})
-        painter.drawRect(r.left - grow, r.top - grow, r.Width() + 2 * grow - 1, r.Height() + 2 * grow - 1);
 }
 
 } // namespace
@@ -381,8 +367,7 @@ void CSeriesView::SetDropHover(bool hover, const QPoint& point)
 
 void CSeriesView::DrawTiles(QPainter& painter)
 {
-    const CUserOptions* options = m_State.Options();
-    painter.fillRect(rect(), FromColourReference(options ? options->m_clrDocBackground : 0x505050));
+    FillBackground(painter);
     for (int i = 0; i < Layout().TileCount(); ++i) {
         const TileState* tile = GetTile(i);
         const bool used = i < static_cast<int>(m_Slots.size()) && m_Slots[static_cast<size_t>(i)].used;
