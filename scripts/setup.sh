@@ -13,6 +13,8 @@ packages=(
     xvfb xauth fonts-dejavu-core locales imagemagick
     # independent oracles and fixture makers for the tests (never linked into the program)
     python3 python3-pydicom dcmtk libgdcm-tools dicom3tools libopenjp2-tools libtiff-tools
+    # the page counts and texts of the printed PDFs
+    poppler-utils
     clang libclang-rt-14-dev
     # the install test's checks of the desktop entry and the MIME type
     desktop-file-utils shared-mime-info
