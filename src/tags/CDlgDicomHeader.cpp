@@ -14,6 +14,7 @@
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
 #include "tags/MCDlgTagInsert.h"
+#include "tags/MCDlgUIDGenerator.h"
 #include "tags/SpecialEditors.h"
 #include "ui/AppServices.h"
 #include "ui/DialogTemplate.h"
@@ -108,6 +109,11 @@ void CDlgDicomHeader::Build()
     connect(Button(kEditTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedEditTag);
     connect(Button(kDeleteTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedDeleteTag);
     connect(Button(kInsertTagId), &QPushButton::clicked, this, &CDlgDicomHeader::OnBnClickedInsertTag);
+    connect(Button(kUidGeneratorId), &QPushButton::clicked, this, [this] {
+        MCDlgUIDGenerator generator(m_nHelpId, this);
+        RunModalDialog(generator);
+        m_pList->setFocus();
+    });
     m_ControlKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 
