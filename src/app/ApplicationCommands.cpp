@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
+#include "dialogs/CDlgAnnotationFontSetup.h"
 #include "dialogs/CDlgOtherOptions.h"
 #include "dialogs/MCDlgMouseOptions.h"
 #include "ui/CommandIds.h"
@@ -189,6 +190,14 @@ void RegisterApplicationCommands(CCommandTable& table, COrvekDicomApp& app, COrv
     table.SetHandler(cmd::OptionsMouseOptions, [&app, &frame] {
         if (CUserOptions* options = app.Options())
             RunMouseOptions(*options, &frame);
+    });
+    table.SetHandler(cmd::OptionsAnnotationFontSetup, [&app, &document, &frame] {
+        CUserOptions* options = app.Options();
+        if (!options)
+            return;
+        CDlgAnnotationFontSetup dialog(*options, &frame);
+        if (dialog.DoModal() == QDialog::Accepted)
+            document.RedrawAllViews();
     });
     table.SetHandler(cmd::OptionsOtherOptions, [&app, &document, &frame] {
         CUserOptions* options = app.Options();
