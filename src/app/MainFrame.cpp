@@ -6,6 +6,7 @@
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
+#include "dialogs/CDlgLevelWindow.h"
 #include "series/SeriesFrames.h"
 #include "ui/CommandIcons.h"
 #include "ui/CommandIds.h"
@@ -221,9 +222,10 @@ void CMainFrame::CreateDockingWindows()
     m_pDicomDirPane->setGeometry(100, 150, 400, 256);
     m_pDicomDirPane->hide();
 
-    m_pLevelWindowTool = new QDockWidget(QStringLiteral("Level-Window"), this);
+    m_pLevelWindowTool = new QDockWidget(QStringLiteral("Level - Window"), this);
     m_pLevelWindowTool->setObjectName(QStringLiteral("id1040"));
-    m_pLevelWindowTool->setWidget(new QWidget(m_pLevelWindowTool));
+    auto* levelWindow = new CDlgLevelWindow(m_Document, this);
+    m_pLevelWindowTool->setWidget(levelWindow);
     addDockWidget(Qt::RightDockWidgetArea, m_pLevelWindowTool);
     m_pLevelWindowTool->setFloating(true);
     m_pLevelWindowTool->hide();

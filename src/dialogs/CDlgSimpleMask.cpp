@@ -68,7 +68,7 @@ CDlgSimpleMask::CDlgSimpleMask(int, CDicomSeries* series, MCDocument* document, 
     layout.Add<QLabel>(0, 84, 136, 26, 8, QStringLiteral("Offset:"));
     m_pOffset = layout.Add<QLineEdit>(kOffsetId, 112, 134, 30, 13);
     layout.Add<QLabel>(0, 10, 156, 30, 8, QStringLiteral("Size:"));
-    m_pSize = layout.Add<QComboBox>(kSizeId, 42, 154, 60, 60);
+    m_pSize = layout.Add<QComboBox>(kSizeId, 42, 154, 60, 13);
     m_pSize->addItems({QStringLiteral("2 x 2"), QStringLiteral("3 x 3"), QStringLiteral("5 x 5"), QStringLiteral("7 x 7")});
     connect(m_pDivider, &QLineEdit::textChanged, this, [this] { OnEnChangeDivider(); });
     connect(m_pSize, &QComboBox::activated, this, [this] { OnSelChangeSize(); });
