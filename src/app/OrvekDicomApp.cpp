@@ -17,6 +17,7 @@
 #include "inspect/MCDlgHexViewer.h"
 #include "pixel/DicomFile.h"
 #include "platform/ProductVersion.h"
+#include "print/PrintCommands.h"
 #include "series/SeriesFrames.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -31,6 +32,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QScreen>
 
 COrvekDicomApp* g_pApp = nullptr;
@@ -335,6 +337,35 @@ void COrvekDicomApp::RegisterCommands()
     RegisterExportCommands(table, ExportContext{[document] { return document->GetCurrentSeries(); },
                                                 [document] { return document->GetSeriesAtCurrentIndex(); },
                                                 [] { return GetSeriesTemplateFile(); }, frame});
+    RegisterPrintCommands(table, PrintContext{
+        [document] { return document->GetCurrentSeries(); },
+        [] {
+            PrintBands bands;
+            if (g_pOptions) {
+                bands = PrintBands{g_pOptions->m_bPrintHeader, g_pOptions->m_bPrintHeaderDate, g_pOptions->m_bPrintHeaderPageNum,
+                                   g_pOptions->m_bPrintFooter, g_pOptions->m_bPrintFooterDate, g_pOptions->m_bPrintFooterPageNum,
+                                   GetPrintHeaderText(), GetPrintFooterText()};
+            }
+            return bands;
+        },
+        [](const PrintBands& bands) {
+            if (!g_pOptions)
+                return;
+            g_pOptions->m_bPrintHeader = bands.headerText;
+            g_pOptions->m_bPrintHeaderDate = bands.headerDate;
+            g_pOptions->m_bPrintHeaderPageNum = bands.headerPageNumber;
+            g_pOptions->m_bPrintFooter = bands.footerText;
+            g_pOptions->m_bPrintFooterDate = bands.footerDate;
+            g_pOptions->m_bPrintFooterPageNum = bands.footerPageNumber;
+            g_pOptions->m_strHeader = bands.header;
+            g_pOptions->m_strFooter = bands.footer;
+        },
+        [this] {
+            // The layers shown, kept selections excepted.
+            return AnnotationLayerChoice{m_bShowAnnotations, m_bShowTextsAndArrows, m_bShowMeasurements, false,
+                                         m_bShowOverlays ? 1 : 0};
+        },
+        SystemPrinters(), std::make_shared<QPrinter>(QPrinter::HighResolution), Services(), frame});
     RegisterImageViewCommands(table, [frame] { return frame->ActiveView(); });
     RegisterSeriesViewCommands(table, [frame] { return frame->TabView() ? frame->TabView()->SeriesView() : nullptr; },
                                [frame] { return frame->TabView() ? frame->TabView()->ShownMprView() : nullptr; });
