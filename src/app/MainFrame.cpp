@@ -6,12 +6,14 @@
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
+#include "dialogs/CDlgCustomWindows.h"
 #include "dialogs/CDlgLevelWindow.h"
 #include "series/SeriesFrames.h"
 #include "ui/CommandIcons.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCPaletteMenuItem.h"
+#include "ui/MCPrompter.h"
 #include "ui/ProductName.h"
 #include "ui/WaitCursor.h"
 #include "ui/ProgramIcon.h"
@@ -270,6 +272,13 @@ void CMainFrame::RegisterCommands()
                           [this] { return CommandState{true, m_pDicomDirPane->isVisible()}; }, true);
     m_Commands.SetHandler(cmd::ViewLevelWindowDialog, [this] { ToggleDock(m_pLevelWindowTool); },
                           [this] { return CommandState{true, m_pLevelWindowTool->isVisible()}; }, true);
+    m_Commands.SetHandler(cmd::OptionsWindowPresets, [this] {
+        if (!g_pApp)
+            return;
+        CDlgCustomWindows dialog(g_pApp->m_WindowPresets, &m_Document, this);
+        if (RunModalDialog(dialog) == IDOK)
+            BuildPresetsMenu();
+    });
 }
 
 CommandState CMainFrame::PresetState() const
@@ -347,12 +356,15 @@ void CMainFrame::OnWindowPreset(int id)
 
 void CMainFrame::BuildPresetsMenu()
 {
-    if (!g_pApp || g_pApp->m_WindowPresets.empty() || !m_pLevelWindowMenu)
+    if (!g_pApp || !m_pLevelWindowMenu)
         return;
-    // Keep "&0. Default" and drop the items of an earlier build.
+    // Keep "&0. Default" and drop the items of an earlier build (all of them when the presets
+    // were emptied).
     const QList<QAction*> actions = m_pLevelWindowMenu->actions();
     for (int i = 1; i < actions.size(); ++i)
         m_pLevelWindowMenu->removeAction(actions[i]);
+    if (g_pApp->m_WindowPresets.empty())
+        return;
     m_pLevelWindowMenu->addSeparator();
     const int count = std::min(static_cast<int>(g_pApp->m_WindowPresets.size()), kLastPreset - kFirstPreset + 1);
     for (int n = 0; n < count; ++n) {
