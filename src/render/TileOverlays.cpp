@@ -1,5 +1,6 @@
 #include "render/TileOverlays.h"
 
+#include "dicom/UltrasoundRegion.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCRegion.h"
 #include "platform/CLocaleNumbers.h"
@@ -122,4 +123,27 @@ void UseInvertingPen(QPainter& painter)
     painter.setPen(QPen(Qt::white, 0));
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void DrawUltrasoundRegions(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
+                           bool annotations)
+{
+    const CDicomFile* file = series.IsUS() ? series.GetFrameFile(frame) : nullptr;
+    if (!file)
+        return;
+    const UltrasoundRegion* current = file->GetCurrentUltrasoundRegion();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto& region : file->m_UltrasoundRegions.m_Regions) {
+        RegionRect r;
+        const bool isCurrent = region.get() == current;
+        if (!region || !region->GetRect(r) || (!isCurrent && !annotations))
+            continue;
+        const QPoint topLeft = TileImageToClient(tile, r.left, r.top);
+        const QPoint bottomRight = TileImageToClient(tile, r.right, r.bottom);
+        painter.setPen(QPen(isCurrent ? QColor(0, 192, 0) : QColor(255, 0, 0), 0));
+        painter.drawRect(QRect(topLeft, bottomRight).adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
 }

@@ -29,6 +29,11 @@ QPoint TileOutlineOffset(const TileState& tile);
 // sized for the image and scaled with it, pens one device pixel wide).
 void DrawTileAnnotations(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
                          const TileOverlayLayers& layers);
+// The ultrasound regions of the frame's data set while the distance tool is current: the data
+// set's current region framed in green (0, 192, 0), the others in red when the annotations
+// layer is shown. Regions less than a pixel wide or high are skipped.
+void DrawUltrasoundRegions(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
+                           bool annotations);
 // One item (the one a tool is making) over the tile; an angle's label waits for its last point.
 void DrawTileAnnotationItem(QPainter& painter, const TileState& tile, const CDicomSeries& series, int frame,
                             const CAnnotationItem& item, bool withoutLabel);

@@ -624,6 +624,8 @@ void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame)
     layers.textsAndArrows = m_State.m_bShowTextsAndArrows;
     layers.measurements = m_State.m_bShowMeasurements;
     layers.rois = m_State.m_bShowRois && !navigating;
+    if (CurrentTool() == ToolMeasureDistance)
+        DrawUltrasoundRegions(painter, *GetTile(tile), *series, frame, layers.annotations);
     DrawTileAnnotations(painter, *GetTile(tile), *series, frame, layers);
     if (m_State.m_bShowSelections && !navigating)
         DrawSelectionOutline(painter, *GetTile(tile), *shown, m_nPhase);

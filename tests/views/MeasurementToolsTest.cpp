@@ -2,6 +2,8 @@
 // store after their clicks, lines pulled into the image, erasing exactly the hit item, ROIs
 // kept from 10 x 10 pixels up, moved within the image, and hit only on their own frame.
 #include "AppFixture.h"
+#include "dicom/UltrasoundRegion.h"
+#include "pixel/DicomFile.h"
 #include "render/AnnotationLayers.h"
 #include "series/DicomFrame.h"
 #include "ui/CommandIds.h"
@@ -163,6 +165,48 @@ TEST_F(MeasurementToolsTest, AnRoiOfAnotherFrameIsNeverHit)
     EXPECT_EQ(series.GetFrame(1)->m_Statistics.size(), 1u);
     EXPECT_EQ(series.GetFrame(1)->m_Statistics[0].left, 50);
     EXPECT_TRUE(series.GetFrame(0)->m_Statistics.empty());
+}
+
+TEST_F(MeasurementToolsTest, TheDistanceToolFramesTheUltrasoundRegions)
+{
+    Start();
+    seriesfixtures::Slice slice;
+    slice.modality = "US";
+    slice.columns = 80;
+    slice.rows = 60;
+    auto file = seriesfixtures::MakeSlice(slice);
+    using testdata::Element;
+    using testdata::Numbers;
+    auto region = [](uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+        return testdata::Item({Element(0x0018, 0x6012, "US", Numbers<uint16_t>({1})),
+                               Element(0x0018, 0x6018, "UL", Numbers<uint32_t>({left})),
+                               Element(0x0018, 0x601A, "UL", Numbers<uint32_t>({top})),
+                               Element(0x0018, 0x601C, "UL", Numbers<uint32_t>({right})),
+                               Element(0x0018, 0x601E, "UL", Numbers<uint32_t>({bottom}))});
+    };
+    seriestest::Put(*file, testdata::Sequence(0x0018, 0x6011, {region(2, 2, 30, 30), region(40, 10, 70, 50)}));
+    const QString path = TempPath(QStringLiteral("US.dcm"));
+    ASSERT_TRUE(seriestest::SaveAsPart10(*file, path));
+    ASSERT_TRUE(Doc().OpenImageFile(path));
+    View().SetTileZoom(1.0, 0, true);
+    const CDicomFile* us = Doc().GetCurrentSeries()->GetCurrentFile();
+    ASSERT_EQ(us->m_UltrasoundRegions.GetCount(), 2u);
+    const UltrasoundRegion* current = us->GetCurrentUltrasoundRegion();
+
+    const auto frameColour = [&](const QImage& shot, int x, int y) { return QColor(shot.pixel(Client(x, y))); };
+    const auto expected = [&](int k) {
+        return us->m_UltrasoundRegions.GetAt(uint32_t(k)) == current ? QColor(0, 192, 0) : QColor(255, 0, 0);
+    };
+    ASSERT_TRUE(Commands().Run(cmd::ToolsMeasureDistance));
+    QApplication::processEvents();
+    QImage shot = View().grab().toImage();
+    EXPECT_EQ(frameColour(shot, 15, 2), expected(0));
+    EXPECT_EQ(frameColour(shot, 55, 10), expected(1));
+    // Another tool: no frames.
+    ASSERT_TRUE(Commands().Run(cmd::ToolsPanHand));
+    QApplication::processEvents();
+    shot = View().grab().toImage();
+    EXPECT_NE(frameColour(shot, 15, 2), expected(0));
 }
 
 } // namespace
