@@ -6,6 +6,7 @@
 #include "dicom/PickedValueRules.h"
 #include "dicom/TagEditRules.h"
 #include "pixel/DicomFile.h"
+#include "pixel/MCImage.h"
 #include "series/DicomDirRecords.h"
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
@@ -13,6 +14,7 @@
 #include "tags/CDlgSequence.h"
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
+#include "tags/MCDlgTagImageSize.h"
 #include "tags/MCDlgTagInsert.h"
 #include "tags/MCDlgUIDGenerator.h"
 #include "tags/SpecialEditors.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -434,6 +437,10 @@ bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
     if (!m_pSeries || !element || m_ControlKeyHeld())
         return false;
     const uint16_t group = element->m_nGroup;
+    if (group == 0x0028 && (element->m_nElement == 0x0010 || element->m_nElement == 0x0011)) {
+        EditImageSize();
+        return true;
+    }
     const SpecialEdit edit = RunSpecialEditor(*element, *m_pWorkFile, SpecialScope::DataSet, this);
     for (const auto& write : edit.writes)
         StoreEditedElement(*write);
@@ -452,4 +459,28 @@ void CDlgDicomHeader::MergeIntoSeries()
     }
     if (m_pWorkFile && target)
         MergeHeaderEdits(*m_pWorkFile, *target, m_bApplyToAllFiles ? m_pSeries : nullptr);
+}
+
+void CDlgDicomHeader::EditImageSize()
+{
+    MCDlgTagImageSize size(m_nHelpId, this);
+    const MCImage* image = m_pSeries->GetCurrentImage();
+    const ImageBuffer* buffer = image ? image->m_pBuffer : nullptr;
+    size.m_nWidth = buffer ? unsigned(image->GetWidth()) : 0;
+    size.m_nHeight = buffer ? unsigned(image->GetHeight()) : 0;
+    if (buffer)
+        size.m_dBytesPerPixel = buffer->bits * 0.125;
+    if (RunModalDialog(size) != IDOK)
+        return;
+    for (const auto& [number, value] : {std::pair<uint16_t, unsigned>{0x0010, size.m_nHeight}, {0x0011, size.m_nWidth}}) {
+        CDicomTag dimension(0x0028, number);
+        auto* bytes = static_cast<uint8_t*>(std::malloc(2));
+        if (!bytes)
+            return;
+        bytes[0] = uint8_t(value & 0xFF);
+        bytes[1] = uint8_t((value >> 8) & 0xFF);
+        dimension.AttachValue(2, 0, bytes);
+        dimension.NormalizeTagValue();
+        StoreEditedElement(dimension);
+    }
 }

@@ -93,6 +93,8 @@ private:
     // Stores an edited element into the working copy and refreshes its rows.
     void StoreEditedElement(const CDicomTag& result);
     void MergeIntoSeries();
+    // Rows and Columns from the image size editor; the frames follow them when saved.
+    void EditImageSize();
 
     std::unique_ptr<CDicomFile> m_pOwnedWork;
     std::unique_ptr<CDicomFile> m_pOwnedOrig;
