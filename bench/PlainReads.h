@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -122,6 +125,15 @@ const Series& TheSeries()
         return made;
     }();
     return series;
+}
+
+// The series' paths as the loaders take them.
+inline QStringList PathsOf(const Series& series)
+{
+    QStringList paths;
+    for (const std::string& file : series.files)
+        paths.append(QString::fromStdString(file));
+    return paths;
 }
 
 bool Prepare(benchmark::State& state, const Series& series)

@@ -29,14 +29,6 @@
 
 namespace {
 
-QStringList PathsOf(const Series& series)
-{
-    QStringList paths;
-    for (const std::string& file : series.files)
-        paths.append(QString::fromStdString(file));
-    return paths;
-}
-
 int Cores()
 {
     return int(std::thread::hardware_concurrency());
