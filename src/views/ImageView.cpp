@@ -325,7 +325,7 @@ bool CImageView::UpdateToolCursor(CDicomSeries* series)
         return true;
     }
     // The action in progress shows its cursor, else the current tool.
-    std::optional<Qt::CursorShape> shape;
+    std::optional<QCursor> shape;
     if (const MCMouseTool* active = ToolInProgress())
         shape = active->Cursor(true);
     else if (const MCMouseTool* current = Tool(CurrentTool()))

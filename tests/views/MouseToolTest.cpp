@@ -33,7 +33,7 @@ public:
         if (dragging)
             painter.fillRect(QRect(5, 5, 10, 10), Qt::red);
     }
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::WhatsThisCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return QCursor(Qt::WhatsThisCursor); }
     bool Key(QKeyEvent& event) override
     {
         if (event.key() != Qt::Key_Escape)

@@ -6,6 +6,7 @@
 // Their arithmetic is render/AnnotationToolMath; their drawing render/TileOverlays.
 #include "platform/RegionRect.h"
 #include "series/AnnotationItem.h"
+#include "ui/ProgramCursors.h"
 #include "views/tools/MouseTool.h"
 
 #include <QPoint>
@@ -74,7 +75,11 @@ public:
     bool Key(QKeyEvent& event) override;
     bool RightPress(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    // Distances and angles are aimed with the arrow, arrows with the cross.
+    std::optional<QCursor> Cursor(bool) const override
+    {
+        return QCursor(m_nKind == CAnnotationItem::kArrow ? Qt::CrossCursor : Qt::ArrowCursor);
+    }
     bool InProgress() const override { return m_pEditItem || CAnnotationEditTool::InProgress(); }
     void Reset() override;
     const CAnnotationItem* EditItem() const { return m_pEditItem.get(); }
@@ -97,7 +102,7 @@ class CTextAnnotationTool : public CAnnotationEditTool {
 public:
     using CAnnotationEditTool::CAnnotationEditTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::IBeamCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorTextAnnotation); }
 };
 
 // Move Annotation: end points, vertices, items and ROIs follow the drag.
@@ -105,7 +110,7 @@ class CMoveAnnotationTool : public CAnnotationEditTool {
 public:
     using CAnnotationEditTool::CAnnotationEditTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::SizeAllCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorMoveAnnotation); }
 };
 
 // Erase Annotation: a click deletes the item under it, or the ROI whose handle it hits.
@@ -113,7 +118,7 @@ class CEraseAnnotationTool : public CAnnotationEditTool {
 public:
     using CAnnotationEditTool::CAnnotationEditTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::ForbiddenCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorErase); }
     bool HandlesOwnRelease() const override { return true; }
 };
 
@@ -126,7 +131,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return QCursor(Qt::CrossCursor); }
     bool RightPress(QPoint, Qt::KeyboardModifiers) override { return false; }
     bool InProgress() const override { return m_bDraw || CAnnotationEditTool::InProgress(); }
     void Reset() override;

@@ -6,6 +6,7 @@
 // map the right or middle button to), moves and releases go to the tool whose action is in
 // progress. The tool changes the view only through the view's public operations and asks the
 // document and the application state the view was built with.
+#include <QCursor>
 #include <QPoint>
 #include <Qt>
 #include <optional>
@@ -38,7 +39,7 @@ public:
     virtual void PaintOverlay(QPainter&) const {}
     // The cursor over an image while this is the current tool (buttonDown: the left button is
     // held) or while its action is in progress (buttonDown true); none leaves the view's own.
-    virtual std::optional<Qt::CursorShape> Cursor(bool /*buttonDown*/) const { return std::nullopt; }
+    virtual std::optional<QCursor> Cursor(bool /*buttonDown*/) const { return std::nullopt; }
     // An action is under way: moves and releases go here.
     virtual bool InProgress() const { return false; }
     // The release of a button that chose this tool comes here even while another tool's

@@ -8,6 +8,7 @@
 #include "ui/UserOptions.h"
 #include "views/ImageView.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -69,9 +70,9 @@ void CPanTool::Release(QPoint, Qt::KeyboardModifiers)
     m_View.Redraw(false);
 }
 
-std::optional<Qt::CursorShape> CPanTool::Cursor(bool buttonDown) const
+std::optional<QCursor> CPanTool::Cursor(bool buttonDown) const
 {
-    return buttonDown || m_bDrag ? Qt::ClosedHandCursor : Qt::CrossCursor;
+    return buttonDown || m_bDrag ? ProgramCursor(CursorPan) : QCursor(Qt::CrossCursor);
 }
 
 // --- Level-Window.
@@ -127,6 +128,15 @@ void CZoomTool::Press(QPoint point, Qt::KeyboardModifiers keys)
     const auto [tile, pixel] = *at;
     m_View.SetTileZoom(ZoomStep(m_View.GetTileZoom(tile), keys & Qt::ControlModifier), tile, false);
     m_View.CenterTileOn(tile, pixel.x(), pixel.y());
+}
+
+std::optional<QCursor> CZoomTool::Cursor(bool) const
+{
+    // At the limit the zoom cannot go further: the arrow says so.
+    const double zoom = m_View.GetTileZoom(m_View.GetActiveTile());
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+        return zoom > kMinTileZoom ? ProgramCursor(CursorZoomOut) : QCursor(Qt::ArrowCursor);
+    return zoom < kMaxTileZoom ? ProgramCursor(CursorZoomIn) : QCursor(Qt::ArrowCursor);
 }
 
 // --- Zoom Window.

@@ -1,6 +1,7 @@
 #pragma once
 // The navigation tools: Pan, Level-Window, Zoom In/Out, Zoom Window, Dynamic Zoom, and the
 // movie tool, whose press only ends the movie. Their arithmetic is render/NavigationMath.
+#include "ui/ProgramCursors.h"
 #include "views/tools/MouseTool.h"
 
 #include <QPoint>
@@ -14,7 +15,7 @@ public:
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool buttonDown) const override;
+    std::optional<QCursor> Cursor(bool buttonDown) const override;
     bool InProgress() const override { return m_bDrag; }
     void Reset() override { m_bDrag = false; }
 
@@ -31,7 +32,7 @@ public:
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::SizeAllCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorLevelWindow); }
     bool InProgress() const override { return m_bDrag; }
     bool HoldsRedraws() const override { return m_bDrag; }
     void Reset() override { m_bDrag = false; }
@@ -51,7 +52,7 @@ class CZoomTool : public MCMouseTool {
 public:
     using MCMouseTool::MCMouseTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::PointingHandCursor; }
+    std::optional<QCursor> Cursor(bool) const override;
     bool HandlesOwnRelease() const override { return true; }
 };
 
@@ -63,7 +64,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return QCursor(Qt::CrossCursor); }
     bool InProgress() const override { return m_bDrag; }
     void Reset() override;
 
@@ -79,7 +80,7 @@ public:
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::SizeVerCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorDynamicZoom); }
     bool InProgress() const override { return m_bDrag; }
     void Reset() override { m_bDrag = false; }
 
@@ -95,5 +96,5 @@ class CMovieTool : public MCMouseTool {
 public:
     using MCMouseTool::MCMouseTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::BusyCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorMovie); }
 };

@@ -2,6 +2,7 @@
 // The drag of the multiplanar view's slice-position crossing: from a press on the crossing of
 // a plane to the release, the point over that plane chooses the slices of the other planes;
 // over another plane nothing changes. The arithmetic is in render/MprGeometry.
+#include "ui/ProgramCursors.h"
 #include "views/tools/MouseTool.h"
 
 class CMPRView;
@@ -16,7 +17,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     bool InProgress() const override { return m_nTile >= 0; }
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::SizeAllCursor; }
+    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorCrossReference); }
     void Reset() override { m_nTile = -1; }
     int DragTile() const { return m_nTile; }
 

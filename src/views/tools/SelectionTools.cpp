@@ -4,8 +4,10 @@
 #include "series/DicomSeries.h"
 #include "ui/AppState.h"
 #include "ui/MCDocument.h"
+#include "ui/ProgramCursors.h"
 #include "views/ImageView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -41,7 +43,41 @@ void DrawCornerMarks(QPainter& painter, const QRect& box, int length)
     painter.drawLines(marks, 8);
 }
 
+// The cursor of a selection family (ids in the order Shift+Ctrl, Shift, Ctrl, no key) for the
+// keys held now; without ownNoKey no key shows the cross.
+QCursor KeyedCursor(int shiftCtrl, bool ownNoKey)
+{
+    const int none = ownNoKey ? shiftCtrl + 3 : 0;
+    const int id = CursorForKeys(shiftCtrl, shiftCtrl + 1, shiftCtrl + 2, none, QGuiApplication::keyboardModifiers());
+    return id ? ProgramCursor(id) : QCursor(Qt::CrossCursor);
+}
+
 } // namespace
+
+std::optional<QCursor> CShapeSelectTool::Cursor(bool) const
+{
+    return KeyedCursor(CursorRectangleShiftCtrl, false);
+}
+
+std::optional<QCursor> CFreeHandSelectTool::Cursor(bool) const
+{
+    return KeyedCursor(CursorFreeHandShiftCtrl, true);
+}
+
+std::optional<QCursor> CPolygonSelectTool::Cursor(bool) const
+{
+    return KeyedCursor(CursorPolygonShiftCtrl, true);
+}
+
+std::optional<QCursor> CPickSelectTool::Cursor(bool) const
+{
+    if (m_bMagicWand)
+        return KeyedCursor(CursorMagicWandShiftCtrl, true);
+    // The eye dropper's ids run the other way: no key, Shift, Ctrl, Shift+Ctrl.
+    const int id = CursorForKeys(CursorEyeDropper + 3, CursorEyeDropper + 1, CursorEyeDropper + 2, CursorEyeDropper,
+                                 QGuiApplication::keyboardModifiers());
+    return ProgramCursor(id);
+}
 
 // --- Shared.
 

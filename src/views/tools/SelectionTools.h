@@ -18,8 +18,6 @@ class CDicomSeries;
 class CSelectionTool : public MCMouseTool {
 public:
     using MCMouseTool::MCMouseTool;
-    std::optional<Qt::CursorShape> Cursor(bool) const override { return Qt::CrossCursor; }
-
 protected:
     // Chooses the mode from the keys; a New mode repaints at once (the old outline goes).
     void ChooseMode(Qt::KeyboardModifiers keys);
@@ -39,6 +37,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
+    std::optional<QCursor> Cursor(bool) const override;
     bool InProgress() const override { return m_bDrag; }
     void Reset() override { m_bDrag = false; }
 
@@ -60,6 +59,7 @@ public:
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
     void PaintOverlay(QPainter& painter) const override;
+    std::optional<QCursor> Cursor(bool) const override;
     bool InProgress() const override { return m_bDrag; }
     void Reset() override;
 
@@ -79,6 +79,7 @@ public:
     bool RightPress(QPoint point, Qt::KeyboardModifiers keys) override;
     bool Key(QKeyEvent& event) override;
     void PaintOverlay(QPainter& painter) const override;
+    std::optional<QCursor> Cursor(bool) const override;
     bool InProgress() const override { return m_bInProgress; }
     void Reset() override;
     int VertexCount() const { return m_Collector.GetPointCount(); }
@@ -94,6 +95,7 @@ class CPickSelectTool : public CSelectionTool {
 public:
     CPickSelectTool(CImageView& view, bool magicWand) : CSelectionTool(view), m_bMagicWand(magicWand) {}
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
+    std::optional<QCursor> Cursor(bool) const override;
     bool HandlesOwnRelease() const override { return true; }
 
 private:
