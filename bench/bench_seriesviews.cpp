@@ -45,6 +45,16 @@ QStringList Paths(const std::vector<std::string>& files, size_t count)
     return paths;
 }
 
+// The CT's files, made on first use; none (the benchmark skipped) when they cannot be made.
+std::vector<std::string> FilesOrSkip(benchmark::State& state)
+{
+    std::string error;
+    std::vector<std::string> files = ctseries::EnsureFiles(&error);
+    if (files.empty())
+        state.SkipWithError(error.c_str());
+    return files;
+}
+
 // The program started without files, settings and data in a scratch folder; null on failure.
 std::unique_ptr<COrvekDicomApp> StartEmpty(const QTemporaryDir& scratch)
 {
@@ -71,12 +81,9 @@ bool AddSeries(COrvekDicomDoc& document, const QStringList& paths, bool onDemand
 
 void BM_SeriesViewPagesSixteenTiles(benchmark::State& state)
 {
-    std::string error;
-    const std::vector<std::string> files = ctseries::EnsureFiles(&error);
-    if (files.empty()) {
-        state.SkipWithError(error.c_str());
+    const std::vector<std::string> files = FilesOrSkip(state);
+    if (files.empty())
         return;
-    }
     QTemporaryDir scratch;
     std::unique_ptr<COrvekDicomApp> viewer = StartEmpty(scratch);
     if (!viewer) {
@@ -121,12 +128,9 @@ BENCHMARK(BM_SeriesViewPagesSixteenTiles)->Unit(benchmark::kMillisecond)->UseMan
 
 void BM_MprFollowsTheCrossingDrag(benchmark::State& state)
 {
-    std::string error;
-    const std::vector<std::string> files = ctseries::EnsureFiles(&error);
-    if (files.empty()) {
-        state.SkipWithError(error.c_str());
+    const std::vector<std::string> files = FilesOrSkip(state);
+    if (files.empty())
         return;
-    }
     QTemporaryDir scratch;
     std::unique_ptr<COrvekDicomApp> viewer = StartEmpty(scratch);
     if (!viewer || !AddSeries(*viewer->Document(), Paths(files, files.size()), false)) {
@@ -162,12 +166,9 @@ BENCHMARK(BM_MprFollowsTheCrossingDrag)->Unit(benchmark::kMillisecond)->UseManua
 
 void BM_StripScrollsHundredSeries(benchmark::State& state)
 {
-    std::string error;
-    const std::vector<std::string> files = ctseries::EnsureFiles(&error);
-    if (files.size() < 100) {
-        state.SkipWithError(error.c_str());
+    const std::vector<std::string> files = FilesOrSkip(state);
+    if (files.size() < 100)
         return;
-    }
     QTemporaryDir scratch;
     std::unique_ptr<COrvekDicomApp> viewer = StartEmpty(scratch);
     if (!viewer) {

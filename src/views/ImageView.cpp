@@ -654,7 +654,20 @@ void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double la
 
 void CImageView::resizeEvent(QResizeEvent*)
 {
+    // A hidden tab's view gets sizes the user never saw: its tiles are fitted again when it
+    // shows at a size of its own (the user's zoom stands once the view was seen).
+    if (!isVisible())
+        return;
     UpdateLayout(true);
+}
+
+void CImageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (size() != m_LastShownSize) {
+        m_LastShownSize = size();
+        UpdateLayoutAndFit();
+    }
 }
 
 // --- Input.

@@ -110,6 +110,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -156,4 +157,5 @@ private:
     int m_nRubberBandTimer = 0;
     QBasicTimer m_SelectionTimer;
     QPoint m_ptLastMouse;
+    QSize m_LastShownSize;  // the size of the last show that fitted the tiles
 };

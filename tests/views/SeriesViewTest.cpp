@@ -335,3 +335,14 @@ TEST_F(SeriesViewTest, SynchronizeFieldOfViewCopiesZoomAndPanOrScalesByTheFitZoo
     EXPECT_EQ(view.GetTile(1)->m_rcSource, source.m_rcSource);
     EXPECT_DOUBLE_EQ(view.GetTile(2)->Zoom(), view.FitZoom(2) / view.FitZoom(0) * source.Zoom());
 }
+
+TEST_F(SeriesViewTest, SeriesPlacedWhileTheTabIsHiddenAreFittedWhenItShows)
+{
+    Start();
+    AddSeries(1, 64, 64);  // the Frames tab is shown
+    ShowSeriesTab();
+    CSeriesView& view = Series();
+    const TileState* tile = view.GetTile(0);
+    EXPECT_DOUBLE_EQ(tile->Zoom(), view.FitZoom(0));
+    EXPECT_GT(tile->m_rcDest.Width(), 64);  // enlarged to the tile, as the fit does
+}
