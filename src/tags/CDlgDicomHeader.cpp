@@ -7,6 +7,7 @@
 #include "dicom/TagEditRules.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
+#include "pixel/PixelWriteBack.h"
 #include "series/DicomDirRecords.h"
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -410,7 +412,10 @@ void CDlgDicomHeader::EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row)
 void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
 {
     // The frames are saved as the header describes them: a description they cannot follow is refused.
-    if (const QString refusal = RefusedPixelEdit(result, *m_pWorkFile); !refusal.isEmpty()) {
+    QString refusal = RefusedPixelEdit(result, *m_pWorkFile);
+    if (refusal.isEmpty() && !StoresItsFrames(result))
+        refusal = QStringLiteral("The frames cannot be stored with this pixel module.    ");
+    if (!refusal.isEmpty()) {
         ShowStopMessage(this, refusal);
         return;
     }
@@ -448,6 +453,18 @@ bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
         if (const CDicomTag* length = m_pWorkFile->FindTag(group, 0x0000))
             UpdateTagRow(*length);
     return edit.special;
+}
+
+bool CDlgDicomHeader::StoresItsFrames(const CDicomTag& result) const
+{
+    // Only the elements that say how a frame is stored matter, and only for a file with frames.
+    static constexpr uint16_t kLayoutElements[] = {0x0002, 0x0004, 0x0100};
+    if (result.m_nGroup != 0x0028 || m_pWorkFile->m_nFrames == 0
+        || std::find(std::begin(kLayoutElements), std::end(kLayoutElements), result.m_nElement) == std::end(kLayoutElements))
+        return true;
+    CDicomFile trial(m_pWorkFile);
+    trial.InsertTag(&result);
+    return NativeLayoutFor(trial) != StoredLayout::None;
 }
 
 void CDlgDicomHeader::MergeIntoSeries()

@@ -93,6 +93,9 @@ private:
     // Stores an edited element into the working copy and refreshes its rows.
     void StoreEditedElement(const CDicomTag& result);
     void MergeIntoSeries();
+    // Whether the frames can still be stored once the edited element describes them (the save
+    // converts them to the pixel module in the header).
+    bool StoresItsFrames(const CDicomTag& result) const;
     // Rows and Columns from the image size editor; the frames follow them when saved.
     void EditImageSize();
 

@@ -91,6 +91,8 @@ TEST(EditProbe, RefusedValuesWriteNothing)
         {"0008,0050=ABCDEFGHIJKLMNOPQ", "16"},                      // SH holds 16 characters
         {"0002,0010=1.2.840.10008.1.2.4.59", "cannot be saved"},    // no encoder writes it
         {"0002,0010=1.2.840.10008.1.2.4.80", "cannot be saved"},    // JPEG-LS
+        {"0028,0004=HSV", "cannot be stored"},                      // no layout for it
+        {"0028,0100=24", "cannot be stored"},
     };
     for (const auto& c : cases) {
         const QString target = dir.filePath(QString::fromLatin1(c.edit).left(9).remove(QLatin1Char(',')));
@@ -112,4 +114,11 @@ TEST(EditProbe, ASavedSizeChangeResamplesTheFrames)
     EXPECT_EQ(DumpedValue(target, "0028,0010"), QStringLiteral("6"));
     EXPECT_EQ(DumpedValue(target, "0028,0011"), QStringLiteral("8"));
     EXPECT_EQ(testsupport::DcmdumpTopLevel(target)[QStringLiteral("7FE0,0010")], QStringLiteral("96")); // 6 x 8 x 2 bytes
+
+    // A new depth converts the frames: 8 bits allocated and stored, one byte a pixel.
+    const QString bytes = dir.filePath(QStringLiteral("bytes.dcm"));
+    ASSERT_EQ(testsupport::RunProbe({"edit", paths[0], bytes, "0028,0100=8", "0028,0101=8", "0028,0102=7"}, &out, &err), 0)
+        << err.constData();
+    EXPECT_EQ(DumpedValue(bytes, "0028,0100"), QStringLiteral("8"));
+    EXPECT_EQ(testsupport::DcmdumpTopLevel(bytes)[QStringLiteral("7FE0,0010")], QStringLiteral("192")); // 16 x 12 x 1
 }
