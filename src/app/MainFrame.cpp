@@ -8,7 +8,9 @@
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgCustomWindows.h"
 #include "dialogs/CDlgLevelWindow.h"
+#include "dialogs/CDlgTilesLayout.h"
 #include "series/SeriesFrames.h"
+#include "ui/AppServices.h"
 #include "ui/CommandIcons.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -20,6 +22,7 @@
 #include "views/DicomDirPane.h"
 #include "views/ImageView.h"
 #include "views/OrvekDicomView.h"
+#include "views/SeriesView.h"
 #include "views/ThumbnailStrip.h"
 
 #include <QAction>
@@ -272,6 +275,10 @@ void CMainFrame::RegisterCommands()
                           [this] { return CommandState{true, m_pDicomDirPane->isVisible()}; }, true);
     m_Commands.SetHandler(cmd::ViewLevelWindowDialog, [this] { ToggleDock(m_pLevelWindowTool); },
                           [this] { return CommandState{true, m_pLevelWindowTool->isVisible()}; }, true);
+    m_Commands.SetHandler(cmd::OptionsTilesLayout, [this] {
+        CDlgTilesLayout dialog(TilesLayoutTarget(), &AppServices(), this);
+        RunModalDialog(dialog);
+    }, [this] { return CommandState{!TilesLayoutTarget().section.isEmpty(), false}; });
     m_Commands.SetHandler(cmd::OptionsWindowPresets, [this] {
         if (!g_pApp)
             return;
@@ -279,6 +286,27 @@ void CMainFrame::RegisterCommands()
         if (RunModalDialog(dialog) == IDOK)
             BuildPresetsMenu();
     });
+}
+
+// The shown tab's view when its grid is the user's to choose: the frames' or the series'
+// view (the multiplanar view lays out its own tiles); no section otherwise.
+TileGridTarget CMainFrame::TilesLayoutTarget() const
+{
+    CImageView* view = m_pTabView ? qobject_cast<CImageView*>(m_pTabView->currentWidget()) : nullptr;
+    if (!view || (view != m_pTabView->ImageView() && view != m_pTabView->SeriesView()))
+        return {};
+    const bool series = view == m_pTabView->SeriesView();
+    QPointer<CImageView> guarded(view);
+    return {series ? QStringLiteral("SeriesView Tiles Layout") : QStringLiteral("ImageView Tiles Layout"),
+            [guarded] {
+                return guarded ? std::pair{int(guarded->Layout().m_nRows), int(guarded->Layout().m_nColumns)} : std::pair{0, 0};
+            },
+            [guarded](int rows, int columns) {
+                if (!guarded)
+                    return;
+                guarded->SetTileGrid(unsigned(rows), unsigned(columns), 1);
+                guarded->FitAllTiles();
+            }};
 }
 
 CommandState CMainFrame::PresetState() const

@@ -15,6 +15,7 @@ class COrvekDicomApp;
 class COrvekDicomDoc;
 class COrvekDicomView;
 class QDockWidget;
+struct TileGridTarget;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -70,6 +71,9 @@ private:
     void ConnectToDocument();
     // The presets' update rule: the current frame has an image.
     CommandState PresetState() const;
+    // What Options > Tiles Layout... sets: the shown view's grid (no section when its grid is
+    // not the user's to choose).
+    TileGridTarget TilesLayoutTarget() const;
 
     CCommandTable& m_Commands;
     COrvekDicomDoc& m_Document;
