@@ -190,7 +190,7 @@ void CPrintPages::DrawFramesPage(QPainter& painter, int page, const Content& con
     const int gx = int(dpiX * 0.5 / 2.54), gy = int(dpiY * 0.5 / 2.54);
     const auto slots = PlaceFrames(page - m_Pages.tagPages, m_Choice.first, m_Choice.last, m_Choice.framesPerPage,
                                    m_pSeries->GetFrameCount(), content.rect.left(), content.rect.top(), content.width,
-                                   content.height, image->GetWidth(), image->GetHeight(), gx, gy);
+                                   content.rect.height(), image->GetWidth(), image->GetHeight(), gx, gy);
     for (const FrameSlot& slot : slots)
         if (const auto picture = RenderAnnotatedFrame(m_pSeries, slot.frame, m_Choice.layers))
             painter.drawImage(slot.rect, *picture);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,4 +96,38 @@ TEST(PrintPages, TagPagesComeBeforeTheFramesAndListTheElements)
     CPrintPages none(nullptr, choice);
     none.Layout(DeviceMeasures{1240, 1754, 150, 150, 0, 0});
     EXPECT_EQ(none.Pages().pageCount, 0);
+}
+
+// With header and footer bands the frames keep inside the content area: nothing is drawn
+// between its bottom and the page's bottom edge.
+TEST(PrintPages, FramesStayAboveTheFooterAndInsideThePage)
+{
+    QTemporaryDir folder;
+    std::vector<seriesfixtures::Slice> slices = seriesfixtures::Numbered({1, 2, 3, 4, 5, 6});
+    for (auto& slice : slices)
+        slice.value = [](int, int, int) { return 0; };
+    CDicomSeries series;
+    ASSERT_TRUE(series.LoadFiles(seriesfixtures::WriteSeries(folder, slices)));
+    PrintChoice choice;
+    choice.printTags = false;
+    choice.framesPerPage = 6;
+    choice.last = 5;
+    choice.bands.headerText = choice.bands.footerText = true;
+    choice.bands.header = QStringLiteral("H");
+    choice.bands.footer = QStringLiteral("F");
+    CPrintPages pages(&series, choice);
+    const DeviceMeasures a4{1240, 1754, 150, 150, 0, 0};
+    pages.Layout(a4);
+    ASSERT_EQ(pages.Pages().pageCount, 1);
+    QImage page(a4.width, a4.height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    pages.DrawPage(painter, 0, page.rect(), 150, 150, false);
+    painter.end();
+    // The footer's text sits in the last line and a half above the content's bottom; below
+    // that bottom (5 mm margin) the page stays white.
+    const int contentBottom = int(0.99 * MillimetresToPixels(pages.Geometry().content.bottom() + 1, 150));
+    for (int y = contentBottom + 2; y < a4.height; ++y)
+        for (int x = 0; x < a4.width; ++x)
+            ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
