@@ -72,6 +72,8 @@ public:
     void PanTile(int tile, int dx, int dy);
     void CenterTileOn(int tile, int x, int y);
     bool IsZoomAppliedToAll() const;
+    // How many times the usual window change a pixel of a level-window drag makes.
+    virtual double LevelWindowStepFactor() const { return 1.0; }
 
     // --- Zoom commands (cmd::ImageActualSize ... cmd::ImageFitHeight) and their one update rule.
     void OnZoomCommand(int id);

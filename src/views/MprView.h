@@ -31,6 +31,8 @@ public:
     void ShowCurrentFrame(const CDicomSeries* series) override;
     virtual void ResizeGrid(unsigned rows, unsigned columns, unsigned span);
 
+    // The reformatted planes' window moves four times as fast per pixel.
+    double LevelWindowStepFactor() const override { return 4.0; }
     void DrawTiles(QPainter& painter) override;
     void DrawLocalizerLines(QPainter& painter);
     void DrawSlicePositionLines(QPainter& painter, int tile);

@@ -181,3 +181,25 @@ TEST_F(MprViewTest, RightClickOnTheTabStripShowsTheEditMenu)
     EXPECT_TRUE(Frame().TabView()->EditMenu()->isVisible());
     Frame().TabView()->EditMenu()->hide();
 }
+
+TEST_F(MprViewTest, LevelWindowDragStepsFourTimesAsFar)
+{
+    Start();
+    CDicomSeries& series = AddSeries(6, 64, 48);
+    ShowMpr();
+    ASSERT_TRUE(Commands().Run(cmd::ToolsLevelWindow));
+    const std::optional<MprPlanes> planes = Mpr().Planes();
+    ASSERT_TRUE(planes);
+    // Away from the crossing, so the press starts the tool.
+    const QPoint start = Screen(1, QPoint((planes->sagittal + 32) % 64, (planes->coronal + 24) % 48));
+    ASSERT_EQ(Mpr().CrossingTileAt(start.x(), start.y()), -1);
+    const int frame = series.GetCurrentIndex();
+    const int before = series.GetWindowWidth(frame);
+    QTest::mousePress(&Mpr(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&Mpr(), start + QPoint(10, 0));
+    // Wmax / ((100 / sensitivity) x 256) per pixel, sensitivity 50.
+    const int step = static_cast<int>(10 * (series.GetWindowWidthMax() / ((100.0 / 50) * 256.0)));
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(series.GetWindowWidth(frame), std::max(1, std::min(series.GetWindowWidthMax(), before + step)));
+    QTest::mouseRelease(&Mpr(), Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 0));
+}

@@ -18,11 +18,11 @@
 namespace {
 
 // The window the drag from `anchor` gives at `point` for the series' current frame.
-WindowSetting WindowAt(const CDicomSeries& series, const MCAppState& state, WindowSetting start, QPoint anchor,
+WindowSetting WindowAt(const CDicomSeries& series, const CImageView& view, WindowSetting start, QPoint anchor,
                        QPoint point)
 {
-    const CUserOptions* options = state.Options();
-    const double sensitivity = options ? options->m_nMouseSensitivity : 50;
+    const CUserOptions* options = view.State().Options();
+    const double sensitivity = (options ? options->m_nMouseSensitivity : 50) * view.LevelWindowStepFactor();
     return LevelWindowDrag(start, point.x() - anchor.x(), point.y() - anchor.y(), series.GetWindowWidthMax(), sensitivity,
                            series.GetWindowCenterMin(), series.GetWindowCenterMax());
 }
@@ -102,7 +102,7 @@ void CLevelWindowTool::Move(QPoint point, Qt::KeyboardModifiers)
     CDicomSeries* series = SeriesAt(point);
     if (!series || !m_bDrag)
         return;
-    const WindowSetting window = WindowAt(*series, m_View.State(), {m_nDragLevel, m_nDragWidth}, m_ptAnchor, point);
+    const WindowSetting window = WindowAt(*series, m_View, {m_nDragLevel, m_nDragWidth}, m_ptAnchor, point);
     series->SetCurrentWindowLevel(window.level, window.width);
     m_View.repaint();  // the preview: only the current frame changes until the release
 }
@@ -113,7 +113,7 @@ void CLevelWindowTool::Release(QPoint point, Qt::KeyboardModifiers)
     if (!series)
         return;
     m_bDrag = false;
-    const WindowSetting window = WindowAt(*series, m_View.State(), {m_nDragLevel, m_nDragWidth}, m_ptAnchor, point);
+    const WindowSetting window = WindowAt(*series, m_View, {m_nDragLevel, m_nDragWidth}, m_ptAnchor, point);
     m_View.Document().ApplyWindow(window.level, window.width);
     m_View.Redraw(false);
 }
