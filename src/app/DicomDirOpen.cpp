@@ -1,8 +1,12 @@
 #include "app/DicomDirOpen.h"
 
+#include "app/DocumentOpener.h"
 #include "app/MainFrame.h"
-#include "dialogs/OpenSeriesProgress.h"
+#include "app/OpenCommands.h"
+#include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
+#include "dialogs/CDlgOpenDICOMDIR.h"
+#include "dialogs/OpenSeriesProgress.h"
 #include "ui/WaitCursor.h"
 #include "ui/MCPrompter.h"
 #include "pixel/DicomFile.h"
@@ -114,19 +118,25 @@ void OpenDicomDir(const QString& path, bool openAll)
         return;
     }
     bool valid = false;
+    auto file = std::make_unique<CDicomFile>();
     {
         CWaitCursor wait;
-        CDicomFile file;
-        valid = file.LoadDicomDir(path) && file.m_nFileKind == 3;
+        valid = file->LoadDicomDir(path) && file->m_nFileKind == 3;
     }
     if (!valid) {
         ShowStopMessage(MainWindow(), QStringLiteral("Invalid DICOMDIR File    "));
         return;
     }
-    // The series chooser of a DICOMDIR comes with the open dialogs; until then a valid
-    // DICOMDIR opened without openAll shows nothing.
-    if (g_pDocument)
-        g_pDocument->BuildMprVolumes(false);
+    if (!g_pDocument)
+        return;
+    CDocumentOpener opener(*g_pDocument, MainWindow());
+    {
+        CDlgOpenDICOMDIR dialog(folder, file.get(), opener, MainWindow());
+        dialog.m_strTemplatePath = g_pOptions ? DicomDirTemplatePath(*g_pOptions) : QString();
+        dialog.DoModal();
+        const CWaitCursor wait;  // the tree is freed with the dialog
+    }
+    g_pDocument->BuildMprVolumes(false);
 }
 
 void OpenFirstDicomDirSeries(const QString& folder)

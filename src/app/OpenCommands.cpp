@@ -1,10 +1,10 @@
 #include "app/OpenCommands.h"
 
 #include "app/DicomDirOpen.h"
+#include "app/DocumentOpener.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgCreateDICOMDIR.h"
 #include "dialogs/CDlgOpenStudy.h"
-#include "dialogs/DicomDirOpener.h"
 #include "dialogs/MCDlgOpenCDRom.h"
 #include "pixel/DicomFile.h"
 #include "platform/MessagePump.h"
@@ -16,29 +16,10 @@
 #include "ui/WaitCursor.h"
 
 #include <QWidget>
-#include <optional>
 
 namespace {
 
 const QString kDicomDirFilter = QStringLiteral("DICOMDIR Files |DICOMDIR||");
-
-// The open dialogs' series go to the document; their pumped loops defer its closes.
-class DocumentOpener : public MCDicomDirOpener {
-public:
-    DocumentOpener(COrvekDicomDoc& document, QWidget& frame) : m_Document(document), m_Frame(frame) {}
-    void OpenSeries(const CDicomDir& dicomDir, int patient, int study, int series) override
-    {
-        m_Document.OpenSeriesFromDicomDir(dicomDir, patient, study, series);
-    }
-    void BeginPumpedLoop() override { m_Pumping.emplace(m_Document); }
-    void EndPumpedLoop() override { m_Pumping.reset(); }
-    QWidget* MainWindow() const override { return &m_Frame; }
-
-private:
-    COrvekDicomDoc& m_Document;
-    QWidget& m_Frame;
-    std::optional<COrvekDicomDoc::PumpScope> m_Pumping;
-};
 
 // The DICOMDIR at path read behind the wait cursor; null (after "Invalid DICOMDIR File    ")
 // when it does not read as one.
@@ -66,13 +47,20 @@ void ShowOpenStudy(const QString& path, COrvekDicomDoc& document, QWidget& frame
     const std::unique_ptr<CDicomFile> file = LoadValidDicomDir(path, frame);
     if (!file)
         return;
-    DocumentOpener opener(document, frame);
+    CDocumentOpener opener(document, &frame);
     {
         CDlgOpenStudy dialog(FolderOf(path), file.get(), opener, &frame);
         dialog.DoModal();
         const CWaitCursor wait;  // the tree is freed with the dialog
     }
     document.BuildMprVolumes(false);
+}
+
+void OnFileOpenSeries(QWidget& frame)
+{
+    const QString path = Prompter().OpenFileName(&frame, kDicomDirFilter, QString());
+    if (!path.isEmpty())
+        OpenDicomDir(path, false);
 }
 
 void OnFileOpenStudy(COrvekDicomDoc& document, QWidget& frame)
@@ -164,6 +152,7 @@ QString DicomDirTemplatePath(const CUserOptions& options)
 
 void RegisterOpenCommands(CCommandTable& table, const CUserOptions& options, COrvekDicomDoc& document, QWidget& frame)
 {
+    table.SetHandler(cmd::FileOpenSeries, [&frame] { OnFileOpenSeries(frame); });
     table.SetHandler(cmd::FileOpenStudy, [&document, &frame] { OnFileOpenStudy(document, frame); });
     table.SetHandler(cmd::FileOpenDicomCdRom, [&document, &frame] { OnFileOpenDicomCdRom(document, frame); });
     table.SetHandler(cmd::FileOpenAllInDicomCdRom, [&document, &frame] { OnFileOpenAllInDicomCdRom(document, frame); });

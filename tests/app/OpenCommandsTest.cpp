@@ -9,9 +9,12 @@
 #include "RecordingPrompter.h"
 #include "platform/OpticalMedia.h"
 #include "series/DicomDir.h"
+#include "series/DicomDirFiles.h"
 #include "ui/CommandIds.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -52,6 +55,41 @@ protected:
             return QString();
         }
         return folder;
+    }
+    // Runs a program with merged output; its exit code and output.
+    static std::pair<int, QString> Run(const QString& program, const QStringList& args)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        if (!process.waitForFinished(60000))
+            return {-1, QStringLiteral("did not run")};
+        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    }
+    // Open Series on folder's DICOMDIR, every series selected, Copy to folder into destination
+    // (the picker's answer); the prompter's messages.
+    QStringList CopyAllSeries(const QString& folder, const QString& destination, int answer = IDYES)
+    {
+        RecordingPrompter prompter;
+        const ScopedPrompter scoped(prompter);
+        prompter.files = {folder + QStringLiteral("/DICOMDIR")};
+        prompter.folders = {destination};
+        prompter.answer = answer;
+        prompter.modal = [](QDialog& d) {
+            auto* list = Control<QTreeWidget>(d, 4000);
+            list->selectAll();
+            Q_EMIT list->itemClicked(list->topLevelItem(0), 0);
+            Click(d, 8003);
+            Click(d, 1);
+            return d.result();
+        };
+        EXPECT_TRUE(Commands().Run(cmd::FileOpenSeries));
+        return prompter.messages;
+    }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
     std::vector<int> FrameCounts()
     {
@@ -147,6 +185,125 @@ TEST_F(OpenCommandsTest, OpenStudyOpensEverySeriesOfTheChosenStudyAndStaysOpen)
     EXPECT_EQ(seen, QStringList{QStringLiteral("Open Study (%1/)").arg(folder)});
     EXPECT_EQ(FrameCounts(), (std::vector<int>{3, 4}));
     EXPECT_EQ(prompter.filters[0], QStringLiteral("DICOMDIR Files |DICOMDIR||"));
+}
+
+TEST_F(OpenCommandsTest, OpenSeriesOpensTheSelectedSeriesOfADcmmkdirDicomDir)
+{
+    REQUIRE_TOOLS("dcmmkdir");
+    const QString folder = MakeDcmmkdirStudies(QStringLiteral("made"));
+    ASSERT_FALSE(folder.isEmpty());
+    Start();
+    RecordingPrompter prompter;
+    const ScopedPrompter scoped(prompter);
+    prompter.files = {folder + QStringLiteral("/DICOMDIR")};
+    QStringList rows;
+    prompter.modal = [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Open DICOMDIR (%1/)").arg(folder));
+        auto* list = Control<QTreeWidget>(d, 4000);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(1);
+        EXPECT_FALSE(Control<QPushButton>(d, 8002)->isEnabled()) << "no series selected yet";
+        EXPECT_TRUE(Control<QLabel>(d, 2001)->text().endsWith(QStringLiteral("MB")));
+        QTreeWidgetItem* second = list->topLevelItem(1);
+        list->setCurrentItem(second);
+        second->setSelected(true);
+        Q_EMIT list->itemClicked(second, 0);  // as a click on the row sends it
+        EXPECT_TRUE(Control<QPushButton>(d, 8002)->isEnabled());
+        // The series record's estimate of its decoded size.
+        CDicomDir tree;
+        tree.ReadDicomDir(folder + QLatin1Char('/'), QStringLiteral("DICOMDIR"));
+        CDicomDirSeries* record = tree.GetSeriesByIndex(1);
+        if (!record) {
+            ADD_FAILURE() << "no second series";
+            return 0;
+        }
+        record->ComputeTotalSize();
+        EXPECT_GT(record->m_nTotalSize, 0u);
+        EXPECT_EQ(Control<QLabel>(d, 2000)->text(), QString::asprintf("%.2fMB", double(record->m_nTotalSize) / 1048576.0));
+        const QImage preview = Control<QPushButton>(d, 8001)->icon().pixmap(128, 128).toImage();
+        EXPECT_NE(preview.pixelColor(64, 64), QColor(128, 128, 128)) << "a picture, not the placeholder";
+        Control<QCheckBox>(d, 6500)->click();  // no estimate
+        EXPECT_EQ(Control<QLabel>(d, 2000)->text(), QString());
+        Click(d, 8002);
+        EXPECT_EQ(FrameCounts(), (std::vector<int>{4}));
+        Click(d, 1);
+        return d.result();
+    };
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenSeries));
+    // dcmmkdir's series records carry no description.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 No description, (CT, Files: 3, Path: CT1\\)"),
+                                 QStringLiteral("2 No description, (CT, Files: 4, Path: CT2\\)")}));
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{4}));
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(OpenCommandsTest, CopyToFolderCopiesTheSeriesWholeUnderADicomDirTheToolkitsAccept)
+{
+    REQUIRE_TOOLS("cmp", "dcmdump", "dciodvfy");
+    const QString folder = TempPath(QStringLiteral("source"));
+    ASSERT_TRUE(seriesondisk::WriteTwoSeriesStudy(folder));
+    ASSERT_TRUE(seriesondisk::WriteDicomDir(folder));
+    const QString destination = TempPath(QStringLiteral("copy/deeper"));
+    Start();
+    EXPECT_EQ(CopyAllSeries(folder, destination), QStringList{QStringLiteral("Series was copied successfully   ")});
+    for (const QString& name : {QStringLiteral("CT1/IM001"), QStringLiteral("CT1/IM003"), QStringLiteral("CT2/IM004")})
+        EXPECT_EQ(Run(QStringLiteral("cmp"), {folder + QLatin1Char('/') + name, destination + QLatin1Char('/') + name}).first, 0)
+            << name.toStdString();
+    const QString dicomDir = destination + QStringLiteral("/DICOMDIR");
+    EXPECT_EQ(Run(QStringLiteral("dcmdump"), {dicomDir}).first, 0);
+    // dciodvfy: no error but the study record's missing date, time and ID, which the fixture's
+    // files do not have.
+    const QString verdict = Run(QStringLiteral("dciodvfy"), {dicomDir}).second;
+    EXPECT_TRUE(verdict.contains(QLatin1String("BasicDirectory"))) << verdict.toStdString();
+    for (const QString& line : verdict.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Error"))) {
+            EXPECT_TRUE(line.startsWith(QLatin1String("Error - Missing attribute"))
+                        && line.contains(QLatin1String("Module=<StudyDirectoryRecord>")))
+                << line.toStdString();
+        }
+    }
+    CDicomDir tree;
+    tree.ReadDicomDir(destination + QLatin1Char('/'), QStringLiteral("DICOMDIR"));
+    int images = 0;
+    for (uint32_t i = 0; CDicomDirSeries* series = tree.GetSeriesByIndex(i); ++i)
+        for (uint32_t h = 0; h < series->m_Images.size(); ++h, ++images)
+            EXPECT_FALSE(ResolveImageFile(tree.GetBaseFolder(), series->GetImagePath(h)).isEmpty());
+    EXPECT_EQ(images, 7);
+}
+
+TEST_F(OpenCommandsTest, CopyToFolderRefusesTheSourceUnderAnotherNameAndStopsAtAFailure)
+{
+    const QString folder = TempPath(QStringLiteral("source"));
+    ASSERT_TRUE(seriesondisk::WriteTwoSeriesStudy(folder));
+    ASSERT_TRUE(seriesondisk::WriteDicomDir(folder));
+    const QByteArray original = Bytes(folder + QStringLiteral("/CT1/IM001"));
+    const QString link = TempPath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder, link));
+    Start();
+    const QString kSame = QStringLiteral("The source and the destination folders are the same    ");
+    EXPECT_EQ(CopyAllSeries(folder, link), QStringList{kSame});
+    EXPECT_EQ(CopyAllSeries(folder, TempPath(QStringLiteral("source/../source//"))), QStringList{kSame});
+    EXPECT_EQ(Bytes(folder + QStringLiteral("/CT1/IM001")), original);
+
+    // A destination where CT1/IM002 cannot be written (a folder is in its way): IM001 is copied,
+    // the copying stops there and the destination's own files stay as they were.
+    const QString destination = TempPath(QStringLiteral("dest"));
+    ASSERT_TRUE(QDir().mkpath(destination + QStringLiteral("/CT1/IM002")));
+    ASSERT_TRUE(QDir().mkpath(destination + QStringLiteral("/CT2")));
+    {
+        QFile old(destination + QStringLiteral("/CT2/IM001"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    EXPECT_EQ(CopyAllSeries(folder, destination),
+              (QStringList{QStringLiteral("The file CT1\\IM002 already exists.   \nReplace the existing file?"),
+                           QStringLiteral("Some series/files were not copied   ")}));
+    EXPECT_EQ(Bytes(destination + QStringLiteral("/CT1/IM001")), original);
+    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/CT1/IM003")));
+    EXPECT_EQ(Bytes(destination + QStringLiteral("/CT2/IM001")), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral("/DICOMDIR")));
+    EXPECT_EQ(QDir(destination + QStringLiteral("/CT1")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("IM001"), QStringLiteral("IM002")})) << "no temporary file left";
 }
 
 TEST_F(OpenCommandsTest, OpenAllInDicomCdRomTakesTheOnlyDiscOrAsksAmongSeveral)

@@ -102,13 +102,15 @@ TEST_F(OpenRoadsTest, StartUpOpensTheDicomDirOfTheFolderBySwitches)
         {{QStringLiteral("-a")}, {3, 4}},
         {{QStringLiteral("-A")}, {3, 4}},
         {{QStringLiteral("-f")}, {3}},
-        {{QStringLiteral("/a")}, {}},  // the slash form never matches: the (absent) chooser
+        {{QStringLiteral("/a")}, {}},  // the slash form never matches: the chooser (cancelled)
         {{}, {}},
     };
     QDir::setCurrent(study);
     for (const auto& c : cases) {
+        m_StartDialogs.clear();
         Start(c.arguments);
         EXPECT_EQ(FrameCounts(), c.frames) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(m_StartDialogs, c.frames.empty() ? QStringList{QStringLiteral("Open DICOMDIR (%1/)").arg(study)} : QStringList{});
         if (!c.frames.empty()) {
             // The last series opened is shown, with the window of its files.
             CDicomSeries* current = Doc().GetCurrentSeries();

@@ -6,6 +6,7 @@
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "views/ImageView.h"
+#include "RecordingPrompter.h"
 #include "SeriesOnDisk.h"
 #include "series/DicomSeries.h"
 
@@ -22,8 +23,19 @@ protected:
     {
         ASSERT_TRUE(m_Dir.isValid());
         setenv("XDG_DATA_HOME", qPrintable(m_Dir.filePath(QStringLiteral("data"))), 1);
+        // No dialog ever waits for a user: start-up itself may show one (the Open DICOMDIR
+        // dialog in a folder holding a DICOMDIR). Tests install their own prompter over this.
+        m_StartPrompter.modal = [this](QDialog& dialog) {
+            m_StartDialogs << dialog.windowTitle();
+            return int(IDCANCEL);
+        };
+        m_pStartPrompter = std::make_unique<ScopedPrompter>(m_StartPrompter);
     }
-    void TearDown() override { Exit(); }
+    void TearDown() override
+    {
+        Exit();
+        m_pStartPrompter.reset();
+    }
 
     QString SettingsFile() const { return m_Dir.filePath(QStringLiteral("settings.ini")); }
     QString DataFolder() const { return m_Dir.filePath(QStringLiteral("data")); }
@@ -68,5 +80,8 @@ protected:
     int m_nSeries = 0;
 
     QTemporaryDir m_Dir;
+    RecordingPrompter m_StartPrompter;
+    QStringList m_StartDialogs;  // the titles of the dialogs the start prompter answered
+    std::unique_ptr<ScopedPrompter> m_pStartPrompter;
     std::unique_ptr<COrvekDicomApp> m_pApp;
 };
