@@ -1,5 +1,6 @@
 #include "views/SeriesView.h"
 
+#include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
 #include "render/ReferenceLines.h"
 #include "render/TileFrame.h"
@@ -11,6 +12,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCDocument.h"
+#include "ui/MCPrompter.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -197,23 +199,28 @@ void CSeriesView::PutSeriesIntoTile(int tile, int id)
 {
     if (tile < 0 || tile >= static_cast<int>(m_Slots.size()))
         return;
-    TileSlot& slot = m_Slots[static_cast<size_t>(tile)];
-    slot = TileSlot{true, id, 0, 0};
+    m_Slots[static_cast<size_t>(tile)] = TileSlot{true, id, 0, 0};
     m_nActiveTile = tile;
-    const CDicomSeries* series = m_Document.FindSeriesById(id);
-    if (series && CurrentFrameHasImage(*series)) {
-        const QSize size = FrameImageSize(*series, series->GetCurrentIndex());
-        slot.width = size.width();
-        slot.height = size.height();
-        TileState* state = GetTile(tile);
-        state->m_nImageWidth = slot.width;
-        state->m_nImageHeight = slot.height;
-        state->FitToTile();
-        SetTileZoom(FitZoom(tile), tile, true);
-    }
-    m_SavedSlots[static_cast<size_t>(tile)] = slot;
+    FitSlotToItsSeries(tile);
+    m_SavedSlots[static_cast<size_t>(tile)] = m_Slots[static_cast<size_t>(tile)];
     m_Document.SetCurrentSeriesById(id, true);
     Redraw(false);
+}
+
+void CSeriesView::FitSlotToItsSeries(int tile)
+{
+    TileSlot& slot = m_Slots[static_cast<size_t>(tile)];
+    const CDicomSeries* series = m_Document.FindSeriesById(slot.id);
+    if (!series || !CurrentFrameHasImage(*series))
+        return;
+    const QSize size = FrameImageSize(*series, series->GetCurrentIndex());
+    slot.width = size.width();
+    slot.height = size.height();
+    TileState* state = GetTile(tile);
+    state->m_nImageWidth = slot.width;
+    state->m_nImageHeight = slot.height;
+    state->FitToTile();
+    SetTileZoom(FitZoom(tile), tile, true);
 }
 
 void CSeriesView::DropSeriesOnTile(int x, int y, CDicomSeries* series)
@@ -323,6 +330,34 @@ void CSeriesView::OnCloseSeries()
     m_Commands.Run(cmd::FileClose);
 }
 
+void CSeriesView::OnSendSeriesToTile()
+{
+    CDlgSelectTile dialog(Layout().TileCount(), [this](int tile) {
+        m_nHighlightTile = tile;
+        Redraw(false);
+    }, this);
+    m_nHighlightTile = 0;
+    Redraw(false);
+    const bool chosen = RunModalDialog(dialog) == IDOK;
+    const int source = TileUnderPoint(m_ptDrop.x(), m_ptDrop.y());
+    const int target = dialog.m_nTile;
+    const int slots = static_cast<int>(m_Slots.size());
+    if (chosen && source >= 0 && source < slots && source != target && target >= 0 && target < slots
+        && GetTile(target)) {
+        // The series moves; whatever the chosen tile showed before is replaced.
+        m_Slots[static_cast<size_t>(target)] = m_Slots[static_cast<size_t>(source)];
+        m_Slots[static_cast<size_t>(source)] = TileSlot{};
+        m_SavedSlots[static_cast<size_t>(source)] = TileSlot{};
+        m_nActiveTile = target;
+        FitSlotToItsSeries(target);
+        m_SavedSlots[static_cast<size_t>(target)] = m_Slots[static_cast<size_t>(target)];
+    }
+    m_nHighlightTile = -1;
+    Redraw(false);
+    if (chosen)
+        Q_EMIT ThumbnailsInvalidated();
+}
+
 void CSeriesView::RemoveSeries(int id)
 {
     const int shown = GetTileSeriesId(m_nActiveTile);
@@ -372,7 +407,7 @@ void CSeriesView::DrawTiles(QPainter& painter)
         const TileState* tile = GetTile(i);
         const bool used = i < static_cast<int>(m_Slots.size()) && m_Slots[static_cast<size_t>(i)].used;
         QColor frame = kTileBorder;
-        if (m_bDropHover && StrictlyInside(tile->m_rcTile, 2, m_ptDrop.x(), m_ptDrop.y()))
+        if ((m_bDropHover && StrictlyInside(tile->m_rcTile, 2, m_ptDrop.x(), m_ptDrop.y())) || i == m_nHighlightTile)
             frame = kDropTileBorder;
         else if (i == m_nActiveTile && used)
             frame = kActiveTileBorder;

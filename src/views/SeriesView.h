@@ -66,6 +66,8 @@ public:
     void OnEmptyTile();
     void OnEmptyAllTiles();
     void OnCloseSeries();
+    // Moves the right-clicked tile's series to the tile chosen in the Select Tile dialog.
+    void OnSendSeriesToTile();
     bool ActiveTileShowsSeries() const;
     bool AnyTileUsed() const;
     bool m_bCrossReferenceLines = true;
@@ -76,6 +78,8 @@ public:
     void SetDropHover(bool hover, const QPoint& point);
     bool IsDropHover() const { return m_bDropHover; }
     const QPoint& DropPoint() const { return m_ptDrop; }
+    // The tile marked while the Select Tile dialog is open, -1 otherwise.
+    int HighlightTile() const { return m_nHighlightTile; }
 
     void DrawTiles(QPainter& painter) override;
     virtual void DrawCrossReferenceLines(QPainter& painter, int frame, int tile);
@@ -94,6 +98,8 @@ private:
     // Reads "SeriesView Tiles Layout" and lays the grid out.
     void ResizeGridFromProfile();
     void PutSeriesIntoTile(int tile, int id);
+    // Gives a used slot its series' current image size and fits the tile to it.
+    void FitSlotToItsSeries(int tile);
     // Makes the first used tile active and its series current; false when none is used.
     bool ActivateFirstUsedTile();
     void ShowContextMenu(const QPoint& point);
@@ -103,5 +109,6 @@ private:
     std::vector<TileSlot> m_SavedSlots;
     bool m_bDropHover = false;
     QPoint m_ptDrop;
+    int m_nHighlightTile = -1;
     QMenu* m_pContextMenu = nullptr;
 };

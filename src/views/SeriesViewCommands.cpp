@@ -24,6 +24,8 @@ void RegisterSeriesViewCommands(CCommandTable& table, std::function<CSeriesView*
     };
     table.SetHandler(cmd::SeriesEmptyTile, onView(&CSeriesView::OnEmptyTile), enabledWhen(&CSeriesView::ActiveTileShowsSeries));
     table.SetHandler(cmd::SeriesEmptyAllTiles, onView(&CSeriesView::OnEmptyAllTiles), enabledWhen(&CSeriesView::AnyTileUsed));
+    table.SetHandler(cmd::SeriesSendToTile, onView(&CSeriesView::OnSendSeriesToTile),
+                     enabledWhen(&CSeriesView::ActiveTileShowsSeries));
     table.SetHandler(cmd::SeriesCloseSeries, onView(&CSeriesView::OnCloseSeries), enabledWhen(&CSeriesView::ActiveTileShowsSeries));
     // The line flags belong to the view shown: the multiplanar view's while its tab is shown.
     auto lineFlag = [seriesView, mprView](bool localizers) -> std::pair<bool*, CImageView*> {

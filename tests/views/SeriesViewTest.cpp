@@ -2,6 +2,7 @@
 // saved assignment across grid changes, drops on the frame border, closing series, the
 // context menu's commands, the tile frames' colours and the cross-reference line.
 #include "AppFixture.h"
+#include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
 #include "series/DicomSeries.h"
 #include "ui/CommandIds.h"
@@ -9,6 +10,7 @@
 #include "views/SeriesView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QTest>
 #include <cmath>
@@ -345,4 +347,53 @@ TEST_F(SeriesViewTest, SeriesPlacedWhileTheTabIsHiddenAreFittedWhenItShows)
     const TileState* tile = view.GetTile(0);
     EXPECT_DOUBLE_EQ(tile->Zoom(), view.FitZoom(0));
     EXPECT_GT(tile->m_rcDest.Width(), 64);  // enlarged to the tile, as the fit does
+}
+
+TEST_F(SeriesViewTest, SendSeriesToTileMovesTheRightClickedTilesSeries)
+{
+    Start();
+    const int firstId = AddSeries(1, 16, 16).m_nSerialNumber;
+    const int secondId = AddSeries(1, 16, 16).m_nSerialNumber;
+    CSeriesView& view = Series();
+    ShowSeriesTab();
+    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, Centre(view, 0));
+    ASSERT_NE(view.ContextMenu(), nullptr);
+    view.ContextMenu()->hide();
+    ASSERT_TRUE(Commands().State(cmd::SeriesSendToTile).enabled);
+
+    RecordingPrompter prompter;
+    std::vector<int> highlighted;
+    prompter.modal = [&](QDialog& dialog) {
+        auto& select = dynamic_cast<CDlgSelectTile&>(dialog);
+        EXPECT_TRUE(select.InitDialog());
+        EXPECT_EQ(select.windowTitle(), QStringLiteral("Select Tile"));
+        highlighted.push_back(view.HighlightTile());
+        select.Tiles()->setCurrentIndex(5);  // "   6": the sixth tile, picked as a user does
+        Q_EMIT select.Tiles()->activated(5);
+        highlighted.push_back(view.HighlightTile());
+        select.accept();
+        return IDOK;
+    };
+    {
+        ScopedPrompter scope(prompter);
+        ASSERT_TRUE(Commands().Run(cmd::SeriesSendToTile));
+    }
+    EXPECT_EQ(highlighted, (std::vector<int>{0, 5})) << "the chosen tile is marked while the dialog is open";
+    EXPECT_EQ(view.HighlightTile(), -1);
+    // Moved, not copied: tile 0 is empty, tile 5 shows the series and is active; tile 1 kept its own.
+    EXPECT_EQ(view.GetTileSeriesId(0), -1);
+    EXPECT_EQ(view.GetTileSeriesId(5), firstId);
+    EXPECT_EQ(view.GetTileSeriesId(1), secondId);
+    EXPECT_EQ(view.GetActiveTile(), 5);
+
+    // Cancel moves nothing.
+    prompter.modal = [](QDialog&) { return IDCANCEL; };
+    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, Centre(view, 1));
+    view.ContextMenu()->hide();
+    {
+        ScopedPrompter scope(prompter);
+        ASSERT_TRUE(Commands().Run(cmd::SeriesSendToTile));
+    }
+    EXPECT_EQ(view.GetTileSeriesId(1), secondId);
+    EXPECT_EQ(view.HighlightTile(), -1);
 }
