@@ -12,7 +12,7 @@
 
 namespace {
 
-const ValueEditorSpec kSpecs[] = {
+const ValueEditorTraits kEditorTraits[] = {
     {ValueEditor::AE, "AE", 34392, "Application Entity", 186, 90, CharFilter::None, 16, false, false},
     {ValueEditor::AS, "AS", 34393, "Age String", 186, 90, CharFilter::Age, 4, false, false},
     {ValueEditor::AT, "AT", 34411, "Attribute Tag", 186, 103, CharFilter::Hex, 0, false, false},
@@ -138,17 +138,17 @@ ValueEditor ChooseValueEditor(const CDicomTag& element, bool explicitVR, EditorC
         const QString text = EditableValueText(element, QString());
         return text.isEmpty() || text.contains(QLatin1Char('=')) ? ValueEditor::PNSmall : ValueEditor::PN;
     }
-    for (const ValueEditorSpec& spec : kSpecs)
-        if (vr == QLatin1String(spec.vr))
-            return spec.editor;
+    for (const ValueEditorTraits& traits : kEditorTraits)
+        if (vr == QLatin1String(traits.vr))
+            return traits.editor;
     return ValueEditor::None;
 }
 
-const ValueEditorSpec* FindValueEditorSpec(ValueEditor editor)
+const ValueEditorTraits* FindValueEditorTraits(ValueEditor editor)
 {
-    for (const ValueEditorSpec& spec : kSpecs)
-        if (spec.editor == editor)
-            return &spec;
+    for (const ValueEditorTraits& traits : kEditorTraits)
+        if (traits.editor == editor)
+            return &traits;
     return nullptr;
 }
 

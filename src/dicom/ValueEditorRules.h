@@ -23,7 +23,7 @@ enum class EditorCaller { HeaderDialog, SequenceDialog };
 ValueEditor ChooseValueEditor(const CDicomTag& element, bool explicitVR, EditorCaller caller);
 
 // One per-VR value editor: its template, its value edit and what it is given.
-struct ValueEditorSpec {
+struct ValueEditorTraits {
     ValueEditor editor;
     const char* vr;        // the effective VR it accepts (PNSmall: "PN")
     int templateId;
@@ -35,8 +35,8 @@ struct ValueEditorSpec {
     bool multiLine;
     bool takesCharacterSet;
 };
-// The spec of an editor of the text family, AT, IS and the two name editors; null for others.
-const ValueEditorSpec* FindValueEditorSpec(ValueEditor editor);
+// The traits of an editor of the text family, AT, IS and the two name editors; null for others.
+const ValueEditorTraits* FindValueEditorTraits(ValueEditor editor);
 
 // The whole value as the text editors show it: the bytes decoded under the character set.
 QString EditableValueText(const CDicomTag& element, const QString& characterSet);

@@ -102,22 +102,22 @@ bool MCDlgTagEditorBase::CheckLength(const QString& text, int maxChars, QWidget*
 // --- Text editors
 
 MCDlgTagText::MCDlgTagText(ValueEditor editor, const CDicomTag* element, const QString& characterSet, QWidget* parent)
-    : MCDlgTagEditorBase(element, QString::fromLatin1(FindValueEditorSpec(editor)->vr), parent),
-      m_strCharset(characterSet), m_Spec(*FindValueEditorSpec(editor))
+    : MCDlgTagEditorBase(element, QString::fromLatin1(FindValueEditorTraits(editor)->vr), parent),
+      m_strCharset(characterSet), m_Traits(*FindValueEditorTraits(editor))
 {
     const bool small = editor == ValueEditor::PNSmall;
-    MCDialogTemplate layout = Frame(m_Spec.templateId, m_Spec.caption, m_Spec.widthUnits, m_Spec.heightUnits, !small);
-    const int width = m_Spec.widthUnits - 26;
+    MCDialogTemplate layout = Frame(m_Traits.templateId, m_Traits.caption, m_Traits.widthUnits, m_Traits.heightUnits, !small);
+    const int width = m_Traits.widthUnits - 26;
     if (small) {
-        EtchedFrame(layout, 7, 7, m_Spec.widthUnits - 14, 44);
+        EtchedFrame(layout, 7, 7, m_Traits.widthUnits - 14, 44);
         m_pEdit = layout.Add<MCEditFiltered>(MCDlgTagPN::kFirstComponentId, 13, 28, width, 14, CharFilter::None);
-    } else if (m_Spec.multiLine) {
-        m_pEdit = layout.Add<MCEditMultiLine>(kValueId, 13, 46, 261, 166, m_Spec.maxChars);
+    } else if (m_Traits.multiLine) {
+        m_pEdit = layout.Add<MCEditMultiLine>(kValueId, 13, 46, 261, 166, m_Traits.maxChars);
     } else {
-        m_pEdit = layout.Add<MCEditFiltered>(kValueId, 13, 46, width, 14, m_Spec.filter);
+        m_pEdit = layout.Add<MCEditFiltered>(kValueId, 13, 46, width, 14, m_Traits.filter);
     }
     if (auto* filtered = qobject_cast<MCEditFiltered*>(m_pEdit))
-        filtered->SetTypingLimit(m_Spec.maxChars);
+        filtered->SetTypingLimit(m_Traits.maxChars);
 }
 
 QString MCDlgTagText::EditText() const
@@ -137,21 +137,21 @@ void MCDlgTagText::SetEditText(const QString& text)
 
 void MCDlgTagText::FillValue()
 {
-    m_strValue = EditableValueText(*m_pTag, m_Spec.takesCharacterSet ? m_strCharset : QString());
+    m_strValue = EditableValueText(*m_pTag, m_Traits.takesCharacterSet ? m_strCharset : QString());
     SetEditText(m_strValue);
 }
 
 void MCDlgTagText::accept()
 {
     const QString value = EditText();
-    if (!CheckLength(value, m_Spec.maxChars, m_pEdit))
+    if (!CheckLength(value, m_Traits.maxChars, m_pEdit))
         return;
     ValueCheckResult result;
-    if (m_Spec.editor == ValueEditor::AE)
+    if (m_Traits.editor == ValueEditor::AE)
         result = CheckApplicationEntity(value);
-    else if (m_Spec.editor == ValueEditor::AS)
+    else if (m_Traits.editor == ValueEditor::AS)
         result = CheckAgeString(value);
-    else if (m_Spec.editor == ValueEditor::DA)
+    else if (m_Traits.editor == ValueEditor::DA)
         result = CheckDate(value);
     if (result.check == ValueCheck::Refuse) {
         ShowStopMessage(this, result.message);
@@ -175,10 +175,10 @@ std::unique_ptr<CDicomTag> MCDlgTagText::BuildResult(const QString& characterSet
 
 MCDlgTagAT::MCDlgTagAT(const CDicomTag* element, QWidget* parent) : MCDlgTagEditorBase(element, QStringLiteral("AT"), parent)
 {
-    const ValueEditorSpec& spec = *FindValueEditorSpec(ValueEditor::AT);
-    MCDialogTemplate layout = Frame(spec.templateId, spec.caption, spec.widthUnits, spec.heightUnits, false);
-    EtchedFrame(layout, 7, 7, spec.widthUnits - 14, 22);
-    EtchedFrame(layout, 7, 32, spec.widthUnits - 14, 46);
+    const ValueEditorTraits& traits = *FindValueEditorTraits(ValueEditor::AT);
+    MCDialogTemplate layout = Frame(traits.templateId, traits.caption, traits.widthUnits, traits.heightUnits, false);
+    EtchedFrame(layout, 7, 7, traits.widthUnits - 14, 22);
+    EtchedFrame(layout, 7, 32, traits.widthUnits - 14, 46);
     layout.Add<QLabel>(0, 13, 40, 40, 8, QStringLiteral("Group"));
     m_pGroup = layout.Add<MCEditHex>(kGroupId, 56, 38, 50, 14);
     layout.Add<QLabel>(0, 13, 58, 40, 8, QStringLiteral("Element"));
@@ -241,9 +241,9 @@ std::unique_ptr<CDicomTag> MCDlgTagAT::BuildResult(const QString&) const
 
 MCDlgTagIS::MCDlgTagIS(const CDicomTag* element, QWidget* parent) : MCDlgTagEditorBase(element, QStringLiteral("IS"), parent)
 {
-    const ValueEditorSpec& spec = *FindValueEditorSpec(ValueEditor::IS);
-    MCDialogTemplate layout = Frame(spec.templateId, spec.caption, spec.widthUnits, spec.heightUnits, true);
-    m_pEdit = layout.Add<MCEditFiltered>(kValueId, 13, 46, spec.widthUnits - 26, 14, CharFilter::Integer);
+    const ValueEditorTraits& traits = *FindValueEditorTraits(ValueEditor::IS);
+    MCDialogTemplate layout = Frame(traits.templateId, traits.caption, traits.widthUnits, traits.heightUnits, true);
+    m_pEdit = layout.Add<MCEditFiltered>(kValueId, 13, 46, traits.widthUnits - 26, 14, CharFilter::Integer);
 }
 
 void MCDlgTagIS::FillValue()
@@ -274,16 +274,16 @@ std::unique_ptr<CDicomTag> MCDlgTagIS::BuildResult(const QString&) const
 MCDlgTagPN::MCDlgTagPN(const CDicomTag* element, const QString& characterSet, QWidget* parent)
     : MCDlgTagEditorBase(element, QStringLiteral("PN"), parent), m_strCharset(characterSet)
 {
-    const ValueEditorSpec& spec = *FindValueEditorSpec(ValueEditor::PN);
-    MCDialogTemplate layout = Frame(spec.templateId, spec.caption, spec.widthUnits, spec.heightUnits, false);
-    EtchedFrame(layout, 7, 7, spec.widthUnits - 14, 22);
-    EtchedFrame(layout, 7, 32, spec.widthUnits - 14, spec.heightUnits - 32 - 25);
+    const ValueEditorTraits& traits = *FindValueEditorTraits(ValueEditor::PN);
+    MCDialogTemplate layout = Frame(traits.templateId, traits.caption, traits.widthUnits, traits.heightUnits, false);
+    EtchedFrame(layout, 7, 7, traits.widthUnits - 14, 22);
+    EtchedFrame(layout, 7, 32, traits.widthUnits - 14, traits.heightUnits - 32 - 25);
     const char* const labels[] = {"Family Name", "Given Name", "Middle Name", "Name Prefix", "Name Suffix"};
     for (int i = 0; i < 5; ++i) {
         const int y = 38 + i * 30;
         layout.Add<QLabel>(0, 13, y, 120, 8, QString::fromLatin1(labels[i]));
-        auto* edit = layout.Add<MCEditFiltered>(kFirstComponentId + i, 13, y + 10, spec.widthUnits - 26, 14, CharFilter::None);
-        edit->SetTypingLimit(spec.maxChars);
+        auto* edit = layout.Add<MCEditFiltered>(kFirstComponentId + i, 13, y + 10, traits.widthUnits - 26, 14, CharFilter::None);
+        edit->SetTypingLimit(traits.maxChars);
         m_Edits[size_t(i)] = edit;
     }
 }
@@ -303,7 +303,7 @@ QWidget* MCDlgTagPN::FirstEdit() const
 void MCDlgTagPN::accept()
 {
     for (size_t i = 0; i < m_Edits.size(); ++i) {
-        if (!CheckLength(m_Edits[i]->text(), FindValueEditorSpec(ValueEditor::PN)->maxChars, m_Edits[i]))
+        if (!CheckLength(m_Edits[i]->text(), FindValueEditorTraits(ValueEditor::PN)->maxChars, m_Edits[i]))
             return;
         m_Components[i] = m_Edits[i]->text();
     }
@@ -327,7 +327,7 @@ std::unique_ptr<MCDlgTagEditorBase> MakeValueEditor(ValueEditor editor, const CD
     case ValueEditor::PN:
         return std::make_unique<MCDlgTagPN>(element, characterSet, parent);
     default:
-        if (FindValueEditorSpec(editor))
+        if (FindValueEditorTraits(editor))
             return std::make_unique<MCDlgTagText>(editor, element, characterSet, parent);
         return nullptr;
     }

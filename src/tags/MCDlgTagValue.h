@@ -65,7 +65,7 @@ public:
     MCDlgTagText(ValueEditor editor, const CDicomTag* element, const QString& characterSet, QWidget* parent = nullptr);
     std::unique_ptr<CDicomTag> BuildResult(const QString& characterSet) const override;
 
-    const ValueEditorSpec& Spec() const { return m_Spec; }
+    const ValueEditorTraits& Traits() const { return m_Traits; }
     QWidget* ValueEdit() const { return m_pEdit; }
     QString EditText() const;
     void SetEditText(const QString& text);
@@ -78,7 +78,7 @@ protected:
     QWidget* FirstEdit() const override { return m_pEdit; }
 
 private:
-    const ValueEditorSpec& m_Spec;
+    const ValueEditorTraits& m_Traits;
     QWidget* m_pEdit = nullptr;
 };
 

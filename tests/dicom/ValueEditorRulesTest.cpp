@@ -149,9 +149,9 @@ TEST(ValueEditorRules, TypedValuesBecomeStoredBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.vr) + " " + c.keys);
-        const ValueEditorSpec* spec = FindValueEditorSpec(c.editor);
-        ASSERT_NE(spec, nullptr);
-        const QString text = Typed(spec->filter, QString::fromLatin1(c.keys));
+        const ValueEditorTraits* traits = FindValueEditorTraits(c.editor);
+        ASSERT_NE(traits, nullptr);
+        const QString text = Typed(traits->filter, QString::fromLatin1(c.keys));
         ValueCheckResult result;
         if (c.editor == ValueEditor::AS)
             result = CheckAgeString(text);
