@@ -15,7 +15,7 @@
 
 namespace {
 
-struct FileSpec {
+struct PlannedFile {
     const char* path;  // relative, '/' between folders
     const char* seriesUid;
     int seriesNumber;
@@ -24,24 +24,24 @@ struct FileSpec {
 };
 
 // Writes the files with one study's description and date, then a DICOMDIR by dcmmkdir.
-bool WriteFilesAndDicomDir(const QTemporaryDir& folder, const std::vector<FileSpec>& files)
+bool WriteFilesAndDicomDir(const QTemporaryDir& folder, const std::vector<PlannedFile>& files)
 {
     QStringList args = {QStringLiteral("-q"), QStringLiteral("+I"), QStringLiteral("+D"), QStringLiteral("DICOMDIR")};
-    for (const FileSpec& spec : files) {
+    for (const PlannedFile& planned : files) {
         seriesfixtures::Slice slice;
-        slice.seriesUid = spec.seriesUid;
-        slice.seriesNumber = spec.seriesNumber;
-        slice.description = spec.description;
-        slice.instance = spec.instance;
+        slice.seriesUid = planned.seriesUid;
+        slice.seriesNumber = planned.seriesNumber;
+        slice.description = planned.description;
+        slice.instance = planned.instance;
         auto file = seriesfixtures::MakeSlice(slice);
         seriestest::SetText(*file, 0x0008, 0x1030, "HEAD STUDY");
         seriestest::SetText(*file, 0x0008, 0x0020, "20240102");
         seriestest::SetText(*file, 0x0008, 0x0030, "101500");
-        const QString path = folder.filePath(QString::fromLatin1(spec.path));
+        const QString path = folder.filePath(QString::fromLatin1(planned.path));
         QDir().mkpath(QFileInfo(path).path());
         if (!seriestest::SaveAsPart10(*file, path))
             return false;
-        args << QString::fromLatin1(spec.path);
+        args << QString::fromLatin1(planned.path);
     }
     QProcess run;
     run.setWorkingDirectory(folder.path());
