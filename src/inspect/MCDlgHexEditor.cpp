@@ -30,11 +30,6 @@ namespace {
 const char* const kReadingNames[] = {"Char", "Signed Byte", "Unsigned Byte", "Signed Short", "Unsigned Short",
                                      "Signed Long", "Unsigned Long", "Float", "Double", "String", "", "", "Position"};
 
-QString SlotKey(int slot)
-{
-    return QString::asprintf("URL%d", slot + 1);
-}
-
 } // namespace
 
 const QString& MCDlgHexEditor::RecentSection()
@@ -165,8 +160,8 @@ bool MCDlgHexEditor::OnInitDialog()
     m_wndHex.setGeometry(m_pPlaceholder->geometry());
     m_pPlaceholder->hide();
     m_wndHex.installEventFilter(this);
-    ReadRecentList();
-    FillFileCombo();
+    m_Recent.Read();
+    m_Recent.FillCombo(*m_pFileCombo);
     if (m_bTagDataMode) {
         Button(IDOK)->setText(QStringLiteral("OK"));
         Button(kAddBytesId)->setEnabled(true);
@@ -391,54 +386,15 @@ void MCDlgHexEditor::OnHexSelectionChanged()
         m_pValueList->topLevelItem(row)->setText(1, readings[row]);
 }
 
-void MCDlgHexEditor::ReadRecentList()
-{
-    for (int slot = 0; slot < kRecentSlots; ++slot)
-        m_strRecent[size_t(slot)] = AppServices().GetProfileString(RecentSection(), SlotKey(slot), QString());
-}
-
-void MCDlgHexEditor::WriteRecentList()
-{
-    for (int slot = 0; slot < kRecentSlots; ++slot)
-        AppServices().WriteProfileString(RecentSection(), SlotKey(slot),
-                                         m_strRecent[size_t(slot)].isNull() ? QStringLiteral("") : m_strRecent[size_t(slot)]);
-}
-
-void MCDlgHexEditor::FillFileCombo()
-{
-    m_pFileCombo->clear();
-    for (int slot = kRecentSlots - 1; slot >= 0; --slot)
-        if (!m_strRecent[size_t(slot)].isEmpty())
-            m_pFileCombo->addItem(m_strRecent[size_t(slot)]);
-    m_pFileCombo->setCurrentIndex(-1);
-}
-
 void MCDlgHexEditor::AddToRecentList(const QString& path)
 {
-    // Paths are compared exactly: /x/A.dcm and /x/a.dcm are two files here.
-    for (const QString& held : m_strRecent)
-        if (held == path)
-            return;
-    auto empty = std::find_if(m_strRecent.begin(), m_strRecent.end(), [](const QString& s) { return s.isEmpty(); });
-    if (empty != m_strRecent.end()) {
-        *empty = path;
-    } else {
-        std::move(m_strRecent.begin() + 1, m_strRecent.end(), m_strRecent.begin());
-        m_strRecent.back() = path;
-    }
-    WriteRecentList();
+    m_Recent.Add(path);
 }
 
 void MCDlgHexEditor::RemoveFromRecentList(const QString& path)
 {
-    std::array<QString, kRecentSlots> kept;
-    size_t count = 0;
-    for (const QString& held : m_strRecent)
-        if (!held.isEmpty() && held != path)
-            kept[count++] = held;
-    m_strRecent = kept;
-    FillFileCombo();
-    WriteRecentList();
+    m_Recent.Remove(path);
+    m_Recent.FillCombo(*m_pFileCombo);
 }
 
 void MCDlgHexEditor::OnLoadData()

@@ -8,6 +8,7 @@
 // an operation of the window that can move it the dialog takes it back from the window, and
 // hands every new block of its own to the window.
 #include "inspect/MCWndHexEditor.h"
+#include "inspect/RecentPathSlots.h"
 #include "ui/MCInitDialog.h"
 
 #include <QDialog>
@@ -27,7 +28,6 @@ public:
     // OK: the checks, then the result into the members.
     void accept() override;
     static constexpr int kTemplateId = 34428;
-    static constexpr int kRecentSlots = 8;
     enum Control {
         kFileLabelId = 33098, kFileComboId = 33055, kBrowseId = 33306, kDescriptionId = 33099,
         kPlaceholderId = 33100, kValueListId = 33043, kSizeId = 33097, kAddBytesId = 33309,
@@ -60,7 +60,7 @@ public:
 
     int m_bTagDataMode = 1;
     int m_bEditable = 0;
-    std::array<QString, kRecentSlots> m_strRecent;
+    CRecentPathSlots m_Recent{RecentSection()};
     QString m_strFilePath;
     uint8_t* m_pData = nullptr;
     uint32_t m_nSize = 0;
@@ -83,9 +83,6 @@ private:
     void ShowSize();
     void EnableEditButtons(bool enable);
     void UpdateAfterWindowChange();
-    void ReadRecentList();
-    void WriteRecentList();
-    void FillFileCombo();
     bool SaveBytesTo(const QString& path) const;
     void MoveButton(int id, int toId);
 

@@ -187,19 +187,19 @@ TEST(ElementBytesEditor, FileModeRecentListComparesPathsExactly)
     dialog.AddToRecentList(upper);
     dialog.AddToRecentList(lower);
     dialog.AddToRecentList(upper);
-    EXPECT_EQ(dialog.m_strRecent[0], upper);
-    EXPECT_EQ(dialog.m_strRecent[1], lower);
-    EXPECT_TRUE(dialog.m_strRecent[2].isEmpty());
+    EXPECT_EQ(dialog.m_Recent.Slots()[0], upper);
+    EXPECT_EQ(dialog.m_Recent.Slots()[1], lower);
+    EXPECT_TRUE(dialog.m_Recent.Slots()[2].isEmpty());
     EXPECT_EQ(AppServices().GetProfileString(MCDlgHexEditor::RecentSection(), QStringLiteral("URL2"), QString()), lower);
     for (int i = 0; i < 8; ++i)
         dialog.AddToRecentList(folder.filePath(QStringLiteral("f%1").arg(i)));
-    EXPECT_EQ(dialog.m_strRecent[7], folder.filePath(QStringLiteral("f7")));
-    EXPECT_EQ(dialog.m_strRecent[0], folder.filePath(QStringLiteral("f0"))); // A and a went out first
+    EXPECT_EQ(dialog.m_Recent.Slots()[7], folder.filePath(QStringLiteral("f7")));
+    EXPECT_EQ(dialog.m_Recent.Slots()[0], folder.filePath(QStringLiteral("f0"))); // A and a went out first
 
     // A file deleted meanwhile: said, dropped from the list, nothing shown.
     dialog.RemoveFromRecentList(folder.filePath(QStringLiteral("f5")));
-    EXPECT_EQ(dialog.m_strRecent[5], folder.filePath(QStringLiteral("f6")));
-    EXPECT_TRUE(dialog.m_strRecent[7].isEmpty());
+    EXPECT_EQ(dialog.m_Recent.Slots()[5], folder.filePath(QStringLiteral("f6")));
+    EXPECT_TRUE(dialog.m_Recent.Slots()[7].isEmpty());
     EXPECT_EQ(dialog.FileCombo()->count(), 7);
 
     // Save writes the edited bytes back (through a temporary file) after asking.
