@@ -19,6 +19,7 @@
 #include "platform/ProductVersion.h"
 #include "print/PrintCommands.h"
 #include "series/SeriesFrames.h"
+#include "tags/ElementViewers.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/MCPrompter.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QScreen>
+#include <utility>
 
 COrvekDicomApp* g_pApp = nullptr;
 CUserOptions* g_pOptions = nullptr;
@@ -94,6 +96,8 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     ParseCommandLineSwitches(arguments);
 
     InstallSeriesHooks();
+    // The dialogs reach the header dialog, its viewers and the tag dictionary through these.
+    m_PreviousViewers = std::exchange(GetHeaderViewers(), TagDialogViewers());
     InitReportDialog();
     m_pDocument = std::make_unique<COrvekDicomDoc>();
     auto* commands = new CCommandTable(this);
@@ -144,6 +148,7 @@ void COrvekDicomApp::ExitInstance()
     m_pMainFrame.reset();
     m_pDocument.reset();
     GetSeriesHooks() = m_PreviousHooks;
+    GetHeaderViewers() = m_PreviousViewers;
     // The options write every key back as they go.
     m_pOptions.reset();
     g_pOptions = nullptr;

@@ -6,6 +6,7 @@
 #include "series/SeriesHooks.h"
 #include "ui/AppState.h"
 #include "ui/CommandIds.h"
+#include "ui/HeaderViewers.h"
 #include "ui/WindowPresets.h"
 
 #include <QString>
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     bool m_bExited = false;
     SeriesHooks m_PreviousHooks;  // restored at exit
+    HeaderViewers m_PreviousViewers;  // restored at exit
     // The progress box of a region operation over a frame range, while one runs.
     std::unique_ptr<CDlgWaitProgress> m_pProgress;
 };

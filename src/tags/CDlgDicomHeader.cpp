@@ -15,6 +15,7 @@
 #include "tags/CDlgSequence.h"
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
+#include "tags/ElementViewers.h"
 #include "tags/MCDlgTagImageSize.h"
 #include "tags/MCDlgTagInsert.h"
 #include "tags/MCDlgUIDGenerator.h"
@@ -235,24 +236,8 @@ void CDlgDicomHeader::OnDblClkTagList()
     }
     if (!element)
         return;
-    const ElementViewer viewer = ChooseElementViewer(*element, m_pWorkFile->m_bExplicitVR, true);
-    switch (viewer) {
-    case ElementViewer::EmptySequence:
-        Prompter().MessageBox(this, QStringLiteral("The sequence is empty    "), MessageIcon::None, MessageButtons::Ok);
-        break;
-    case ElementViewer::Sequence: {
-        CDlgSequence sequence(m_nHelpId, m_pWorkFile, m_pWorkFile->GetSpecificCharacterSet(), 0, this);
-        sequence.m_pSequence = element;
-        sequence.ReloadItems();
-        RunModalDialog(sequence);
-        break;
-    }
-    case ElementViewer::Bytes:
-    case ElementViewer::Numbers:
-    case ElementViewer::Nothing:
-        OpenValueViewer(viewer, *element, m_nHelpId, this);
-        break;
-    }
+    OpenElementViewer(*element, *m_pWorkFile, m_pWorkFile->GetSpecificCharacterSet(),
+                      ElementViewerStyle{m_nHelpId, true, false}, this);
 }
 
 void CDlgDicomHeader::accept()

@@ -1,0 +1,7 @@
+#include "ui/HeaderViewers.h"
+
+HeaderViewers& GetHeaderViewers()
+{
+    static HeaderViewers viewers;
+    return viewers;
+}
