@@ -177,6 +177,7 @@ public:
     std::function<bool()> m_ControlKeyHeld;
 
 private:
+    bool m_bBuildingMprVolumes = false;  // the wait box's pump must not start a second build
     void UpdateMainFrameStatus(bool updateThumbnails) { UpdateStatus(updateThumbnails); }
     // The scroll rule of every image view for the series' current frame, then a repaint.
     void KeepCurrentFrameVisible(const CDicomSeries* series);

@@ -4,12 +4,14 @@
 
 #include "app/MainFrame.h"
 #include "app/OrvekDicomApp.h"
+#include "dialogs/WaitBoxes.h"
 #include "pixel/DicomFile.h"
 #include "pixel/Jpeg2000PictureLoader.h"
 #include "pixel/MCImage.h"
 #include "pixel/Tiff16Loader.h"
 #include "platform/RegularFile.h"
 #include "series/DicomSeries.h"
+#include "series/SeriesHooks.h"
 #include "ui/ProductName.h"
 #include "ui/UserOptions.h"
 #include "ui/WaitCursor.h"
@@ -211,13 +213,27 @@ void COrvekDicomDoc::BuildMprVolumes(bool force)
         return;
     const CDicomFile* first = series->GetDistinctFile(0);
     const bool volume = series->IsCT() || series->IsMR() || (series->IsUS() && first && first->IsUltrasoundVolume());
-    if (!volume || series->GetFrameCount() <= 4)
+    if (!volume || series->GetFrameCount() <= 4 || m_bBuildingMprVolumes)
         return;
+    m_bBuildingMprVolumes = true;
     {
         CWaitCursor wait;
-        series->BuildMprSeries(force);
+        CDlgWait box(QStringLiteral("Creating Coronal And Sagittal Volumes"), m_pMainFrame);
+        box.show();
+        // One pump without user input lets the box paint before the build holds the thread;
+        // the series is looked up again after it.
+        const int id = series->m_nSerialNumber;
+        {
+            PumpScope pumping(*this);
+            PumpLoadMessages();
+        }
+        series = GetSeriesAtCurrentIndex();
+        if (series && series->m_nSerialNumber == id)
+            series->BuildMprSeries(force);
     }
-    mpr->OnSeriesChanged(true);
+    m_bBuildingMprVolumes = false;
+    if (CMPRView* shown = m_pTabView ? m_pTabView->ShownMprView() : nullptr)
+        shown->OnSeriesChanged(true);
 }
 
 void COrvekDicomDoc::AddLoadedSeries(std::unique_ptr<CDicomSeries> series, const QString& title, const QString& folder,

@@ -20,6 +20,11 @@ CDlgWait::CDlgWait(QWidget* parent) : QDialog(parent)
     setModal(false);
 }
 
+CDlgWait::CDlgWait(const QString& caption, QWidget* parent) : CDlgWait(parent)
+{
+    setWindowTitle(caption);
+}
+
 QString CDlgWait::Text() const
 {
     return m_pText->text();

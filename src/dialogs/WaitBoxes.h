@@ -17,6 +17,8 @@ class CDlgWait : public QDialog {
     Q_OBJECT
 public:
     explicit CDlgWait(QWidget* parent = nullptr);
+    // The box of one operation, named by its caption.
+    CDlgWait(const QString& caption, QWidget* parent);
     QString Text() const;
 
 private:

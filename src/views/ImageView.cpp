@@ -612,7 +612,17 @@ void CImageView::DrawTiles(QPainter& painter)
     }
 }
 
-void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame)
+void CImageView::DrawTileRuler(QPainter& painter, int tile, int frame)
+{
+    const CDicomSeries* series = GetTileSeries(tile);
+    if (!series || !m_State.m_bShowAnnotations)
+        return;
+    TileOverlayLayers ruler;
+    ruler.textsAndArrows = ruler.measurements = ruler.rois = false;
+    DrawTileAnnotations(painter, *GetTile(tile), *series, frame, ruler);
+}
+
+void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame, bool withRuler)
 {
     CDicomSeries* series = GetTileSeries(tile);
     CDicomFrame* shown = series ? series->GetFrame(frame) : nullptr;
@@ -626,12 +636,20 @@ void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame)
     layers.rois = m_State.m_bShowRois && !navigating;
     if (CurrentTool() == ToolMeasureDistance)
         DrawUltrasoundRegions(painter, *GetTile(tile), *series, frame, layers.annotations);
+    layers.annotations = layers.annotations && withRuler;
     DrawTileAnnotations(painter, *GetTile(tile), *series, frame, layers);
     if (m_State.m_bShowSelections && !navigating)
         DrawSelectionOutline(painter, *GetTile(tile), *shown, m_nPhase);
 }
 
 void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom)
+{
+    const TileState* t = GetTile(tile);
+    DrawTileImage(painter, tile, frame, labelZoom, m_State.m_bShowAnnotations, t ? t->Zoom() : 1.0);
+}
+
+void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom, bool cornerTexts,
+                               double textZoom)
 {
     CDicomSeries* series = m_Document.FindSeriesById(GetTileSeriesId(tile));
     if (!series)
@@ -646,10 +664,9 @@ void CImageView::DrawTileImage(QPainter& painter, int tile, int frame, double la
     // The source's right and bottom are the last shown column and row.
     const QRect source(t->m_rcSource.left, t->m_rcSource.top, t->m_rcSource.right - t->m_rcSource.left + 1,
                        t->m_rcSource.bottom - t->m_rcSource.top + 1);
-    const bool cornerTexts = m_State.m_bShowAnnotations;
     DrawFrameWithOverlays(painter, frame, FrameHeader(*series, frame), series->GetWindowCenter(frame),
-                          series->GetWindowWidth(frame), destination, source, bitmap, cornerTexts,
-                          t->Zoom(), labelZoom);
+                          series->GetWindowWidth(frame), destination, source, bitmap, cornerTexts, textZoom,
+                          labelZoom);
 }
 
 void CImageView::resizeEvent(QResizeEvent*)

@@ -125,8 +125,13 @@ protected:
     void FillBackground(QPainter& painter) const;
     // The tile's frame scaled into its destination, with the corner texts when shown.
     void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom);
-    // The overlays of the tile's frame over its image (selection outline, annotations).
-    void DrawTileOverlays(QPainter& painter, int tile, int frame);
+    // The same with the corner texts chosen by the caller and the zoom their zoom line shows (a
+    // negative zoom shows its magnitude and keeps only the top corners' lines).
+    void DrawTileImage(QPainter& painter, int tile, int frame, double labelZoom, bool cornerTexts, double textZoom);
+    // The overlays of the tile's frame over its image (selection outline, annotations); a view
+    // that draws lines of its own between the ruler and the rest draws the ruler first.
+    void DrawTileOverlays(QPainter& painter, int tile, int frame, bool withRuler = true);
+    void DrawTileRuler(QPainter& painter, int tile, int frame);
 
 private:
     void ConnectToDocument();

@@ -216,9 +216,14 @@ void CMPRView::DrawTiles(QPainter& painter)
         painter.save();
         painter.setClipRect(QRect(tile->m_rcTile.left, tile->m_rcTile.top, tile->m_rcTile.Width(), tile->m_rcTile.Height()),
                             Qt::IntersectClip);
-        if (series && frame < series->GetStackFirst() + series->GetStackFrameCount())
-            DrawTileImage(painter, i, frame, std::min(FitZoom(i), tile->Zoom()));
-        // The per-tile annotation overlays go here once the annotation layer draws into views.
+        if (series && frame < series->GetStackFirst() + series->GetStackFrameCount()) {
+            // The planes always show their corner texts; the reformatted ones pass their zoom
+            // negated, which keeps only the top lines and the zoom line.
+            const bool reformatted = i == MprCoronal || i == MprSagittal;
+            DrawTileImage(painter, i, frame, std::min(FitZoom(i), tile->Zoom()), true,
+                          reformatted ? -tile->Zoom() : tile->Zoom());
+        }
+        DrawTileOverlays(painter, i, frame);
         painter.restore();
         DrawSlicePositionLines(painter, i);
     }

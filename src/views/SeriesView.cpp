@@ -2,6 +2,7 @@
 
 #include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
+#include "render/AnnotationToolMath.h"
 #include "render/ReferenceLines.h"
 #include "render/TileFrame.h"
 #include "series/DicomSeries.h"
@@ -13,11 +14,13 @@
 #include "ui/CommandTable.h"
 #include "ui/MCDocument.h"
 #include "ui/MCPrompter.h"
+#include "views/tools/MouseTool.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +33,20 @@ constexpr unsigned kMaxGridSide = 16;
 bool StrictlyInside(const ViewRect& r, int grow, int x, int y)
 {
     return x > r.left - grow && x < r.right + grow && y > r.top - grow && y < r.bottom + grow;
+}
+
+// Whether an arrow's or a distance's end, or an angle's point, lies within 3 image pixels of
+// (x, y) on both axes. Arrow and distance points are kept relative to the item's offset.
+bool IsItemPointAt(const CAnnotationItem& item, int x, int y)
+{
+    if (item.m_nKind != CAnnotationItem::kArrow && item.m_nKind != CAnnotationItem::kDistance
+        && item.m_nKind != CAnnotationItem::kAngle)
+        return false;
+    const bool relative = item.m_nKind != CAnnotationItem::kAngle;
+    return std::any_of(item.m_Points.begin(), item.m_Points.end(), [&](const AnnotationPoint& p) {
+        const int px = p.x + (relative ? item.m_Offset.x : 0), py = p.y + (relative ? item.m_Offset.y : 0);
+        return std::abs(px - x) <= 3 && std::abs(py - y) <= 3;
+    });
 }
 
 } // namespace
@@ -419,11 +436,12 @@ void CSeriesView::DrawTiles(QPainter& painter)
         painter.save();
         painter.setClipRect(QRect(tile->m_rcTile.left, tile->m_rcTile.top, tile->m_rcTile.Width(), tile->m_rcTile.Height()),
                             Qt::IntersectClip);
-        if (series && index < series->GetFrameCount())
+        if (series && index < series->GetFrameCount()) {
             DrawTileImage(painter, i, index, std::min(FitZoom(i), tile->Zoom()));
+            DrawTileRuler(painter, i, index);
+        }
         DrawCrossReferenceLines(painter, index, i);
-        // The per-tile annotation overlays (regions, texts, measurements) are drawn here once
-        // the annotation layer provides its drawing function.
+        DrawTileOverlays(painter, i, index, false);
         painter.restore();
     }
 }
@@ -479,12 +497,41 @@ void CSeriesView::mousePressEvent(QMouseEvent* event)
             m_Document.SetCurrentSeriesById(GetTileSeriesId(tile), false);
             Redraw(false);
         }
-        // No annotation items can be hit yet: a right click always opens the menu.
+        // On an annotation, an ROI or a polygon being drawn the click belongs to the tools.
+        if (RightClickIsForTools(point)) {
+            CImageView::mousePressEvent(event);
+            return;
+        }
         m_ptDrop = point;
         ShowContextMenu(mapToGlobal(point));
         return;
     }
     CImageView::mousePressEvent(event);
+}
+
+bool CSeriesView::RightClickIsForTools(const QPoint& point) const
+{
+    if (const MCMouseTool* polygon = Tool(ToolSelectionPolygon); polygon && polygon->InProgress())
+        return true;
+    const int tile = TileFromPoint(point.x(), point.y());
+    CDicomSeries* series = GetTileSeries(tile);
+    const CDicomFrame* frame = series ? series->GetCurrentFrame() : nullptr;
+    int x = point.x(), y = point.y();
+    if (!frame || !ScreenToImageClamped(tile, x, y))
+        return false;
+    if (frame->m_Annotations.FindItemKindAt(x, y) != 0)
+        return true;
+    for (const auto& item : frame->m_Annotations.m_Items)
+        if (item && IsItemPointAt(*item, x, y))
+            return true;
+    // An ROI of any frame of the series counts, as for the tools' own ROI hits.
+    if (TileAtPoint(tile, point.x(), point.y()) == 0)
+        return false;
+    for (int f = 0; f < series->GetFrameCount(); ++f)
+        for (int k = 0; k < series->GetRoiStatisticsCount(f); ++k)
+            if (const CRoiStatistics* record = series->GetRoiStatistics(f, k); record && RoiHitCode(*record, x, y, false))
+                return true;
+    return false;
 }
 
 void CSeriesView::ShowContextMenu(const QPoint& global)

@@ -103,6 +103,9 @@ private:
     // Makes the first used tile active and its series current; false when none is used.
     bool ActivateFirstUsedTile();
     void ShowContextMenu(const QPoint& point);
+    // A right click on an annotation item or one of its points, on an ROI, or while a polygon
+    // is being drawn goes to the tools instead of opening the menu.
+    bool RightClickIsForTools(const QPoint& point) const;
 
     int m_nActiveTile = -1;
     std::vector<TileSlot> m_Slots;

@@ -2,6 +2,8 @@
 // when the tab is shown, the crossing drag, the wheel on the active plane, the localizer
 // outlines on the scout, and series too small to reformat in every direction.
 #include "AppFixture.h"
+#include "dialogs/WaitBoxes.h"
+#include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
 #include "ui/CommandIds.h"
 #include "views/MprView.h"
@@ -202,4 +204,94 @@ TEST_F(MprViewTest, LevelWindowDragStepsFourTimesAsFar)
     ASSERT_GT(step, 0);
     EXPECT_EQ(series.GetWindowWidth(frame), std::max(1, std::min(series.GetWindowWidthMax(), before + step)));
     QTest::mouseRelease(&Mpr(), Qt::LeftButton, Qt::NoModifier, start + QPoint(10, 0));
+}
+
+namespace {
+
+// The bands of rows holding the corner-text colour (yellow, smoothed at the glyphs' edges) in the right third of the bottom
+// third of a tile's image: one text line each.
+int TextLinesAtBottomRight(const QImage& shot, const ViewRect& dest)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = dest.bottom - dest.Height() / 3; y < dest.bottom; ++y) {
+        bool text = false;
+        for (int x = dest.right - dest.Width() / 3; x < dest.right && !text; ++x)
+            text = qRed(shot.pixel(x, y)) > 160 && qGreen(shot.pixel(x, y)) > 160 && qBlue(shot.pixel(x, y)) < 96;
+        bands += text && !inBand;
+        inBand = text;
+    }
+    return bands;
+}
+
+} // namespace
+
+TEST_F(MprViewTest, ReformattedPlanesShowOnlyTheZoomLineAtTheBottom)
+{
+    Start();
+    // Wide enough for legible corner texts; with spacing 1 the field of view line reads 256.
+    AddSeries(64, 256, 256);
+    ShowMpr();
+    ASSERT_TRUE(Mpr().Planes());
+    const QImage shot = Grab();
+    // The acquired plane: the zoom line with the field of view above it; the reformatted planes
+    // keep only the zoom line there.
+    EXPECT_EQ(TextLinesAtBottomRight(shot, Mpr().GetTile(MprAcquired)->m_rcDest), 2);
+    EXPECT_EQ(TextLinesAtBottomRight(shot, Mpr().GetTile(MprCoronal)->m_rcDest), 1);
+    EXPECT_EQ(TextLinesAtBottomRight(shot, Mpr().GetTile(MprSagittal)->m_rcDest), 1);
+}
+
+TEST_F(MprViewTest, AnArrowOfTheAcquiredSliceIsDrawnInItsPlane)
+{
+    Start();
+    CDicomSeries& series = AddSeries(8, 64, 48);
+    ShowMpr();
+    CAnnotationItem* arrow = series.GetCurrentFrame()->m_Annotations.CreateArrowAnnotation(8, 30, 56, 30);
+    ASSERT_NE(arrow, nullptr);
+    arrow->SetColour(0xFF0080);
+    const QImage shot = Grab();
+    const QRgb colour = qRgb(255, 0, 128);
+    // Left of the sagittal slice's line, which crosses the arrow's row.
+    ASSERT_GT(Mpr().Planes()->sagittal, 30);
+    int x0 = 16, y = 30, x1 = 28, y1 = 30;
+    Mpr().ImageToScreen(MprAcquired, x0, y);
+    Mpr().ImageToScreen(MprAcquired, x1, y1);
+    int on = 0;
+    for (int x = x0; x <= x1; ++x)
+        on += shot.pixel(x, y) == colour;
+    EXPECT_EQ(on, x1 - x0 + 1);
+    EXPECT_EQ(Count(shot, MprCoronal, colour) + Count(shot, MprSagittal, colour), 0) << "only on its own frame";
+}
+
+namespace {
+
+// Notes the caption and text of every wait box shown, and whether the build had run by then.
+class WaitBoxWatcher : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<CDlgWait*>(object); box && event->type() == QEvent::Show)
+            shown << box->windowTitle() + QStringLiteral(" | ") + box->Text() + QStringLiteral(" | ")
+                         + (box->parentWidget() == parent ? QStringLiteral("over the main window") : QStringLiteral("elsewhere"));
+        return false;
+    }
+    QWidget* parent = nullptr;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST_F(MprViewTest, TheVolumesAreBuiltBehindTheWaitBox)
+{
+    Start();
+    CDicomSeries& series = AddSeries(5, 32, 24);
+    WaitBoxWatcher watcher;
+    watcher.parent = &Frame();
+    qApp->installEventFilter(&watcher);
+    ShowMpr();
+    qApp->removeEventFilter(&watcher);
+    ASSERT_NE(series.GetCoronalSeries(), nullptr);
+    EXPECT_EQ(watcher.shown, QStringList{"Creating Coronal And Sagittal Volumes | Please wait... | over the main window"});
+    EXPECT_TRUE(Frame().findChildren<CDlgWait*>().isEmpty()) << "the box is gone afterwards";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
+#include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
 #include "ui/CommandIds.h"
 #include "views/OrvekDicomView.h"
@@ -396,4 +397,74 @@ TEST_F(SeriesViewTest, SendSeriesToTileMovesTheRightClickedTilesSeries)
     }
     EXPECT_EQ(view.GetTileSeriesId(1), secondId);
     EXPECT_EQ(view.HighlightTile(), -1);
+}
+
+TEST_F(SeriesViewTest, AnnotationsAreDrawnInTheTileOfTheirSeries)
+{
+    Start();
+    CDicomSeries& marked = AddSeries(1, 64, 48);
+    AddSeries(1, 64, 48);
+    CSeriesView& view = Series();
+    ShowSeriesTab();
+    ASSERT_EQ(view.GetActiveTile(), 1);  // the arrow's tile is not the active one
+    CAnnotationItem* arrow = marked.GetCurrentFrame()->m_Annotations.CreateArrowAnnotation(8, 30, 56, 30);
+    ASSERT_NE(arrow, nullptr);
+    arrow->SetColour(0xFF0080);
+    const QRgb colour = qRgb(255, 0, 128);
+    auto onLine = [&](const QImage& shot, int tile) {
+        int x0 = 20, y = 30, x1 = 44, y1 = 30, on = 0;
+        view.ImageToScreen(tile, x0, y);
+        view.ImageToScreen(tile, x1, y1);
+        for (int x = x0; x <= x1; ++x)
+            on += shot.pixel(x, y) == colour;
+        return std::pair(on, x1 - x0 + 1);
+    };
+    QImage shot = Grab(view);
+    const auto [drawn, length] = onLine(shot, 0);
+    EXPECT_EQ(drawn, length);
+    EXPECT_EQ(onLine(shot, 1).first, 0) << "the other series has no arrow";
+    // Texts and arrows hidden: gone.
+    App().m_bShowTextsAndArrows = false;
+    EXPECT_EQ(onLine(Grab(view), 0).first, 0);
+}
+
+TEST_F(SeriesViewTest, RightClicksOnAnnotationsAndRoisLeaveTheTileMenuClosed)
+{
+    Start();
+    CDicomSeries& series = AddSeries(1, 64, 48);
+    CSeriesView& view = Series();
+    ShowSeriesTab();
+    CDicomFrame& frame = *series.GetCurrentFrame();
+    frame.m_Annotations.CreateArrowAnnotation(8, 10, 40, 10)->UpdateArrowHead(10);  // as stored arrows
+    frame.m_Annotations.CreateAngleAnnotation(50, 40, 60, 40, 50, 30);
+    series.AddRoiStatistics(10, 25, 20, 15, true);  // (10, 25) to (30, 40)
+    ASSERT_EQ(frame.m_Statistics.size(), 1u);
+    const struct {
+        QPoint image;
+        bool menu;
+        const char* what;
+    } cases[] = {
+        {{24, 10}, false, "on the arrow"},
+        {{42, 12}, false, "within 3 pixels of the arrow's end"},
+        {{50, 40}, false, "on the angle's vertex"},
+        {{20, 32}, false, "inside the ROI"},
+        {{31, 41}, false, "on the ROI's corner handle"},
+        {{56, 12}, true, "on nothing"},
+        {{20, 45}, true, "below the ROI's handles"},
+    };
+    for (const auto& c : cases) {
+        int x = c.image.x(), y = c.image.y();
+        view.ImageToScreen(0, x, y);
+        // A drop point elsewhere tells whether this click set it.
+        view.SetDropHover(false, QPoint(-1, -1));
+        QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+        const bool shown = view.ContextMenu() && view.ContextMenu()->isVisible();
+        EXPECT_EQ(shown, c.menu) << c.what;
+        EXPECT_EQ(view.DropPoint() == QPoint(x, y), c.menu) << c.what;
+        if (view.ContextMenu())
+            view.ContextMenu()->hide();
+        QApplication::processEvents();
+        for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();  // an item's own menu
+    }
 }
