@@ -1,5 +1,6 @@
 #include "dialogs/CDlgOpenDICOMDIR.h"
 
+#include "dialogs/CDlgSeriesPreview.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DicomDirOpener.h"
 #include "dialogs/OpenSeriesProgress.h"
@@ -118,6 +119,7 @@ CDlgOpenDICOMDIR::CDlgOpenDICOMDIR(const QString& folder, const CDicomFile* dico
     });
     connect(m_pOpen, &QPushButton::clicked, this, &CDlgOpenDICOMDIR::OnBnClickedOpenSeries);
     connect(m_pCopy, &QPushButton::clicked, this, &CDlgOpenDICOMDIR::OnBnClickedCopyToFolder);
+    connect(m_pPreviewSeries, &QPushButton::clicked, this, &CDlgOpenDICOMDIR::OnBnClickedPreviewSeries);
     connect(m_pShowPreview, &QCheckBox::clicked, this, [this](bool on) {
         m_bShowPreview = on ? 1 : 0;
         UpdatePreview();
@@ -239,8 +241,7 @@ void CDlgOpenDICOMDIR::UpdateButtons()
     const bool enable = series != nullptr;
     m_pCopy->setEnabled(enable);
     m_pOpen->setEnabled(enable);
-    // The series preview is not part of this program yet.
-    m_pPreviewSeries->setEnabled(false);
+    m_pPreviewSeries->setEnabled(enable);
     m_pImageNumber->setEnabled(enable);
     UpdateTexts();
 }
@@ -316,6 +317,16 @@ void CDlgOpenDICOMDIR::OnBnClickedOpenSeries()
                                 QStringLiteral("Counting series..."));
     m_bBusy = 0;
     ShowAvailableMemory();
+}
+
+void CDlgOpenDICOMDIR::OnBnClickedPreviewSeries()
+{
+    if (m_bBusy)
+        return;
+    if (const CDicomDirSeries* series = ChosenSeries()) {
+        CDlgSeriesPreview preview(series, this);
+        RunModalDialog(preview);
+    }
 }
 
 void CDlgOpenDICOMDIR::OnBnClickedCopyToFolder()

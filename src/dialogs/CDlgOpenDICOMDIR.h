@@ -38,6 +38,7 @@ public:
     int DoModal();
     void OnBnClickedOpenSeries();
     void OnBnClickedCopyToFolder();
+    void OnBnClickedPreviewSeries();
 
     QString m_strFolder;
     QString m_strTemplatePath;  // the series template of the DICOMDIR built after a copy

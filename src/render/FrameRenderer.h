@@ -7,6 +7,12 @@ class CDicomHeader;
 class QImage;
 class QPainter;
 
+// Where a picture of width x height goes when scaled to fit a box of boxWidth x boxHeight
+// with a one-pixel margin: the size scaled by the smaller of the two ratios (truncated),
+// centred in each direction where it is narrower than the box, else at 0. Empty when a size
+// is not positive.
+QRect FitPictureInBox(int boxWidth, int boxHeight, int width, int height);
+
 // Nothing happens without a bitmap. Corner texts need the flag and a data set.
 void DrawFrameWithOverlays(QPainter& painter, int frame, const CDicomHeader* header, int windowCentre,
                            int windowWidth, const QRect& destination, const QRect& source,
