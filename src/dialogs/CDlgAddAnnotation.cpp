@@ -1,11 +1,15 @@
 #include "dialogs/CDlgAddAnnotation.h"
 
 #include "dialogs/DialogButtons.h"
+#include "dicom/DicomTag.h"
+#include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
 #include "series/AnnotationOptions.h"
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
+#include "ui/DataEntry.h"
 #include "ui/DialogTemplate.h"
+#include "ui/HeaderViewers.h"
 #include "ui/MCPrompter.h"
 
 #include <QCheckBox>
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int kTextLimit = 64;
+constexpr int kHelpId = 0x20000 + 1009;
 
 } // namespace
 
@@ -33,6 +38,7 @@ CDlgAddAnnotation::CDlgAddAnnotation(CDicomSeries* series, bool appliesToRange, 
     auto* font = layout.Add<QPushButton>(8009, 183, 25, 50, 14, QStringLiteral("Font..."));
     auto* colour = layout.Add<QPushButton>(8011, 183, 43, 50, 14, QStringLiteral("Color..."));
     AddDialogButtons(layout, *this, {{1, "OK", 69, 94}, {2, "Cancel", 126, 94}, {8000, "Help...", 183, 94}}, 1009);
+    connect(m_pFromHeader, &QPushButton::clicked, this, &CDlgAddAnnotation::OnFromHeader);
     connect(font, &QPushButton::clicked, this, &CDlgAddAnnotation::OnFont);
     connect(colour, &QPushButton::clicked, this, &CDlgAddAnnotation::OnColor);
 
@@ -64,16 +70,46 @@ void CDlgAddAnnotation::SetAnnotation(const CAnnotationItem& item)
 int CDlgAddAnnotation::DoModal()
 {
     m_strText = m_Annotation.m_strLabel.isNull() ? QString() : m_Annotation.m_strLabel;
-    m_pText->setText(m_strText);
-    m_pText->selectAll();
+    ShowText();
     const bool severalFrames = m_pSeries && m_pSeries->GetFrameCount() > 1;
     m_pApplyToAll->setEnabled(severalFrames);
     m_bApplyToAllFrames = severalFrames && m_bAppliesToRange;
     m_pApplyToAll->setChecked(m_bApplyToAllFrames);
-    // The header dialog that picks a value lives above the dialogs; no picker is reached from here.
-    m_pFromHeader->setEnabled(false);
+    // The header dialog is reached through the application's entry point (none: no pick).
+    m_pFromHeader->setEnabled(m_pSeries && m_pSeries->m_bLoaded && GetHeaderViewers().pickFromHeader);
     m_pText->setFocus();
     return RunModalDialog(*this);
+}
+
+void CDlgAddAnnotation::ShowText()
+{
+    // A picked value longer than the limit is shown whole; OK refuses it until it is shortened.
+    m_pText->setMaxLength(std::max(kTextLimit, int(m_strText.size())));
+    m_pText->setText(m_strText);
+    m_pText->selectAll();
+}
+
+void CDlgAddAnnotation::OnFromHeader()
+{
+    const HeaderViewers::PickFromHeader& pickFromHeader = GetHeaderViewers().pickFromHeader;
+    if (!m_pSeries || !pickFromHeader)
+        return;
+    std::optional<HeaderTag> preset;
+    if (m_pSeries->m_bLoaded && m_Annotation.m_pSourceTag)
+        preset = HeaderTag{m_Annotation.m_pSourceTag->m_nGroup, m_Annotation.m_pSourceTag->m_nElement};
+    const std::optional<HeaderPick> pick = pickFromHeader(*m_pSeries, kHelpId, preset, this);
+    if (pick && !pick->value.isEmpty()) {
+        m_strText = pick->value;
+        m_Annotation.SetText(m_strText);
+        const auto [group, element] = pick->tag;
+        const CDicomFile* file = m_pSeries->GetCurrentFrame() ? m_pSeries->GetCurrentFile() : nullptr;
+        const CDicomTag* source = file && CDicomTag::IsAnnotationSource(group, element) ? file->FindTag(group, element) : nullptr;
+        // An element that is not found leaves the source as it was.
+        if (source)
+            m_Annotation.m_pSourceTag = std::make_shared<const CDicomTag>(*source);
+        ShowText();
+    }
+    m_pText->setFocus();
 }
 
 void CDlgAddAnnotation::OnFont()
@@ -109,7 +145,8 @@ void CDlgAddAnnotation::OnColor()
 
 void CDlgAddAnnotation::accept()
 {
-    m_strText = m_pText->text().left(kTextLimit);
+    if (!DataEntry::ReadText(m_pText, m_strText, kTextLimit))
+        return;
     m_bApplyToAllFrames = m_pApplyToAll->isChecked();
     m_Annotation.SetText(m_strText);
     QDialog::accept();

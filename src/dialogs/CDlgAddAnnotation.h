@@ -1,7 +1,8 @@
 #pragma once
 // Add Annotation (and, captioned "Edit Annotation", the edit of a text annotation): the text,
 // its font and colour and whether it goes onto every frame, built on an item of its own that
-// the caller reads back after OK.
+// the caller reads back after OK. From Header... takes the text from a row of the header dialog
+// (reached through the application's HeaderViewers), and the element as the item's source.
 #include "series/AnnotationItem.h"
 
 #include <QDialog>
@@ -34,6 +35,9 @@ protected:
     void accept() override;
 
 private:
+    // The text box shows m_strText, all of it selected.
+    void ShowText();
+    void OnFromHeader();
     void OnFont();
     void OnColor();
 

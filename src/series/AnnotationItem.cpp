@@ -56,6 +56,7 @@ void CAnnotationItem::ZeroBody()
     m_Points.clear();
     m_strLabel = QString();
     m_nLineWidth = 0;
+    m_pSourceTag.reset();
 }
 
 void CAnnotationItem::CopyBody(const CAnnotationItem& other)
@@ -78,6 +79,7 @@ void CAnnotationItem::CopyBody(const CAnnotationItem& other)
     m_Points = other.m_Points;
     m_strLabel = other.m_strLabel;
     m_nLineWidth = other.m_nLineWidth;
+    m_pSourceTag = other.m_pSourceTag;
 }
 
 void CAnnotationItem::InitDefault(int32_t kind)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class CDicomTag;
+
 // The font record of an item's label.
 struct CAnnotationFont {
     static constexpr int kFaceCapacity = 256;  // wide characters, the terminating zero included
@@ -88,6 +90,9 @@ public:
     std::vector<AnnotationPoint> m_Points;     // 1 text, 2 arrow and distance, 3 angle (vertex first)
     QString m_strLabel;                        // null: no label
     int32_t m_nLineWidth = 0;                  // 3 for arrows, 0 (thinnest pen) otherwise
+    // A copy of the header element the label was taken from (null: none); the next pick from
+    // the header starts on it. Copies of the item share it: it never changes.
+    std::shared_ptr<const CDicomTag> m_pSourceTag;
 
     int32_t m_nId = 0;           // unique per created item; copies for other frames share it
     int32_t m_nSecondaryId = 0;

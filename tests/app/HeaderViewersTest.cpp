@@ -4,6 +4,7 @@
 #include "../tags/TagsTestSupport.h"
 #include "AppFixture.h"
 
+#include "dialogs/CDlgAddAnnotation.h"
 #include "dicom/DicomTag.h"
 #include "inspect/MCDlgHexEditor.h"
 #include "tags/CDlgDicomHeader.h"
@@ -14,6 +15,8 @@
 #include "ui/DialogTemplate.h"
 #include "ui/HeaderViewers.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -131,4 +134,35 @@ TEST_F(HeaderViewersTest, PickFromDictionaryStartsOnThePresetAndHandsBackTheChos
     const auto chosen = GetHeaderViewers().pickFromDictionary(HeaderTag{0x0018, 0x0060}, &Frame());
     EXPECT_EQ(preset, (std::pair<uint16_t, uint16_t>{0x0018, 0x0060}));
     EXPECT_EQ(chosen, (HeaderTag{0x0018, 0x1151}));
+}
+
+// A dialog below the header dialog reaches it: Add Annotation's From Header... in the running
+// program picks the modality row of the series' current file.
+TEST_F(HeaderViewersTest, AddAnnotationReachesTheHeaderDialog)
+{
+    Start();
+    CDicomSeries& series = AddSeries(1);
+    RecordingPrompter prompter;
+    const ScopedPrompter scoped(prompter);
+    QString pickedText;
+    prompter.modal = [&](QDialog& dialog) {
+        if (auto* header = dynamic_cast<CDlgDicomHeader*>(&dialog)) {
+            EXPECT_TRUE(header->InitDialog());
+            QTreeWidgetItem* row = FindTagItem(header->TagList(), 0x0008, 0x0060);
+            EXPECT_NE(row, nullptr);
+            if (row)
+                row->setSelected(true);
+            header->accept();
+            return header->result();
+        }
+        auto& annotation = dynamic_cast<CDlgAddAnnotation&>(dialog);
+        annotation.findChild<QPushButton*>(QStringLiteral("id8010"))->click();
+        pickedText = annotation.TextEdit()->text();
+        return int(IDCANCEL);
+    };
+    CDlgAddAnnotation dialog(&series, false, &Frame());
+    dialog.DoModal();
+    EXPECT_EQ(pickedText, QStringLiteral("CT"));
+    ASSERT_TRUE(dialog.m_Annotation.m_pSourceTag);
+    EXPECT_EQ(dialog.m_Annotation.m_pSourceTag->m_nElement, 0x0060);
 }
