@@ -6,6 +6,7 @@
 #include "dialogs/CDlgCreateDICOMDIR.h"
 #include "dialogs/CDlgOpenStudy.h"
 #include "dialogs/MCDlgOpenCDRom.h"
+#include "dialogs/MCFileDialog.h"
 #include "pixel/DicomFile.h"
 #include "platform/MessagePump.h"
 #include "series/NewDicomDir.h"
@@ -54,6 +55,45 @@ void ShowOpenStudy(const QString& path, COrvekDicomDoc& document, QWidget& frame
         const CWaitCursor wait;  // the tree is freed with the dialog
     }
     document.BuildMprVolumes(false);
+}
+
+void OpenOneFile(const QString& path, COrvekDicomDoc& document, QWidget& frame)
+{
+    if (IsDicomDirName(path)) {
+        OpenDicomDir(path, true);
+        return;
+    }
+    if (document.OpenImageFile(path))
+        document.BuildMprVolumes(false);
+    else
+        ShowStopMessage(&frame, QStringLiteral("The file could not be opened"));
+}
+
+// Several files: the images first, silently skipping what does not open, then every series of
+// each DICOMDIR among them, both in the dialog's order.
+void OpenSeveralFiles(const QStringList& paths, COrvekDicomDoc& document)
+{
+    for (const QString& path : paths)
+        if (!IsDicomDirName(path)) {
+            document.OpenImageFile(path);
+            document.BuildMprVolumes(false);
+        }
+    for (const QString& path : paths)
+        if (IsDicomDirName(path))
+            OpenDicomDir(path, true);
+}
+
+void OnFileOpen(COrvekDicomDoc& document, QWidget& frame)
+{
+    QStringList paths;
+    {
+        MCFileDialog dialog(&frame);
+        paths = Prompter().ChooseFiles(dialog);
+    }
+    if (paths.size() == 1)
+        OpenOneFile(paths.front(), document, frame);
+    else if (!paths.isEmpty())
+        OpenSeveralFiles(paths, document);
 }
 
 void OnFileOpenSeries(QWidget& frame)
@@ -152,6 +192,7 @@ QString DicomDirTemplatePath(const CUserOptions& options)
 
 void RegisterOpenCommands(CCommandTable& table, const CUserOptions& options, COrvekDicomDoc& document, QWidget& frame)
 {
+    table.SetHandler(cmd::FileOpenFile, [&document, &frame] { OnFileOpen(document, frame); });
     table.SetHandler(cmd::FileOpenSeries, [&frame] { OnFileOpenSeries(frame); });
     table.SetHandler(cmd::FileOpenStudy, [&document, &frame] { OnFileOpenStudy(document, frame); });
     table.SetHandler(cmd::FileOpenDicomCdRom, [&document, &frame] { OnFileOpenDicomCdRom(document, frame); });

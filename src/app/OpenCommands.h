@@ -1,6 +1,7 @@
 #pragma once
-// The File menu's open commands that show a dialog of their own before they open anything, and
-// File > New DICOMDIR, and the CD-ROM commands.
+// The File menu's open commands that show a dialog of their own before they open anything (Open
+// File's preview file dialog of several files among them), File > New DICOMDIR, and the CD-ROM
+// commands.
 #include <QString>
 
 class CCommandTable;

@@ -243,23 +243,6 @@ void COrvekDicomApp::OpenDocumentFile(const QString& path)
         m_pDocument->OpenImageFile(path);
 }
 
-void COrvekDicomApp::OnFileOpen()
-{
-    // The plain file dialog (one file) stands in for the preview dialog.
-    const QString path = Prompter().OpenFileName(m_pMainFrame.get(), QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||"),
-                                                 QString());
-    if (path.isEmpty())
-        return;
-    if (IsDicomDirName(path)) {
-        OpenDicomDir(path, true);
-        return;
-    }
-    if (m_pDocument->OpenImageFile(path))
-        m_pDocument->BuildMprVolumes(false);
-    else
-        ShowStopMessage(m_pMainFrame.get(), QStringLiteral("The file could not be opened"));
-}
-
 void COrvekDicomApp::OnFileOpenAllInDicomDir()
 {
     const QString path = Prompter().OpenFileName(m_pMainFrame.get(), QStringLiteral("DICOMDIR Files |DICOMDIR||"), QString());
@@ -287,7 +270,6 @@ void COrvekDicomApp::RegisterCommands()
     auto checked = [](const bool& flag) { return [&flag] { return CommandState{true, flag}; }; };
 
     // Application: open, help, exit, tools, layers.
-    table.SetHandler(cmd::FileOpenFile, [this] { OnFileOpen(); });
     table.SetHandler(cmd::FileOpenAllInDicomDir, [this] { OnFileOpenAllInDicomDir(); });
     table.SetHandler(cmd::HelpAbout, [this] { OnAppAbout(); });
     table.SetHandler(cmd::UtilitiesCompareFiles, [frame] {

@@ -60,8 +60,6 @@ public:
     // A file dropped on the main window or handed over later: a further series of the one
     // document; a file that cannot be opened is skipped silently.
     void OpenDocumentFile(const QString& path);
-    // File > Open > Open File...: one file, or every series of a file named DICOMDIR.
-    void OnFileOpen();
     // File > Open > Open All In DICOMDIR...: every series of the chosen DICOMDIR's folder.
     void OnFileOpenAllInDicomDir();
 

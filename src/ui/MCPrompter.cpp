@@ -61,6 +61,11 @@ QString MCPrompter::SaveFileName(QWidget* parent, const QString& filter, const Q
     return QFileDialog::getSaveFileName(parent, QString(), proposedPath, QtFileFilter(filter));
 }
 
+QStringList MCPrompter::ChooseFiles(QFileDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
 QString MCPrompter::FolderName(QWidget* parent, const QString& caption, const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(parent, caption, startFolder);

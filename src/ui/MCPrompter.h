@@ -6,9 +6,11 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 // Answers as the platform numbered them.
@@ -30,6 +32,9 @@ public:
     // Filters in the template form "Name (*.ext)|*.ext|...||". Empty when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& filter, const QString& startPath);
     virtual QString SaveFileName(QWidget* parent, const QString& filter, const QString& proposedPath);
+    // Runs a file dialog the caller built (its filters, mode and extra controls); the chosen
+    // paths, empty when cancelled.
+    virtual QStringList ChooseFiles(QFileDialog& dialog);
     virtual QString FolderName(QWidget* parent, const QString& caption, const QString& startFolder);
     virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial);
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial);

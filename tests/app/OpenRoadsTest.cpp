@@ -1,6 +1,7 @@
 // The open roads on real files: start-up in a folder holding a DICOMDIR (-a every series, -f the
 // first, ./DICOMDIR before Data/DICOMDIR), Open File with a good, a corrupt and a DICOMDIR file,
-// dropped files (names with '<', '&' and non-ASCII characters), and the DICOMDIR helpers.
+// several files at once (images first, then each DICOMDIR), dropped files (names with '<', '&'
+// and non-ASCII characters), and the DICOMDIR helpers.
 #include "app/DicomDirOpen.h"
 #include "AppFixture.h"
 #include "dialogs/OpenSeriesProgress.h"
@@ -178,7 +179,43 @@ TEST_F(OpenRoadsTest, OpenFileOpensGoodFilesAndReportsACorruptOne)
     ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));  // "dicomdir" in lower case: all its series
     EXPECT_EQ(FrameCounts(), (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.filters[0], QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||"));
+    EXPECT_EQ(prompter.filters[0], QtFileFilter(QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||")));
+}
+
+TEST_F(OpenRoadsTest, OpenFileOfSeveralFilesOpensTheImagesFirstThenEveryDicomDir)
+{
+    const QString study = MakeStudy(QStringLiteral("study"));  // CT1, CT2 and the DICOMDIR listing them
+    seriesondisk::CtSeries single;
+    single.frames = 2;
+    single.seriesUid = "1.2.3.4.6.9";
+    const QStringList images = seriesondisk::WriteCtSeries(study, single, QStringLiteral("more"));
+    ASSERT_EQ(images.size(), 2);
+    const QString corrupt = study + QStringLiteral("/corrupt.dcm");
+    QFile junk(corrupt);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image at all");
+    junk.close();
+
+    Start();
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    const QStringList chosen = {study + QStringLiteral("/DICOMDIR"), images[1], corrupt, images[0]};
+    prompter.choose = [&chosen](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        EXPECT_NE(dialog.findChild<QPushButton*>(QStringLiteral("id8057")), nullptr) << "the preview file dialog";
+        return chosen;
+    };
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));
+    EXPECT_EQ(FrameCounts(), (std::vector<int>{1, 1, 3, 4}));
+    EXPECT_EQ(Doc().GetSeries(0)->GetDistinctFile(0)->GetFileName(), QStringLiteral("IM002"));
+    EXPECT_EQ(Doc().GetSeries(1)->GetDistinctFile(0)->GetFileName(), QStringLiteral("IM001"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << "no message for the corrupt file among several";
+
+    // Cancelled: nothing opens.
+    prompter.choose = [](QFileDialog&) { return QStringList(); };
+    ASSERT_TRUE(Commands().Run(cmd::FileOpenFile));
+    EXPECT_EQ(Doc().GetSeriesCount(), 4);
+    EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
 TEST_F(OpenRoadsTest, DroppedFilesBecomeFurtherSeriesWithTheirNames)
