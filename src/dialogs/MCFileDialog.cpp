@@ -1,5 +1,6 @@
 #include "dialogs/MCFileDialog.h"
 
+#include "dialogs/CDlgSeriesPreview.h"
 #include "dicom/DateTime.h"
 #include "dicom/DicomTag.h"
 #include "pixel/DicomFile.h"
@@ -80,8 +81,12 @@ CHeaderButton::CHeaderButton(const QString& text, QWidget* parent) : QPushButton
 
 void CHeaderButton::OnClicked()
 {
-    // The series preview of the previewed file joins here.
-    (void)m_pFileDialog;
+    CDicomFile* file = m_pFileDialog ? m_pFileDialog->PreviewedFile() : nullptr;
+    if (!file)
+        return;
+    // The preview borrows the file; the file dialog keeps it.
+    CDlgSeriesPreview preview(file, m_pFileDialog);
+    RunModalDialog(preview);
 }
 
 const QString MCFileDialog::kFilter = QStringLiteral("All Files (*.*)|*.*|DICOM Files (*.dcm)|*.dcm||");

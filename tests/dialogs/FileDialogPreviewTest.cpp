@@ -1,11 +1,14 @@
 // Open File's preview column over real files chosen in the dialog's list: the DICOM facts and the
 // memory of one multi-frame file, the sum over several, the blinking when the memory does not
 // fit, a picture (BMP) and a JPEG 2000 code stream made by an outside encoder, a DICOMDIR, and
-// files that are neither or are gone; the preview box kept from one use to the next.
+// files that are neither or are gone; "Preview File..." and the preview box kept from one use to
+// the next.
 #include "../series/SeriesFixtures.h"
 #include "DialogControls.h"
+#include "RecordingPrompter.h"
 #include "SeriesOnDisk.h"
 
+#include "dialogs/CDlgSeriesPreview.h"
 #include "dialogs/MCFileDialog.h"
 #include "pixel/DicomFile.h"
 #include "ui/AppServices.h"
@@ -159,6 +162,38 @@ TEST_F(FileDialogPreviewTest, OneDicomFileShowsItsFactsAndTheMemoryItNeeds)
     EXPECT_NE(dialog.m_PreviewBitmap, rest) << "the first frame's thumbnail";
     EXPECT_EQ(Control<QPushButton>(dialog, 8001)->icon().pixmap(128, 128).toImage().convertToFormat(QImage::Format_RGB32),
               dialog.m_PreviewBitmap.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(FileDialogPreviewTest, PreviewFileShowsThePreviewedFileInTheSeriesPreview)
+{
+    const QString path = WriteDicom(QStringLiteral("ten.dcm"), 10, "DOE^JANE");
+    MCFileDialog dialog(nullptr, [] { return 1.0e6; });
+    Show(dialog);
+    Select(dialog, {QStringLiteral("ten.dcm")});
+    RecordingPrompter prompter;
+    const ScopedPrompter installed(prompter);
+    int shown = 0;
+    prompter.modal = [&](QDialog& d) {
+        ++shown;
+        auto* preview = dynamic_cast<CDlgSeriesPreview*>(&d);
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return IDCANCEL;
+        EXPECT_TRUE(preview->InitDialog());
+        EXPECT_EQ(preview->GetFile(), dialog.PreviewedFile()) << "borrowed, not copied";
+        EXPECT_EQ(preview->GetCount(), 10);
+        EXPECT_EQ(preview->windowTitle(), QStringLiteral("ten.dcm"));
+        EXPECT_EQ(preview->parentWidget(), &dialog);
+        return IDOK;
+    };
+    Click(dialog, 8057);
+    EXPECT_EQ(shown, 1);
+    // The file stays the dialog's, whole, for the next look.
+    ASSERT_NE(dialog.PreviewedFile(), nullptr);
+    EXPECT_EQ(dialog.PreviewedFile()->m_nFrames, 10u);
+    Click(dialog, 8057);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(dialog.m_strPreviewedPath, path);
 }
 
 TEST_F(FileDialogPreviewTest, SeveralFilesSumTheirMemoryAndPreviewTheFirst)
