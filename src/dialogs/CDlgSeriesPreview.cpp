@@ -12,6 +12,7 @@
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
 #include "ui/DialogTemplate.h"
+#include "ui/HeaderViewers.h"
 #include "ui/MCEditDisabled.h"
 #include "ui/MCSpinButton.h"
 #include "ui/WaitCursor.h"
@@ -104,6 +105,7 @@ void CDlgSeriesPreview::BuildControls()
     m_pTabs = layout.Add<QTabBar>(5500, 7, 37, 388, 19);
     m_pTabs->addTab(QStringLiteral("Image"));
     m_pTabs->addTab(QStringLiteral("Header"));
+    m_pTabs->setExpanding(false);
     m_pHeaderList = layout.Add<QTableWidget>(4000, 7, 56, 388, 272);
     m_pPicture = new MCPreviewPicture([this](QPainter& painter, int width, int height) { DrawPreview(painter, width, height); },
                                       this);
@@ -128,6 +130,8 @@ void CDlgSeriesPreview::SetupHeaderColumns()
         m_pHeaderList->setColumnWidth(i, columns[i].width);
     }
     m_pHeaderList->verticalHeader()->hide();
+    // One line of text per row, as a report list has.
+    m_pHeaderList->verticalHeader()->setDefaultSectionSize(m_pHeaderList->fontMetrics().height() + 4);
     m_pHeaderList->horizontalHeader()->setSectionsClickable(false);
     m_pHeaderList->horizontalHeader()->setHighlightSections(false);
     m_pHeaderList->setShowGrid(true);
@@ -311,9 +315,9 @@ void CDlgSeriesPreview::OnDblClkHeaderList()
         return;
     const auto tag = TagOfCell(rows.first().data().toString());
     CDicomTag* element = tag ? m_pFile->FindTag(tag->first, tag->second) : nullptr;
-    if (!element)
-        return;
-    // The read-only viewers live above the dialogs; they are reached once the application
-    // provides them.
-    (void)ChooseElementViewer(*element, m_pFile->m_bExplicitVR, false);
+    // The viewer (sequence list, bytes, numbers, or none for other values) is the entry
+    // point's choice; without an application there is none.
+    const HeaderViewers::ViewElement& view = GetHeaderViewers().viewElement;
+    if (element && view)
+        view(*element, m_pFile->m_bExplicitVR, m_pFile->GetSpecificCharacterSet(), this);
 }

@@ -13,6 +13,7 @@
 #include "series/DicomDir.h"
 #include "series/DicomDirRecords.h"
 #include "series/DicomSeries.h"
+#include "ui/HeaderViewers.h"
 #include "ui/MCEditDisabled.h"
 #include "ui/MCSpinButton.h"
 
@@ -435,6 +436,106 @@ TEST(SeriesPreviewDialog, ALoadedSeriesGetsNoCornerTextsAndNoHeaderViewer)
     auto* picture = Control<QWidget>(dialog, 8001);
     const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(AnnotationPixels(shot, FitPictureInBox(shot.width(), shot.height(), 512, 128)), 0);
+}
+
+namespace {
+
+// Stands in for the application's read-only viewers while it lives: records what it is handed.
+class FakeElementViewer {
+public:
+    struct Call {
+        CDicomTag* element;
+        bool explicitVR;
+        QString characterSet;
+        QWidget* parent;
+    };
+    FakeElementViewer() : m_Previous(GetHeaderViewers())
+    {
+        GetHeaderViewers().viewElement = [this](CDicomTag& element, bool explicitVR, const QString& characterSet,
+                                                QWidget* parent) {
+            calls.push_back({&element, explicitVR, characterSet, parent});
+        };
+    }
+    ~FakeElementViewer() { GetHeaderViewers() = m_Previous; }
+    FakeElementViewer(const FakeElementViewer&) = delete;
+    FakeElementViewer& operator=(const FakeElementViewer&) = delete;
+
+    std::vector<Call> calls;
+
+private:
+    HeaderViewers m_Previous;
+};
+
+// Selects the row of the tag and double-clicks it as the list reports a double click.
+void DoubleClickRow(QDialog& dialog, const QString& tag)
+{
+    auto* list = Control<QTableWidget>(dialog, 4000);
+    const int row = FindRow(list, tag);
+    ASSERT_GE(row, 0) << tag.toStdString();
+    list->selectRow(row);
+    Q_EMIT list->cellDoubleClicked(row, 2);
+}
+
+} // namespace
+
+TEST(SeriesPreviewDialog, DoubleClickHandsTheRowsElementOfTheFileToTheViewer)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        const char* syntax;
+        bool explicitVR;
+    } encodings[] = {{"explicit", "1.2.840.10008.1.2.1", true}, {"implicit", "1.2.840.10008.1.2", false}};
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        auto made = seriesfixtures::MakeSlice(HalfBright(2));
+        seriestest::SetText(*made, 0x0008, 0x0005, "ISO_IR 100");
+        made->m_bExplicitVR = encoding.explicitVR;
+        made->AddMetaInformation(QString::fromLatin1(encoding.syntax));
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(encoding.name));
+        ASSERT_TRUE(made->SaveFile(path));
+        auto file = LoadedFile(path);
+        FakeElementViewer viewer;
+        CDlgSeriesPreview dialog(file.get());
+        ASSERT_TRUE(dialog.InitDialog());
+        // Nothing selected: nothing to view.
+        Q_EMIT Control<QTableWidget>(dialog, 4000)->cellDoubleClicked(0, 0);
+        EXPECT_TRUE(viewer.calls.empty());
+        for (const auto& [group, element] : {std::pair{0x0028, 0x0010}, {0x5200, 0x9230}, {0x0010, 0x0010}}) {
+            DoubleClickRow(dialog, QString::asprintf("%04X, %04X", group, element));
+            ASSERT_FALSE(viewer.calls.empty());
+            EXPECT_EQ(viewer.calls.back().element, file->FindTag(uint16_t(group), uint16_t(element)));
+            EXPECT_EQ(viewer.calls.back().explicitVR, encoding.explicitVR);
+            EXPECT_EQ(viewer.calls.back().characterSet, QStringLiteral("ISO_IR 100"));
+            EXPECT_EQ(viewer.calls.back().parent, &dialog);
+        }
+        EXPECT_EQ(viewer.calls.size(), 3u);
+    }
+}
+
+TEST(SeriesPreviewDialog, DoubleClickFollowsTheRecordsCurrentFileAndIgnoresALoadedSeries)
+{
+    QTemporaryDir folder;
+    const QStringList slices = seriesondisk::WriteCtSeries(folder.path(), seriesondisk::CtSeries{});
+    ASSERT_EQ(slices.size(), 3);
+    ScannedFolder scan(folder.path());
+    ASSERT_NE(scan.FirstSeries(), nullptr);
+    FakeElementViewer viewer;
+    {
+        CDlgSeriesPreview dialog(scan.FirstSeries());
+        ASSERT_TRUE(dialog.InitDialog());
+        Control<QSlider>(dialog, 5803)->setValue(2);
+        DoubleClickRow(dialog, QStringLiteral("0020, 0013"));
+        ASSERT_EQ(viewer.calls.size(), 1u);
+        ASSERT_EQ(dialog.GetFile()->GetFilePath(), slices[2]);
+        EXPECT_EQ(viewer.calls[0].element, dialog.GetFile()->FindTag(0x0020, 0x0013));
+    }
+    CDicomSeries series;
+    ASSERT_TRUE(series.LoadFiles(slices));
+    CDlgSeriesPreview loaded(static_cast<const CDicomSeries*>(&series));
+    ASSERT_TRUE(loaded.InitDialog());
+    DoubleClickRow(loaded, QStringLiteral("0020, 0013"));
+    EXPECT_EQ(viewer.calls.size(), 1u) << "a loaded series opens no viewer";
 }
 
 TEST(FitPictureInBox, ScalesByTheSmallerRatioInsideAOnePixelMargin)
