@@ -32,7 +32,7 @@ CDicomSeries::~CDicomSeries()
 void CDicomSeries::Init()
 {
     m_nSerialNumber = ++g_SeriesSerialNumber;
-    m_bLoaded = m_bFromRecords = false;
+    m_bLoaded = m_bFromRecords = m_bFromPicture = false;
     m_nDicomDirPatient = m_nDicomDirStudy = m_nDicomDirSeries = 0;
     m_bOnDemand = m_bUseVoiLut = false;
     m_nRegionTolerance = 100;
@@ -57,7 +57,7 @@ void CDicomSeries::ClearSeries()
     m_Stacks.clear();
     m_nCurrentStack = 0;
     m_nCurrentIndex = 0;
-    m_bLoaded = m_bFromRecords = false;
+    m_bLoaded = m_bFromRecords = m_bFromPicture = false;
     m_pThumbnail.reset();
     m_pScoutSeries.reset();
     m_CoronalSeries.clear();

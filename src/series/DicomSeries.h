@@ -253,10 +253,14 @@ public:
     // image; anything else clears the record.
     void SetPickMode(int tool, bool isNewPick, int column, int row);
 
+    // Read from DICOM files (a file or a DICOMDIR), not made from a picture.
+    bool IsDicomSeries() const { return (m_bLoaded || m_bFromRecords) && !m_bFromPicture; }
+
     // --- State.
     QString m_strFolder;  // ends in '/' when not empty
     bool m_bLoaded = false;
     bool m_bFromRecords = false;
+    bool m_bFromPicture = false;  // CreateFromBitmap made the series' one file in memory
     int32_t m_nDicomDirPatient = 0, m_nDicomDirStudy = 0, m_nDicomDirSeries = 0;
     CDicomDir m_DicomDir;  // the tree the series came from, or a one-file tree
     LineSegmentList m_CoronalLines;

@@ -431,6 +431,7 @@ bool CDicomSeries::CreateFromBitmap(const MCImage* image, const QString& sourceP
         return false;
     if (!SetFromFile(file))
         return false;
+    m_bFromPicture = true;
     BuildStacks();
     if (const QImage* bitmap = GetFrameBitmap(0, GetSeriesHooks().overlayLayerOn()))
         m_pThumbnail = std::make_unique<QImage>(bitmap->copy());

@@ -1,5 +1,6 @@
 #include "views/SeriesView.h"
 
+#include "dialogs/CDlgImportSeries.h"
 #include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
 #include "render/AnnotationToolMath.h"
@@ -373,6 +374,20 @@ void CSeriesView::OnSendSeriesToTile()
     Redraw(false);
     if (chosen)
         Q_EMIT ThumbnailsInvalidated();
+}
+
+void CSeriesView::OnLoadSeries()
+{
+    CDlgImportSeries dialog(m_Document, this);
+    if (RunModalDialog(dialog) != IDOK)
+        return;
+    // Whatever the dialog's modal loop did, the index is looked up now (null when out of range).
+    DropSeriesOnTile(m_ptDrop.x(), m_ptDrop.y(), m_Document.GetSeries(dialog.m_nSelected));
+}
+
+bool CSeriesView::HasAnySeries() const
+{
+    return m_Document.GetSeriesCount() > 0;
 }
 
 void CSeriesView::RemoveSeries(int id)

@@ -68,6 +68,9 @@ public:
     void OnCloseSeries();
     // Moves the right-clicked tile's series to the tile chosen in the Select Tile dialog.
     void OnSendSeriesToTile();
+    // Puts the series chosen in the Select series dialog into the right-clicked tile.
+    void OnLoadSeries();
+    bool HasAnySeries() const;
     bool ActiveTileShowsSeries() const;
     bool AnyTileUsed() const;
     bool m_bCrossReferenceLines = true;

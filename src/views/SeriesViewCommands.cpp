@@ -26,6 +26,7 @@ void RegisterSeriesViewCommands(CCommandTable& table, std::function<CSeriesView*
     table.SetHandler(cmd::SeriesEmptyAllTiles, onView(&CSeriesView::OnEmptyAllTiles), enabledWhen(&CSeriesView::AnyTileUsed));
     table.SetHandler(cmd::SeriesSendToTile, onView(&CSeriesView::OnSendSeriesToTile),
                      enabledWhen(&CSeriesView::ActiveTileShowsSeries));
+    table.SetHandler(cmd::SeriesLoadSeries, onView(&CSeriesView::OnLoadSeries), enabledWhen(&CSeriesView::HasAnySeries));
     table.SetHandler(cmd::SeriesCloseSeries, onView(&CSeriesView::OnCloseSeries), enabledWhen(&CSeriesView::ActiveTileShowsSeries));
     // The line flags belong to the view shown: the multiplanar view's while its tab is shown.
     auto lineFlag = [seriesView, mprView](bool localizers) -> std::pair<bool*, CImageView*> {
