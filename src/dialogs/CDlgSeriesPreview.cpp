@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -194,8 +195,8 @@ int CDlgSeriesPreview::CountOfSource() const
 {
     if (m_pSeriesRecord)
         return int(m_pSeriesRecord->m_Images.size());
-    if (m_pFile)
-        return int(m_pFile->m_nFrames);
+    if (m_pFile)  // a hostile frame count beyond the int range counts as the largest int
+        return int(std::min<uint32_t>(m_pFile->m_nFrames, uint32_t(std::numeric_limits<int>::max())));
     return m_pSeries->GetFrameCount();
 }
 

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -171,6 +172,20 @@ TEST(SeriesPreviewDialog, SpinStaysInsideThePositionsAndTheSliderFollows)
     controls.slider->setValue(2);
     EXPECT_EQ(dialog.GetIndex(), 2);
     EXPECT_EQ(controls.edit->text(), QStringLiteral("2"));
+}
+
+TEST(SeriesPreviewDialog, AFrameCountBeyondTheFramesHeldShowsNoPictureThere)
+{
+    QTemporaryDir folder;
+    auto file = LoadedFile(SaveSlice(folder, QStringLiteral("IM001"), HalfBright(2)));
+    file->m_nFrames = 0xFFFFFFFFu;  // as a hostile Number of Frames claims
+    CDlgSeriesPreview dialog(file.get());
+    ASSERT_TRUE(dialog.InitDialog());
+    EXPECT_EQ(dialog.GetCount(), std::numeric_limits<int>::max());
+    EXPECT_TRUE(dialog.HasPicture());
+    Control<QSlider>(dialog, 5803)->setValue(std::numeric_limits<int>::max());
+    EXPECT_EQ(dialog.GetIndex(), std::numeric_limits<int>::max() - 1);
+    EXPECT_FALSE(dialog.HasPicture());
 }
 
 TEST(SeriesPreviewDialog, RecordPositionsLoadEachImageAndKeepTheLastReadableOne)
