@@ -49,9 +49,10 @@ const QString kWorkspace = QStringLiteral("Workspace");
 // Toolbar buttons by command id; 0 is a separator.
 const int kStandardButtons[] = {cmd::FileOpenFile, cmd::FileOpenSeries, cmd::FileOpenStudy, cmd::FileOpenFolder, cmd::FileOpenDicomCdRom, 0, cmd::FileClose, cmd::FilePrint, cmd::ViewFileHeader, 0, cmd::OptionsTilesLayout, cmd::HelpAbout};
 const int kViewButtons[] = {cmd::ViewSynchronizedSeriesFrames, cmd::ViewSynchronizedSeriesLevelWindow, 0, cmd::ViewSynchronizeFieldOfView, cmd::ViewAllLocalizerLines, cmd::ViewCrossReferenceLines, cmd::PalettesButton, cmd::ImageActualSize, cmd::ImageFitOnScreen};
-const int kToolsButtons[] = {cmd::ToolsPanHand, cmd::ToolsLevelWindow, 0, cmd::ToolsZoomInOut, cmd::ToolsZoomWindow, cmd::ToolsDynamicZoom, 0, cmd::ToolsMeasureDistance, cmd::ToolsMeasureAngle, 0, cmd::ToolsAnnotationText, cmd::ToolsAnnotationArrow, cmd::ToolsEraseAnnotation, cmd::ToolsMoveAnnotation, 0, cmd::ToolsSelectionRectangle, cmd::ToolsSelectionPolygon, cmd::ToolsSelectionCircle, cmd::ToolsSelectionEllipse, cmd::ToolsFreeHandSelection, cmd::ToolsMagicWand, cmd::ToolsEyeDropper};
+const int kToolsButtons[] = {cmd::ToolsPanHand, cmd::ToolsLevelWindow, 0, cmd::ToolsZoomInOut, cmd::ToolsZoomWindow, cmd::ToolsDynamicZoom, 0, cmd::ToolsMeasureDistance, cmd::ToolsMeasureAngle, 0, cmd::ToolsAnnotationText, cmd::ToolsAnnotationArrow, cmd::ToolsEraseAnnotation, cmd::ToolsMoveAnnotation, 0, cmd::ToolsSelectionRectangle, cmd::ToolsSelectionPolygon, cmd::ToolsSelectionCircle, cmd::ToolsSelectionEllipse, cmd::ToolsFreeHandSelection, cmd::ToolsMagicWand, cmd::ToolsEyeDropper, 0, cmd::ToolsColorPicker};
 
-// The selection tools have no main-menu item: the tools toolbar reaches them, by these names.
+// The selection tools and the probe have no main-menu item: the tools toolbar reaches them, by
+// these names.
 const struct {
     int id;
     const char* text;
@@ -59,7 +60,7 @@ const struct {
     {cmd::ToolsSelectionRectangle, "Selection Rectangle Tool"}, {cmd::ToolsSelectionPolygon, "Selection Polygon Tool"},
     {cmd::ToolsSelectionCircle, "Selection Circle Tool"},       {cmd::ToolsSelectionEllipse, "Selection Ellipse Tool"},
     {cmd::ToolsFreeHandSelection, "Free Hand Selection Tool"},  {cmd::ToolsMagicWand, "Magic Wand Tool"},
-    {cmd::ToolsEyeDropper, "Eye Dropper Tool"},
+    {cmd::ToolsEyeDropper, "Eye Dropper Tool"},          {cmd::ToolsColorPicker, "Color Picker Tool"},
 };
 
 // The frame number is a clickable pane of the status bar.

@@ -258,16 +258,24 @@ std::optional<AngleArc> ComputeAngleArc(AnnotationPoint vertex, AnnotationPoint 
     return arc;
 }
 
+QPoint PlaceBoxLines(const QRect& box, QPoint centre, int imageWidth, int imageHeight, int widest, int lineHeight)
+{
+    const bool leftHalf = centre.x() <= imageWidth / 2;
+    const bool upperHalf = centre.y() <= imageHeight / 2;
+    // The box's right and bottom are its last column and row plus one (the rectangle's own).
+    const int right = box.left() + box.width(), bottom = box.top() + box.height();
+    return QPoint(leftHalf ? box.left() : right - widest, upperHalf ? bottom + 5 : box.top() - 3 * lineHeight - 5);
+}
+
 RoiTextPlacement PlaceRoiTexts(const CRoiStatistics& record, int imageWidth, int imageHeight, int lineHeight,
                                int widestText, int numberWidth, int numberHeight)
 {
     const int cx = record.left + (record.right - record.left) / 2;
     const int cy = record.top + (record.bottom - record.top) / 2;
     const bool leftHalf = cx <= imageWidth / 2;
-    const bool upperHalf = cy <= imageHeight / 2;
     RoiTextPlacement placement;
-    placement.firstLine.setX(leftHalf ? record.left : record.right - widestText);
-    placement.firstLine.setY(upperHalf ? record.bottom + 5 : record.top - 3 * lineHeight - 5);
+    placement.firstLine = PlaceBoxLines(QRect(record.left, record.top, record.right - record.left, record.bottom - record.top),
+                                        QPoint(cx, cy), imageWidth, imageHeight, widestText, lineHeight);
     placement.number.setX(leftHalf ? record.right + 1 : record.left - numberWidth - 1);
     placement.number.setY(record.top + (record.bottom - record.top) / 2 - numberHeight);
     return placement;
@@ -492,7 +500,8 @@ void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame)
     RenderItemsOfKind(painter, series, frame, CAnnotationItem::kAngle);
 }
 
-void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame)
+void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame, int32_t editedId,
+                         const RegionRect* edited)
 {
     const CDicomFrame* found = FrameWithImage(series, frame);
     if (!found || found->m_Statistics.empty())
@@ -505,8 +514,14 @@ void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int fram
                                              options.measurementWeight, options.measurementItalic,
                                              options.measurementUnderline}));
     int n = 0;
-    for (const CRoiStatistics& record : found->m_Statistics) {
+    for (CRoiStatistics record : found->m_Statistics) {
         ++n;
+        if (edited && editedId && record.id == editedId) {
+            record.left = edited->left;
+            record.top = edited->top;
+            record.right = edited->right;
+            record.bottom = edited->bottom;
+        }
         painter.setPen(ThinPen(colour));
         painter.setBrush(Qt::NoBrush);
         const QRect box(record.left, record.top, record.right - record.left, record.bottom - record.top);

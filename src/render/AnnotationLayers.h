@@ -3,11 +3,14 @@
 // calibrated ruler, kept-region outlines, texts, arrows, distances, angles and ROI statistics.
 // Everything is in image pixels of the frame; nothing is zoomed. The geometry and the label
 // texts are pure functions, so the views' overlays and the measurement tools use the same.
+#include "platform/RegionRect.h"
 #include "series/AnnotationGeometry.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class CAnnotationItem;
@@ -52,6 +55,10 @@ struct RoiTextPlacement {
     QPoint firstLine;
     QPoint number;
 };
+// Top left of the first of three lines one line height apart that go with a box: from the
+// box's left, or ending at its right when the centre lies right of the image's middle; 5 pixels
+// below it, or three lines and 5 pixels above it when the centre lies below the middle.
+QPoint PlaceBoxLines(const QRect& box, QPoint centre, int imageWidth, int imageHeight, int widest, int lineHeight);
 RoiTextPlacement PlaceRoiTexts(const CRoiStatistics& record, int imageWidth, int imageHeight, int lineHeight,
                                int widestText, int numberWidth, int numberHeight);
 // The four texts of the ROI numbered n (from 1): min/max, mean/SD, area and the number alone.
@@ -90,4 +97,7 @@ void RenderTextAnnotations(QPainter& painter, const CDicomSeries& series, int fr
 void RenderArrows(QPainter& painter, const CDicomSeries& series, int frame);
 void RenderDistances(QPainter& painter, const CDicomSeries& series, int frame);
 void RenderAngles(QPainter& painter, const CDicomSeries& series, int frame);
-void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame);
+// The ROI records of the frame with their texts; the record whose id is editedId (not 0) at the
+// edited rectangle instead of its own.
+void RenderRoiStatistics(QPainter& painter, const CDicomSeries& series, int frame, int32_t editedId = 0,
+                         const RegionRect* edited = nullptr);

@@ -9,9 +9,15 @@
 
 void ClipLineToImage(QPoint& end, QPoint anchor, int width, int height)
 {
+    ClipLineToRect(end, anchor, RegionRect{0, 0, std::max(0, width - 1), std::max(0, height - 1)});
+}
+
+void ClipLineToRect(QPoint& end, QPoint anchor, const RegionRect& bounds)
+{
     double x = end.x(), y = end.y();
     const double ax = anchor.x(), ay = anchor.y();
-    const double right = std::max(0, width - 1), bottom = std::max(0, height - 1);
+    const double left = bounds.left, top = bounds.top;
+    const double right = std::max(bounds.left, bounds.right), bottom = std::max(bounds.top, bounds.bottom);
     const auto clipX = [&](double limit) {
         if (x != ax)
             y = ay + (y - ay) / (x - ax) * (limit - ax);
@@ -22,15 +28,23 @@ void ClipLineToImage(QPoint& end, QPoint anchor, int width, int height)
             x = ax + (x - ax) / (y - ay) * (limit - ay);
         y = limit;
     };
-    if (x < 0)
-        clipX(0);
+    if (x < left)
+        clipX(left);
     if (x > right)
         clipX(right);
-    if (y < 0)
-        clipY(0);
+    if (y < top)
+        clipY(top);
     if (y > bottom)
         clipY(bottom);
-    end = QPoint(std::clamp(platform::TruncateToInt(x), 0, int(right)), std::clamp(platform::TruncateToInt(y), 0, int(bottom)));
+    end = QPoint(std::clamp(platform::TruncateToInt(x), int(left), int(right)),
+                 std::clamp(platform::TruncateToInt(y), int(top), int(bottom)));
+}
+
+QPoint LockToAxis(QPoint start, QPoint end)
+{
+    if (std::abs(start.x() - end.x()) > std::abs(start.y() - end.y()))
+        return QPoint(end.x(), start.y());
+    return QPoint(start.x(), end.y());
 }
 
 QPoint PlaceAngleLabel(AnnotationPoint v, AnnotationPoint first, AnnotationPoint second, QSize label)

@@ -14,6 +14,11 @@ struct CRoiStatistics;
 // 0..height - 1. Computed in doubles; an axis whose step has no extent (the end right above or
 // beside the anchor) is clamped instead, so no division by zero happens.
 void ClipLineToImage(QPoint& end, QPoint anchor, int width, int height);
+// The same for any rectangle, borders included (an ultrasound region, a tile's image).
+void ClipLineToRect(QPoint& end, QPoint anchor, const RegionRect& bounds);
+// The end moved so the line from the start is horizontal (when it runs more across than down)
+// or vertical.
+QPoint LockToAxis(QPoint start, QPoint end);
 
 // Top left of an angle's label of the size: beside the vertex on the side away from the arms
 // (x = V.x - width - 3 when the vertex lies right of the arms' middle direction, else V.x + 3;

@@ -211,3 +211,25 @@ QMenu* MakeAnnotationContextMenu(CCommandTable& table, int kind)
     table.UpdateMenu(menu);
     return menu;
 }
+
+QMenu* MakeUltrasoundRegionMenu(CCommandTable& table)
+{
+    static const struct {
+        int id;
+        const char* text;
+    } items[] = {{cmd::ViewFirstUsRegion, "Enable First Region"},
+                 {cmd::ViewPreviousUsRegion, "Enable Previous Region"},
+                 {cmd::ViewNextUsRegion, "Enable Next Region"},
+                 {cmd::ViewLastUsRegion, "Enable Last Region"},
+                 {cmd::ViewRegionDetails, "View US Region Details..."}};
+    // The menu's own texts on the View menu's commands: each entry runs its command through the
+    // table and follows its update rule.
+    auto* menu = new QMenu;
+    for (const auto& item : items) {
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QStringLiteral("cmd%1").arg(item.id));
+        action->setEnabled(table.State(item.id).enabled);
+        QObject::connect(action, &QAction::triggered, &table, [&table, id = item.id] { table.Run(id); });
+    }
+    return menu;
+}

@@ -14,8 +14,10 @@
 #include "ui/UserOptions.h"
 #include "views/tools/MeasurementTools.h"
 #include "views/tools/NavigationTools.h"
+#include "views/tools/ProbeTool.h"
 #include "views/tools/SelectionTools.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QMouseEvent>
@@ -112,6 +114,7 @@ void CImageView::InstallMeasurementTools()
     SetTool(ToolMoveAnnotation, std::make_unique<CMoveAnnotationTool>(*this));
     SetTool(ToolEraseAnnotation, std::make_unique<CEraseAnnotationTool>(*this));
     SetTool(ToolRoi, std::make_unique<CRoiTool>(*this));
+    SetTool(ToolColorPicker, std::make_unique<CProbeTool>(*this));
 }
 
 void CImageView::InstallSelectionTools()
@@ -319,7 +322,11 @@ void CImageView::FitAllTiles()
 
 bool CImageView::UpdateToolCursor(CDicomSeries* series)
 {
-    const QPoint point = mapFromGlobal(QCursor::pos());
+    return UpdateToolCursorAt(series, mapFromGlobal(QCursor::pos()));
+}
+
+bool CImageView::UpdateToolCursorAt(CDicomSeries* series, QPoint point)
+{
     if (!series || TileAtPoint(0, point.x(), point.y()) == 0 || !rect().contains(point)) {
         setCursor(Qt::ArrowCursor);
         return true;
@@ -327,9 +334,9 @@ bool CImageView::UpdateToolCursor(CDicomSeries* series)
     // The action in progress shows its cursor, else the current tool.
     std::optional<QCursor> shape;
     if (const MCMouseTool* active = ToolInProgress())
-        shape = active->Cursor(true);
+        shape = active->CursorAt(point, true);
     else if (const MCMouseTool* current = Tool(CurrentTool()))
-        shape = current->Cursor(m_bLeftDown);
+        shape = current->CursorAt(point, m_bLeftDown);
     if (!shape)
         return false;
     setCursor(*shape);
@@ -634,6 +641,13 @@ void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame, bool w
     layers.textsAndArrows = m_State.m_bShowTextsAndArrows;
     layers.measurements = m_State.m_bShowMeasurements;
     layers.rois = m_State.m_bShowRois && !navigating;
+    // The tools that edit ROIs show their handles instead of their texts.
+    const int tool = CurrentTool();
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    layers.roiHandles = tool == ToolMoveAnnotation || tool == ToolEraseAnnotation ||
+                        (tool == ToolRoi && (keys == Qt::ShiftModifier || keys == Qt::ControlModifier));
+    if (const auto* editing = dynamic_cast<const CAnnotationEditTool*>(ToolInProgress()))
+        editing->EditedRoi(tile, layers.editedRoiId, layers.editedRoi);
     if (CurrentTool() == ToolMeasureDistance)
         DrawUltrasoundRegions(painter, *GetTile(tile), *series, frame, layers.annotations);
     layers.annotations = layers.annotations && withRuler;
@@ -774,11 +788,25 @@ void CImageView::mouseReleaseEvent(QMouseEvent* event)
 
 void CImageView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    // The cursor tells what lies under the pointer (an item, a handle) at every move.
+    UpdateToolCursorAt(GetTileSeries(TileFromPoint(point.x(), point.y())), point);
     CDicomSeries* series = GetTileSeries(GetActiveTile());
     if (!series || !CurrentFrameHasImage(*series))
         return;
-    m_ptLastMouse = event->position().toPoint();
-    ToolMouseMove(event->modifiers(), m_ptLastMouse.x(), m_ptLastMouse.y());
+    m_ptLastMouse = point;
+    if (ToolInProgress())
+        ToolMouseMove(event->modifiers(), point.x(), point.y());
+    else if (MCMouseTool* current = Tool(CurrentTool()))
+        current->Hover(point, event->modifiers());
+}
+
+void CImageView::leaveEvent(QEvent* event)
+{
+    // A read-out that follows the pointer goes with it.
+    if (MCMouseTool* current = ToolInProgress() ? nullptr : Tool(CurrentTool()))
+        current->Hover(QPoint(-1, -1), Qt::NoModifier);
+    QWidget::leaveEvent(event);
 }
 
 void CImageView::ToolMouseDown(int tool, Qt::KeyboardModifiers keys, int x, int y)
@@ -873,7 +901,11 @@ void CImageView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left: m_Document.GoToPreviousFrame(); break;
     case Qt::Key_Right: m_Document.GoToNextFrame(); break;
     case Qt::Key_Shift:
-    case Qt::Key_Control: UpdateToolCursor(series); return;
+    case Qt::Key_Control:
+        UpdateToolCursor(series);
+        if (CurrentTool() == ToolRoi)
+            Redraw(false);  // the ROIs' handles show while one of the keys is down
+        return;
     default: QWidget::keyPressEvent(event); return;
     }
     Redraw(false);

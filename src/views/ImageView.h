@@ -116,6 +116,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -145,6 +146,7 @@ private:
     // The tool a right or middle button runs for the current tool; negative: none.
     int MappedButtonTool(Qt::MouseButton button) const;
     bool PressReachesSeries(int x, int y);
+    bool UpdateToolCursorAt(CDicomSeries* series, QPoint point);
     void SyncClientRect();
 
 protected:

@@ -60,3 +60,25 @@ TEST(AnnotationToolMath, RoiHitCodesAndEdits)
     // Edges stay inside the image.
     EXPECT_EQ(ResizeRoi(start, 2, QPoint(300, 300), false, 512, 512).left, 0);
 }
+
+TEST(AnnotationToolMath, LinesArePulledIntoARegionAndLockedToAnAxis)
+{
+    const RegionRect region{10, 20, 50, 40};
+    const struct {
+        QPoint end, anchor, expected;
+    } cases[] = {
+        {{90, 30}, {30, 30}, {50, 30}},
+        {{30, 0}, {30, 30}, {30, 20}},      // straight up: no slope to divide by
+        {{50, 80}, {50, 30}, {50, 40}},     // an anchor on the region's last column, straight down
+        {{-30, 50}, {30, 30}, {10, 36}},    // left edge first (y 36.67 truncated), inside the bottom
+        {{20, 25}, {30, 30}, {20, 25}},     // inside: unchanged
+    };
+    for (const auto& c : cases) {
+        QPoint end = c.end;
+        ClipLineToRect(end, c.anchor, region);
+        EXPECT_EQ(end, c.expected) << c.end.x() << "," << c.end.y();
+    }
+    EXPECT_EQ(LockToAxis({10, 10}, {40, 25}), QPoint(40, 10));
+    EXPECT_EQ(LockToAxis({10, 10}, {20, 45}), QPoint(10, 45));
+    EXPECT_EQ(LockToAxis({10, 10}, {20, 20}), QPoint(10, 20));  // a tie goes vertical
+}

@@ -46,8 +46,9 @@ TEST_F(ToolCursorTest, ChosenToolShowsItsCursorOverTheImage)
         {cmd::ToolsMagicWand, CursorMagicWandShiftCtrl + 3, {}},
         {cmd::ToolsEyeDropper, CursorEyeDropper, {}},
         {cmd::ToolsAnnotationText, CursorTextAnnotation, {}},
-        {cmd::ToolsMoveAnnotation, CursorMoveAnnotation, {}},
-        {cmd::ToolsEraseAnnotation, CursorErase, {}},
+        {cmd::ToolsEraseAnnotation, CursorErase, {}},  // nothing under the pointer
+        {cmd::ToolsColorPicker, CursorProbe, {}},
+        {cmd::ToolsMoveAnnotation, 0, Qt::CrossCursor},  // nothing under the pointer
         {cmd::ToolsPanHand, 0, Qt::CrossCursor},
         {cmd::ToolsZoomWindow, 0, Qt::CrossCursor},
         {cmd::ToolsSelectionRectangle, 0, Qt::CrossCursor},

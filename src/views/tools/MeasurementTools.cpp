@@ -1,6 +1,9 @@
 #include "views/tools/MeasurementTools.h"
 
 #include "dialogs/CDlgAddAnnotation.h"
+#include "dicom/UltrasoundRegion.h"
+#include "pixel/DicomFile.h"
+#include "render/AnnotationLayers.h"
 #include "render/AnnotationToolMath.h"
 #include "render/SelectionMath.h"
 #include "render/TileOverlays.h"
@@ -8,7 +11,9 @@
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
 #include "series/TextMeasureHook.h"
+#include "ui/AppState.h"
 #include "ui/MCDocument.h"
+#include "ui/MouseToolId.h"
 #include "views/AnnotationCommands.h"
 #include "views/ImageView.h"
 
@@ -38,6 +43,23 @@ int PointNear(const CAnnotationItem& item, QPoint image)
         if (Near(Placed(item, i), image))
             return i;
     return -1;
+}
+
+// The current ultrasound region of the series' current file, when the series is ultrasound and
+// that region is at least a pixel wide and high.
+const UltrasoundRegion* CurrentUsRegion(const CDicomSeries& series)
+{
+    const CDicomFile* file = series.IsUS() ? series.GetCurrentFile() : nullptr;
+    const UltrasoundRegion* region = file ? file->GetCurrentUltrasoundRegion() : nullptr;
+    RegionRect r;
+    return region && region->GetRect(r) ? region : nullptr;
+}
+
+// The image point lies in the region, borders included.
+bool InUsRegion(const UltrasoundRegion& region, QPoint p)
+{
+    RegionRect r;
+    return region.GetRect(r) && p.x() >= r.left && p.x() <= r.right && p.y() >= r.top && p.y() <= r.bottom;
 }
 
 RegionRect RecordRect(const CRoiStatistics& r)
@@ -144,29 +166,51 @@ bool CAnnotationEditTool::TryMove(QPoint point)
     return true;
 }
 
+const CRoiStatistics* CAnnotationEditTool::RoiAt(QPoint point, bool handlesOnly, int* tile, int* code) const
+{
+    int found = -1;
+    CDicomSeries* series = SeriesAt(point, &found);
+    CDicomFrame* frame = series ? series->GetFrame(m_View.GetTileFrame(found)) : nullptr;
+    if (!frame)
+        return nullptr;
+    // Only the records of the tile's own frame can be hit: those of other frames are not shown.
+    const QPoint p = ImagePoint(found, point);
+    for (const CRoiStatistics& record : frame->m_Statistics) {
+        const int hit = RoiHitCode(record, p.x(), p.y(), handlesOnly);
+        if (hit == 0)
+            continue;
+        if (tile)
+            *tile = found;
+        if (code)
+            *code = hit;
+        return &record;
+    }
+    return nullptr;
+}
+
 bool CAnnotationEditTool::TryRoiAdjust(QPoint point)
 {
-    int tile = -1;
-    CDicomSeries* series = SeriesAt(point, &tile);
-    CDicomFrame* frame = series ? series->GetFrame(m_View.GetTileFrame(tile)) : nullptr;
-    if (!frame)
+    int tile = -1, code = 0;
+    const CRoiStatistics* record = RoiAt(point, false, &tile, &code);
+    if (!record)
         return false;
-    // Only the records of the tile's own frame can be hit: those of other frames are not shown.
-    const QPoint p = ImagePoint(tile, point);
-    for (const CRoiStatistics& record : frame->m_Statistics) {
-        const int code = RoiHitCode(record, p.x(), p.y(), false);
-        if (code == 0)
-            continue;
-        m_Drag = code == 1 ? Drag::RoiMove : Drag::RoiResize;
-        m_nTile = tile;
-        m_nRoiHit = code;
-        m_nRoiId = record.id;
-        m_bRoiRectangle = record.rectangle != 0;
-        m_rcRoiStart = m_rcRoiEdit = RecordRect(record);
-        m_ptAnchor = point;
-        return true;
-    }
-    return false;
+    m_Drag = code == 1 ? Drag::RoiMove : Drag::RoiResize;
+    m_nTile = tile;
+    m_nRoiHit = code;
+    m_nRoiId = record->id;
+    m_bRoiRectangle = record->rectangle != 0;
+    m_rcRoiStart = m_rcRoiEdit = RecordRect(*record);
+    m_ptAnchor = point;
+    return true;
+}
+
+bool CAnnotationEditTool::EditedRoi(int tile, int32_t& id, RegionRect& rect) const
+{
+    if ((m_Drag != Drag::RoiMove && m_Drag != Drag::RoiResize) || tile != m_nTile)
+        return false;
+    id = m_nRoiId;
+    rect = m_rcRoiEdit;
+    return true;
 }
 
 bool CAnnotationEditTool::EraseAt(QPoint point)
@@ -188,23 +232,15 @@ bool CAnnotationEditTool::EraseItemAt(QPoint point)
 
 bool CAnnotationEditTool::EraseRoiAt(QPoint point)
 {
-    int tile = -1;
-    CDicomSeries* series = SeriesAt(point, &tile);
-    const int frameIndex = m_View.GetTileFrame(tile);
-    CDicomFrame* frame = series ? series->GetFrame(frameIndex) : nullptr;
-    if (!frame)
-        return false;
     // An ROI is erased by one of its handles, not its inside.
-    const QPoint p = ImagePoint(tile, point);
-    for (const CRoiStatistics& record : frame->m_Statistics) {
-        if (RoiHitCode(record, p.x(), p.y(), true) >= 2) {
-            const CRoiStatistics copy = record;
-            series->RemoveRoiStatistics(frameIndex, copy);
-            m_View.Redraw(false);
-            return true;
-        }
-    }
-    return false;
+    int tile = -1;
+    const CRoiStatistics* record = RoiAt(point, true, &tile, nullptr);
+    if (!record)
+        return false;
+    const CRoiStatistics copy = *record;
+    m_View.GetTileSeries(tile)->RemoveRoiStatistics(m_View.GetTileFrame(tile), copy);
+    m_View.Redraw(false);
+    return true;
 }
 
 void CAnnotationEditTool::Move(QPoint point, Qt::KeyboardModifiers)
@@ -263,25 +299,6 @@ void CAnnotationEditTool::Release(QPoint, Qt::KeyboardModifiers)
     m_View.Redraw(false);
 }
 
-void CAnnotationEditTool::PaintOverlay(QPainter& painter) const
-{
-    if (m_Drag != Drag::RoiMove && m_Drag != Drag::RoiResize)
-        return;
-    const TileState* tile = m_View.GetTile(m_nTile);
-    if (!tile)
-        return;
-    const QPoint topLeft = TileImageToClient(*tile, m_rcRoiEdit.left, m_rcRoiEdit.top);
-    const QPoint bottomRight = TileImageToClient(*tile, m_rcRoiEdit.right, m_rcRoiEdit.bottom);
-    painter.save();
-    UseInvertingPen(painter);
-    const QRect box(topLeft, bottomRight);
-    if (m_bRoiRectangle)
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-    else
-        painter.drawEllipse(box);
-    painter.restore();
-}
-
 bool CAnnotationEditTool::RightPress(QPoint point, Qt::KeyboardModifiers)
 {
     int tile = -1;
@@ -290,14 +307,23 @@ bool CAnnotationEditTool::RightPress(QPoint point, Qt::KeyboardModifiers)
     if (!frame || !frame->GetImage())
         return false;
     CAnnotationItem* item = HitAnnotation(tile, point);
-    if (!item)
-        return false;
-    series->SelectAnnotation(m_View.Document().AnnotationScope(), frame, item);
-    m_View.Redraw(false);
+    if (item) {
+        series->SelectAnnotation(m_View.Document().AnnotationScope(), frame, item);
+        m_View.Redraw(false);
+    }
+    // The measurement tools look for a measurement first; away from one the distance tool
+    // offers the ultrasound regions of an ultrasound image.
+    const int tool = m_View.State().m_nMouseTool;
+    const bool measuring = tool == ToolMeasureDistance || tool == ToolMeasureAngle;
+    const bool measurement = item && (item->m_nKind == CAnnotationItem::kDistance || item->m_nKind == CAnnotationItem::kAngle);
+    QMenu* menu = nullptr;
+    if (measuring && !measurement && tool == ToolMeasureDistance && series->IsUS())
+        menu = MakeUltrasoundRegionMenu(m_View.Commands());
+    else if (item)
+        menu = MakeAnnotationContextMenu(m_View.Commands(), item->m_nKind);
     // Shown without a nested loop: its commands run through the table when chosen.
-    QMenu* menu = MakeAnnotationContextMenu(m_View.Commands(), item->m_nKind);
     if (!menu)
-        return true;
+        return item != nullptr;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_View.mapToGlobal(point));
     return true;
@@ -323,7 +349,17 @@ void CClickMeasureTool::Press(QPoint point, Qt::KeyboardModifiers keys)
     if (m_nClickStep == 0) {
         if (PressWithEditKeys(point, keys, m_nKind) || m_View.TileAtPoint(tile, point.x(), point.y()) == 0)
             return;
-        Begin(tile, ImagePoint(tile, point));
+        // On an ultrasound image with a current region a distance is measured in that region
+        // only: it starts inside it.
+        const UltrasoundRegion* region = m_nKind == CAnnotationItem::kDistance ? CurrentUsRegion(*series) : nullptr;
+        const QPoint image = ImagePoint(tile, point);
+        if (region && !InUsRegion(*region, image))
+            return;
+        Begin(tile, image);
+        m_ptClientStart = point;
+        m_bUltrasound = region != nullptr;
+        if (m_pEditItem && region)
+            SetDistanceRegionNumber(*m_pEditItem, int(series->GetCurrentFile()->m_nCurrentUltrasoundRegion) + 1);
         return;
     }
     if (m_nKind == CAnnotationItem::kAngle && m_nClickStep == 1) {
@@ -363,6 +399,10 @@ void CClickMeasureTool::Move(QPoint point, Qt::KeyboardModifiers keys)
     const TileState* tile = m_View.GetTile(m_nTile);
     if (!tile)
         return;
+    if (m_bUltrasound) {
+        MoveUltrasoundEnd(*tile, point, keys);
+        return;
+    }
     int x = point.x(), y = point.y();
     m_View.ScreenToImage(m_nTile, x, y);
     QPoint p(x, y);
@@ -383,6 +423,35 @@ void CClickMeasureTool::Move(QPoint point, Qt::KeyboardModifiers keys)
     m_View.update();
 }
 
+void CClickMeasureTool::MoveUltrasoundEnd(const TileState& tile, QPoint point, Qt::KeyboardModifiers keys)
+{
+    CDicomSeries* series = m_View.GetTileSeries(m_nTile);
+    const UltrasoundRegion* region = series ? CurrentUsRegion(*series) : nullptr;
+    RegionRect bounds;
+    if (!region || !region->GetRect(bounds))
+        return;
+    // The pointer pulled onto the tile's image on the line from the start (client pixels) ...
+    const QPoint start = m_ptClientStart;
+    QPoint end = point;
+    ClipLineToRect(end, start, RegionRect{tile.m_rcDest.left, tile.m_rcDest.top, tile.m_rcDest.right, tile.m_rcDest.bottom});
+    // ... horizontal or vertical with Ctrl where the region's two axes measure different things ...
+    if ((keys & Qt::ControlModifier) && region->m_nPhysicalUnitsXDirection != region->m_nPhysicalUnitsYDirection)
+        end = LockToAxis(start, end);
+    // ... and both ends clamped into the region.
+    const auto inRegion = [&](QPoint p) {
+        int x = p.x(), y = p.y();
+        m_View.ScreenToImage(m_nTile, x, y);
+        return QPoint(std::clamp(x, bounds.left, bounds.right), std::clamp(y, bounds.top, bounds.bottom));
+    };
+    QPoint first = inRegion(start), second = inRegion(end);
+    const double angle = ComputeLineAngle(first.x(), first.y(), second.x(), second.y());
+    if (angle > 90 || angle < -90)
+        std::swap(first, second);
+    m_pEditItem->SetPoint(0, first.x(), first.y());
+    m_pEditItem->SetPoint(1, second.x(), second.y());
+    m_View.update();
+}
+
 void CClickMeasureTool::Release(QPoint point, Qt::KeyboardModifiers keys)
 {
     // Items are made by clicks: only a drag of the shared edits ends at the release.
@@ -394,6 +463,7 @@ void CClickMeasureTool::Finish()
 {
     std::unique_ptr<CAnnotationItem> item = std::move(m_pEditItem);
     m_nClickStep = 0;
+    m_bUltrasound = false;
     CDicomSeries* series = m_View.GetTileSeries(m_nTile);
     if (series && item) {
         const FrameScope scope = m_View.Document().AnnotationScope();
@@ -430,13 +500,12 @@ bool CClickMeasureTool::Key(QKeyEvent& event)
 
 void CClickMeasureTool::PaintOverlay(QPainter& painter) const
 {
-    CAnnotationEditTool::PaintOverlay(painter);
     const TileState* tile = m_View.GetTile(m_nTile);
     CDicomSeries* series = m_View.GetTileSeries(m_nTile);
     if (!m_pEditItem || !tile || !series)
         return;
     painter.save();
-    painter.setClipRect(QRect(QPoint(tile->m_rcTile.left, tile->m_rcTile.top), QPoint(tile->m_rcTile.right, tile->m_rcTile.bottom)));
+    painter.setClipRect(TileClipRect(*tile));
     DrawTileAnnotationItem(painter, *tile, *series, m_View.GetTileFrame(m_nTile), *m_pEditItem,
                            m_nKind == CAnnotationItem::kAngle && m_nClickStep == 1);
     painter.restore();
@@ -447,6 +516,7 @@ void CClickMeasureTool::Reset()
     CAnnotationEditTool::Reset();
     m_pEditItem.reset();
     m_nClickStep = 0;
+    m_bUltrasound = false;
 }
 
 // --- Text.
@@ -470,6 +540,20 @@ void CTextAnnotationTool::Press(QPoint point, Qt::KeyboardModifiers keys)
 }
 
 // --- Move, erase.
+
+std::optional<QCursor> CMoveAnnotationTool::CursorAt(QPoint point, bool) const
+{
+    int tile = -1;
+    return SeriesAt(point, &tile) && HitAnnotation(tile, point) ? ProgramCursor(CursorMoveAnnotation)
+                                                                 : QCursor(Qt::CrossCursor);
+}
+
+std::optional<QCursor> CEraseAnnotationTool::CursorAt(QPoint point, bool) const
+{
+    int tile = -1;
+    const bool item = SeriesAt(point, &tile) && HitAnnotation(tile, point);
+    return ProgramCursor(item || RoiAt(point, true, nullptr, nullptr) ? CursorEraseItem : CursorErase);
+}
 
 void CMoveAnnotationTool::Press(QPoint point, Qt::KeyboardModifiers)
 {
@@ -545,7 +629,6 @@ void CRoiTool::Release(QPoint point, Qt::KeyboardModifiers keys)
 
 void CRoiTool::PaintOverlay(QPainter& painter) const
 {
-    CAnnotationEditTool::PaintOverlay(painter);
     if (!m_bDraw)
         return;
     painter.save();
@@ -555,6 +638,21 @@ void CRoiTool::PaintOverlay(QPainter& painter) const
     } else {
         painter.drawEllipse(m_rcShape);
     }
+    painter.restore();
+    // The live read-out of the band: its corner and extent in image pixels (and lengths).
+    const int tile = m_View.TileFromPoint(m_ptAnchor.x(), m_ptAnchor.y());
+    CDicomSeries* series = m_View.GetTileSeries(tile);
+    const TileState* state = m_View.GetTile(tile);
+    if (!series || !state || !m_View.State().m_bShowRois)
+        return;
+    const RegionRect band{m_rcShape.left(), m_rcShape.top(), m_rcShape.right(), m_rcShape.bottom()};
+    int cx = band.left + (band.right - band.left) / 2, cy = band.top + (band.bottom - band.top) / 2;
+    m_View.ScreenToImageClamped(tile, cx, cy);
+    painter.save();
+    painter.setClipRect(TileClipRect(*state));
+    DrawRoiDragReadout(painter, *state, *series, m_View.GetTileFrame(tile),
+                       QRect(m_rcShape.left(), m_rcShape.top(), band.right - band.left, band.bottom - band.top),
+                       m_View.ScreenRectToImage(tile, band), QPoint(cx, cy));
     painter.restore();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CDicomSeries;
+struct TileState;
 struct CRoiStatistics;
 
 // The edits every annotation tool may start: moving an item, dragging one of its points,
@@ -23,11 +24,12 @@ public:
     using MCMouseTool::MCMouseTool;
     void Move(QPoint point, Qt::KeyboardModifiers keys) override;
     void Release(QPoint point, Qt::KeyboardModifiers keys) override;
-    void PaintOverlay(QPainter& painter) const override;
     bool InProgress() const override { return m_Drag != Drag::None; }
     void Reset() override;
     // Selects the item under the point and opens the context menu of its kind.
     bool RightPress(QPoint point, Qt::KeyboardModifiers keys) override;
+    // The ROI being moved or resized on the tile: its id and its rectangle now (image pixels).
+    bool EditedRoi(int tile, int32_t& id, RegionRect& rect) const;
 
 protected:
     // The series of the tile under the point (and the tile), null when it shows none.
@@ -44,6 +46,9 @@ protected:
     bool TryEndDrag(QPoint point, int kind);
     bool TryMove(QPoint point);
     bool TryRoiAdjust(QPoint point);
+    // The record of the tile's own frame hit at the point (inside or a handle, or a handle
+    // only), with its tile and hit code; null when none.
+    const CRoiStatistics* RoiAt(QPoint point, bool handlesOnly, int* tile, int* code) const;
     // Deletes the item under the point, else the ROI whose handle is there.
     bool EraseAt(QPoint point);
     bool EraseItemAt(QPoint point);
@@ -87,12 +92,16 @@ public:
 private:
     void Begin(int tile, QPoint image);
     void Finish();
+    // The end of a distance on an ultrasound region follows the pointer inside that region.
+    void MoveUltrasoundEnd(const TileState& tile, QPoint point, Qt::KeyboardModifiers keys);
 
     int m_nKind;
     int m_nClickStep = 0;
     int m_nTile = -1;
     QPoint m_ptFixed;   // image pixels: the first point
     QPoint m_ptSecond;  // image pixels: the end of the first arm of an angle
+    QPoint m_ptClientStart;     // client pixels: the first click
+    bool m_bUltrasound = false;  // a distance measured in the current ultrasound region
     std::unique_ptr<CAnnotationItem> m_pEditItem;
 };
 
@@ -110,7 +119,8 @@ class CMoveAnnotationTool : public CAnnotationEditTool {
 public:
     using CAnnotationEditTool::CAnnotationEditTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorMoveAnnotation); }
+    // The move cursor over an item, else the cross.
+    std::optional<QCursor> CursorAt(QPoint point, bool buttonDown) const override;
 };
 
 // Erase Annotation: a click deletes the item under it, or the ROI whose handle it hits.
@@ -118,7 +128,8 @@ class CEraseAnnotationTool : public CAnnotationEditTool {
 public:
     using CAnnotationEditTool::CAnnotationEditTool;
     void Press(QPoint point, Qt::KeyboardModifiers keys) override;
-    std::optional<QCursor> Cursor(bool) const override { return ProgramCursor(CursorErase); }
+    // Over an item or an ROI's handle the erase-this cursor, elsewhere the eraser.
+    std::optional<QCursor> CursorAt(QPoint point, bool buttonDown) const override;
     bool HandlesOwnRelease() const override { return true; }
 };
 

@@ -40,6 +40,12 @@ public:
     // The cursor over an image while this is the current tool (buttonDown: the left button is
     // held) or while its action is in progress (buttonDown true); none leaves the view's own.
     virtual std::optional<QCursor> Cursor(bool /*buttonDown*/) const { return std::nullopt; }
+    // The cursor with the pointer at a point in client pixels: tools whose cursor tells what
+    // lies under the pointer (an item, a handle) look there; the others show their one cursor.
+    virtual std::optional<QCursor> CursorAt(QPoint, bool buttonDown) const { return Cursor(buttonDown); }
+    // The pointer moved (or left the view: a point outside it) while this is the current tool
+    // and no action is in progress: a read-out that follows the pointer repaints.
+    virtual void Hover(QPoint, Qt::KeyboardModifiers) {}
     // An action is under way: moves and releases go here.
     virtual bool InProgress() const { return false; }
     // The release of a button that chose this tool comes here even while another tool's
