@@ -21,44 +21,10 @@ namespace {
 
 const QString kDicomDir = QStringLiteral("DICOMDIR");
 
-struct SeriesIndices {
-    int patient, study, series;
-};
-
-// Every series of the tree (or of its n-th study only, when study >= 0) in the counting order:
-// patients, their studies, their series; null records are skipped and do not count.
-std::vector<SeriesIndices> ListSeries(const CDicomDir& dicomDir, int onlyStudy = -1)
-{
-    std::vector<SeriesIndices> list;
-    int studyOrdinal = 0;
-    for (size_t p = 0; p < dicomDir.m_Patients.size(); ++p) {
-        const CDicomDirPatient* patient = dicomDir.m_Patients[p].get();
-        if (!patient)
-            continue;
-        for (size_t s = 0; s < patient->m_Studies.size(); ++s) {
-            const CDicomDirStudy* study = patient->m_Studies[s].get();
-            if (!study)
-                continue;
-            const int ordinal = studyOrdinal++;
-            if (onlyStudy >= 0 && ordinal != onlyStudy)
-                continue;
-            for (size_t r = 0; r < study->m_Series.size(); ++r)
-                if (study->m_Series[r])
-                    list.push_back({int(p), int(s), int(r)});
-        }
-    }
-    return list;
-}
-
 QString FolderOf(const QString& path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-QString WithSlash(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 QWidget* MainWindow()
@@ -69,7 +35,7 @@ QWidget* MainWindow()
 // Opens the series one by one behind the progress box. The box pumps messages, so commands
 // may run between series: the document defers closes until the loop ends, and nothing of the
 // document is held across a pump (the tree is the caller's own).
-void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<SeriesIndices>& list)
+void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
 {
     if (!g_pDocument)
         return;
@@ -85,7 +51,7 @@ void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<SeriesI
         box->SetText(QString::asprintf("Opening series %d from %d...", n + 1, count));
         if (!g_pDocument)
             break;
-        const SeriesIndices& at = list[size_t(n)];
+        const DicomDirPosition& at = list[size_t(n)];
         g_pDocument->OpenSeriesFromDicomDir(dicomDir, at.patient, at.study, at.series);
     }
 }
@@ -97,7 +63,7 @@ void OpenAllSeriesOf(const QString& folder, const QString& fileName)
         CWaitCursor wait;
         dicomDir.ReadDicomDir(folder, fileName);
     }
-    OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir));
+    OpenSeriesWithProgress(dicomDir, dicomDir.ListPositions(true));
 }
 
 } // namespace
@@ -146,14 +112,14 @@ void OpenFirstDicomDirSeries(const QString& folder)
     CDicomDir dicomDir;
     {
         CWaitCursor wait;
-        dicomDir.ReadDicomDir(WithSlash(folder), kDicomDir);
+        dicomDir.ReadDicomDir(platform::AsFolderPath(folder), kDicomDir);
     }
     g_pDocument->OpenSeriesFromDicomDir(dicomDir, 0, 0, 0);
 }
 
 bool OpenDicomDirsInFolder(const QString& folder, bool recursive)
 {
-    const QString base = WithSlash(folder);
+    const QString base = platform::AsFolderPath(folder);
     if (folder == QLatin1String(".") || folder == QLatin1String("..") || !platform::IsFolder(base))
         return false;
     for (const platform::FolderEntry& entry : platform::ReadFolderEntries(base)) {
@@ -166,7 +132,7 @@ bool OpenDicomDirsInFolder(const QString& folder, bool recursive)
                 CWaitCursor wait;
                 dicomDir.ReadDicomDir(base, entry.name);
             }
-            OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir));
+            OpenSeriesWithProgress(dicomDir, dicomDir.ListPositions(true));
             return true;
         }
     }
@@ -175,7 +141,7 @@ bool OpenDicomDirsInFolder(const QString& folder, bool recursive)
 
 bool FindDicomDirOnDrive(const QString& folder, bool recursive, QString& path)
 {
-    const QString base = WithSlash(folder);
+    const QString base = platform::AsFolderPath(folder);
     if (folder == QLatin1String(".") || folder == QLatin1String("..") || !platform::IsFolder(base))
         return false;
     const std::vector<platform::FolderEntry> entries = platform::ReadFolderEntries(base);
@@ -195,12 +161,12 @@ bool FindDicomDirOnDrive(const QString& folder, bool recursive, QString& path)
 void OpenDicomDirStudyByOrdinal(const CDicomDir& dicomDir, int n)
 {
     if (n >= 0)
-        OpenSeriesWithProgress(dicomDir, ListSeries(dicomDir, n));
+        OpenSeriesWithProgress(dicomDir, dicomDir.ListPositions(true, n));
 }
 
 void OpenDicomDirSeriesByOrdinal(const CDicomDir& dicomDir, int n)
 {
-    const std::vector<SeriesIndices> list = ListSeries(dicomDir);
+    const std::vector<DicomDirPosition> list = dicomDir.ListPositions(true);
     if (g_pDocument && n >= 0 && n < int(list.size()))
         g_pDocument->OpenSeriesFromDicomDir(dicomDir, list[size_t(n)].patient, list[size_t(n)].study, list[size_t(n)].series);
 }

@@ -4,6 +4,7 @@
 #include "app/DocumentOpener.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgCreateDICOMDIR.h"
+#include "dialogs/CDlgOpenFolder.h"
 #include "dialogs/CDlgOpenStudy.h"
 #include "dialogs/MCDlgOpenCDRom.h"
 #include "dialogs/MCFileDialog.h"
@@ -110,6 +111,17 @@ void OnFileOpenStudy(COrvekDicomDoc& document, QWidget& frame)
         ShowOpenStudy(path, document, frame);
 }
 
+void OnFileOpenFolder(const CUserOptions& options, COrvekDicomDoc& document, QWidget& frame)
+{
+    CDocumentOpener opener(document, &frame);
+    {
+        CDlgOpenFolder dialog(QString(), opener, &frame);
+        dialog.m_strTemplatePath = DicomDirTemplatePath(options);
+        dialog.DoModal();
+    }
+    document.BuildMprVolumes(false);
+}
+
 void OnFileNewDicomDir(const CUserOptions& options, QWidget& frame)
 {
     CDlgCreateDICOMDIR dialog(&frame);
@@ -194,6 +206,7 @@ void RegisterOpenCommands(CCommandTable& table, const CUserOptions& options, COr
 {
     table.SetHandler(cmd::FileOpenFile, [&document, &frame] { OnFileOpen(document, frame); });
     table.SetHandler(cmd::FileOpenSeries, [&frame] { OnFileOpenSeries(frame); });
+    table.SetHandler(cmd::FileOpenFolder, [&options, &document, &frame] { OnFileOpenFolder(options, document, frame); });
     table.SetHandler(cmd::FileOpenStudy, [&document, &frame] { OnFileOpenStudy(document, frame); });
     table.SetHandler(cmd::FileOpenDicomCdRom, [&document, &frame] { OnFileOpenDicomCdRom(document, frame); });
     table.SetHandler(cmd::FileOpenAllInDicomCdRom, [&document, &frame] { OnFileOpenAllInDicomCdRom(document, frame); });

@@ -1,6 +1,7 @@
 #include "dialogs/CDlgCreateDICOMDIR.h"
 
 #include "dialogs/DialogButtons.h"
+#include "platform/FolderScan.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCEditDisabled.h"
 #include "ui/MCPrompter.h"
@@ -10,17 +11,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-QString WithTrailingSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-} // namespace
 
 CDlgCreateDICOMDIR::CDlgCreateDICOMDIR(QWidget* parent) : QDialog(parent)
 {
@@ -43,7 +33,7 @@ CDlgCreateDICOMDIR::CDlgCreateDICOMDIR(QWidget* parent) : QDialog(parent)
 
 int CDlgCreateDICOMDIR::DoModal()
 {
-    m_strFolder = WithTrailingSlash(QDir::currentPath());
+    m_strFolder = platform::AsFolderPath(QDir::currentPath());
     UpdateData(false);
     return RunModalDialog(*this);
 }
@@ -66,7 +56,7 @@ void CDlgCreateDICOMDIR::OnBrowse()
     const QString chosen = Prompter().FolderName(this, QStringLiteral("Select folder:"), m_strFolder);
     if (chosen.isEmpty())
         return;
-    m_strFolder = WithTrailingSlash(chosen);
+    m_strFolder = platform::AsFolderPath(chosen);
     UpdateData(false);
 }
 

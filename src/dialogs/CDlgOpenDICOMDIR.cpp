@@ -2,14 +2,14 @@
 
 #include "dialogs/CDlgSeriesPreview.h"
 #include "dialogs/DialogButtons.h"
+#include "dialogs/DicomDirCopy.h"
 #include "dialogs/DicomDirOpener.h"
 #include "dialogs/OpenSeriesProgress.h"
 #include "dialogs/WaitBoxes.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
-#include "platform/FileIdResolver.h"
+#include "platform/FolderScan.h"
 #include "platform/MessagePump.h"
-#include "platform/SafeCopy.h"
 #include "platform/SystemMemory.h"
 #include "series/DicomDir.h"
 #include "series/DicomDirFiles.h"
@@ -22,7 +22,6 @@
 #include "ui/WaitCursor.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,11 +64,6 @@ QString SeriesRowText(const CDicomDirSeries& series)
     if (folder.isEmpty())
         return QStringLiteral("%1, (%2, Files: %3)").arg(description, series.GetModality()).arg(files);
     return QStringLiteral("%1, (%2, Files: %3, Path: %4)").arg(description, series.GetModality()).arg(files).arg(folder);
-}
-
-QString WithSlash(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace
@@ -336,12 +330,9 @@ void CDlgOpenDICOMDIR::OnBnClickedCopyToFolder()
     QString destination = Prompter().FolderName(this, QStringLiteral("Coping the selected series to the folder:"), m_strFolder);
     if (destination.isEmpty())
         return;
-    destination = WithSlash(destination);
-    // One folder under two spellings (a link, "..", "//") is the same folder.
-    if (destination == m_strFolder || platform::SameFolder(destination, m_strFolder)) {
-        ShowStopMessage(this, QStringLiteral("The source and the destination folders are the same    "));
+    destination = platform::AsFolderPath(destination);
+    if (RefuseSameFolder(this, destination, m_strFolder))
         return;
-    }
     const std::vector<CDicomDirSeries*> selected = SelectedSeries();
     if (selected.empty())
         return;
@@ -361,49 +352,19 @@ void CDlgOpenDICOMDIR::OnBnClickedCopyToFolder()
                 break;
             box.SetPosition(++n);
             box.SetText(QString::asprintf("Coping series %d from %d", n, count));
-            for (uint32_t h = 0; h < series->m_Images.size() && !abort && allCopied; ++h) {
+            for (uint32_t h = 0; h < series->m_Images.size() && !abort && allCopied && !cancelled; ++h) {
                 PumpMessages();
-                const QString relative = series->GetImagePath(h);
-                if (relative.isEmpty()) {
-                    Prompter().MessageBox(this, QStringLiteral("The filename is null   "), MessageIcon::Information,
-                                          MessageButtons::Ok);
-                    continue;
-                }
-                // A file ID that could leave either folder is not copied.
-                const QString source = ResolveImageFile(m_strFolder, relative);
-                if (source.isEmpty() || !platform::IsSafeFileId(relative)) {
-                    allCopied = false;
-                    break;
-                }
-                const QString target = destination + platform::SplitFileId(relative).join(QLatin1Char('/'));
-                if (QFileInfo::exists(target)) {
-                    const int answer = Prompter().MessageBox(
-                        this, QStringLiteral("The file %1 already exists.   \nReplace the existing file?").arg(relative),
-                        MessageIcon::Question, MessageButtons::YesNoCancel);
-                    if (answer == IDNO)
-                        continue;
-                    if (answer != IDYES) {
-                        cancelled = true;
-                        break;
-                    }
-                }
-                // The old file is replaced only by a whole copy; a failure stops the copying.
-                allCopied = platform::SafeCopyFile(source, target) == platform::CopyResult::Copied;
+                const ImageCopy copy = CopyImageFile(this, *series, h, m_strFolder, destination);
+                allCopied = copy != ImageCopy::Failed;
+                cancelled = copy == ImageCopy::Cancelled;
             }
         }
     }
     if (!abort && !cancelled) {
-        if (!allCopied) {
+        if (!allCopied)
             ShowStopMessage(this, QStringLiteral("Some series/files were not copied   "));
-        } else {
-            CDicomDir copied;
-            copied.CreateFromFolder(destination, true, m_strTemplatePath, false);
-            if (!copied.m_Patients.empty() && copied.WriteDicomDir())
-                Prompter().MessageBox(this, QStringLiteral("Series was copied successfully   "), MessageIcon::Information,
-                                      MessageButtons::Ok);
-            else
-                ShowStopMessage(this, QStringLiteral("Cannot create DICOMDIR   "));
-        }
+        else
+            WriteDicomDirOfCopies(this, destination, true, m_strTemplatePath, QStringLiteral("Series was copied successfully   "));
     }
     m_bBusy = 0;
 }

@@ -49,4 +49,7 @@ bool IsRegularFile(const QString& path);
 // Whether the path names a folder (links followed).
 bool IsFolder(const QString& path);
 
+// The folder ending in '/' (an empty text stays empty), as every folder the program keeps.
+QString AsFolderPath(const QString& folder);
+
 } // namespace platform

@@ -96,6 +96,33 @@ CDicomDirSeries* CDicomDir::GetSeriesByIndex(uint32_t n) const
     return nullptr;
 }
 
+std::vector<DicomDirPosition> CDicomDir::ListPositions(bool series, int onlyStudy) const
+{
+    std::vector<DicomDirPosition> list;
+    int studyOrdinal = 0;
+    for (size_t p = 0; p < m_Patients.size(); ++p) {
+        const CDicomDirPatient* patient = m_Patients[p].get();
+        if (!patient)
+            continue;
+        for (size_t s = 0; s < patient->m_Studies.size(); ++s) {
+            const CDicomDirStudy* study = patient->m_Studies[s].get();
+            if (!study)
+                continue;
+            const int ordinal = studyOrdinal++;
+            if (onlyStudy >= 0 && ordinal != onlyStudy)
+                continue;
+            if (!series) {
+                list.push_back({int(p), int(s), -1});
+                continue;
+            }
+            for (size_t r = 0; r < study->m_Series.size(); ++r)
+                if (study->m_Series[r])
+                    list.push_back({int(p), int(s), int(r)});
+        }
+    }
+    return list;
+}
+
 CDicomDirSeries* CDicomDir::GetSeries(uint32_t patient, uint32_t study, uint32_t series) const
 {
     if (patient >= m_Patients.size() || !m_Patients[patient])

@@ -41,6 +41,13 @@ private:
     std::shared_ptr<std::vector<Record>> m_pRecords;
 };
 
+// Where a study or series record sits in the tree: its patient, study and series slots.
+struct DicomDirPosition {
+    int patient = 0;
+    int study = 0;
+    int series = -1; // -1: the study itself
+};
+
 class CDicomDir {
 public:
     CDicomDir();
@@ -66,6 +73,10 @@ public:
     CDicomDirStudy* GetStudyByIndex(uint32_t n) const;
     CDicomDirSeries* GetSeriesByIndex(uint32_t n) const;
     CDicomDirSeries* GetSeries(uint32_t patient, uint32_t study, uint32_t series) const;
+    // Every study (or, with series, every series) in tree order, null records skipped and not
+    // counted: the order the open loops and lists count them in. onlyStudy >= 0 keeps the
+    // series of that study alone (studies counted over all patients).
+    std::vector<DicomDirPosition> ListPositions(bool series, int onlyStudy = -1) const;
     // Makes the series current when it exists and holds an image.
     bool SelectSeries(uint32_t patient, uint32_t study, uint32_t series);
     CDicomDirSeries* GetCurrentSeries() const;

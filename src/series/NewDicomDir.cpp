@@ -39,6 +39,16 @@ NewDicomDirOutcome CreateNewDicomDir(const QString& folder, bool oneLevelUp, boo
     return outcome;
 }
 
+NewDicomDirOutcome::Result CreateDicomDirForFolder(const QString& folder, bool includeSubfolders,
+                                                   const QString& templatePath)
+{
+    CDicomDir tree;
+    tree.CreateFromFolder(folder, includeSubfolders, templatePath, false);
+    if (tree.m_Patients.empty())
+        return NewDicomDirOutcome::NothingToDo;
+    return tree.WriteDicomDir() ? NewDicomDirOutcome::Created : NewDicomDirOutcome::Failed;
+}
+
 QString NewDicomDirMessage(const NewDicomDirOutcome& outcome)
 {
     switch (outcome.result) {

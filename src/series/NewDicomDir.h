@@ -16,6 +16,12 @@ struct NewDicomDirOutcome {
 NewDicomDirOutcome CreateNewDicomDir(const QString& folder, bool oneLevelUp, bool includeSubfolders,
                                      const QString& templatePath);
 
+// The DICOMDIR of the folder's DICOM files (those of its sub-folders too when asked) written into
+// the folder itself, an old one replaced in one rename once the new one is whole and kept nowhere
+// else: Created, Failed, or NothingToDo when no DICOM file was found (nothing is written then).
+NewDicomDirOutcome::Result CreateDicomDirForFolder(const QString& folder, bool includeSubfolders,
+                                                   const QString& templatePath);
+
 // The command's message for the outcome, and whether it is shown with the stop icon.
 QString NewDicomDirMessage(const NewDicomDirOutcome& outcome);
 inline bool NewDicomDirIsError(const NewDicomDirOutcome& outcome)

@@ -198,7 +198,7 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
         {cmd::FileOpenFile, {true, true, true}},   // Open File
         {cmd::FileOpenAllInDicomDir, {true, true, true}},   // Open All In DICOMDIR
         {cmd::FileOpenSeries, {true, true, true}},   // Open Series
-        {cmd::FileOpenFolder, {false, false, false}},  // Open Folder: its dialog comes later
+        {cmd::FileOpenFolder, {true, true, true}},   // Open Folder
         {cmd::MoviePlay, {false, false, true}},   // Movie > Play: several frames
         {cmd::MovieOptions, {false, true, true}},  // Movie > Options...: the frame has a file
         {cmd::ToolsPanHand, {true, true, true}},   // Pan Hand
@@ -225,7 +225,8 @@ TEST_F(StartupTest, UpdateRulesForNoSeriesOneFrameAndManyFrames)
     EXPECT_TRUE(Commands().State(cmd::ToolsLevelWindow).checked);
     EXPECT_EQ(App().m_nMouseTool, ToolLevelWindow);
     EXPECT_TRUE(Commands().State(cmd::EditZoomActions).checked);
-    EXPECT_FALSE(Commands().Run(cmd::FileOpenFolder));  // disabled commands never run
+    Doc().CloseAllSeries();
+    EXPECT_FALSE(Commands().Run(cmd::FileClose));  // disabled commands never run
 }
 
 TEST_F(StartupTest, SwitchesAreKeptAsTyped)
