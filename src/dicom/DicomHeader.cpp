@@ -94,6 +94,7 @@ void CDicomHeader::Reset()
     Clear();
     m_dRescaleSlope = 1.0;
     m_nCompressionQuality = 96;
+    m_nFrameResampleMethod = 1;
     m_nEstimatedMemorySize = 0;
     m_dPixelSpacing[0] = 0;
     m_dPixelSpacing[1] = 0;
@@ -127,6 +128,7 @@ void CDicomHeader::CopyFrom(const CDicomHeader& source)
     m_dSliceThickness = source.m_dSliceThickness;
     m_nJpeg2000Format = source.m_nJpeg2000Format;
     m_nCompressionQuality = source.m_nCompressionQuality;
+    m_nFrameResampleMethod = source.m_nFrameResampleMethod;
     m_nEstimatedMemorySize = source.m_nEstimatedMemorySize;
     m_bHasWindow = source.m_bHasWindow;
     m_Window = source.m_Window;

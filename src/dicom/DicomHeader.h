@@ -355,6 +355,9 @@ public:
     bool m_bDeferNativePixelData = false;
     bool m_bNativePixelDataDeferred = false;
     uint16_t m_nCompressionQuality = 96;
+    // How frames of another size are resampled to Columns x Rows when they are stored: 0 nearest
+    // neighbour, 1 bilinear, 2 bicubic (palette colour indices always by the nearest neighbour).
+    int m_nFrameResampleMethod = 1;
     uint64_t m_nEstimatedMemorySize = 0;
     UltrasoundRegionList m_UltrasoundRegions;
     uint32_t m_nCurrentUltrasoundRegion = 0;

@@ -113,6 +113,7 @@ void CDicomFile::CopyWithoutPixelData(const CDicomHeader& source, bool (*keep)(u
     m_bHasWindow = source.m_bHasWindow;
     m_Window = source.m_Window;
     m_nJpeg2000Format = source.m_nJpeg2000Format;
+    m_nFrameResampleMethod = source.m_nFrameResampleMethod;
     if (const std::optional<FrameDecodingState> state = source.GetFrameDecodingState()) {
         m_bDecodeOnLoad = state->decodeOnLoad;
         m_bOnDemand = state->onDemand;

@@ -273,6 +273,14 @@ bool CStoredFrame::Prepare(const MCImage* image, uint32_t columns, uint32_t rows
     return true;
 }
 
+int FrameResizeMethod(const CDicomHeader& dataSet)
+{
+    if (dataSet.IsPaletteColor())
+        return 0;
+    const int method = dataSet.m_nFrameResampleMethod;
+    return method >= 0 && method <= 2 ? method : 1;
+}
+
 bool ConvertToStoredGrey(MCImage& image, bool eightBits)
 {
     const FrameStorage storage{eightBits ? StoredForm::Grey8 : StoredForm::Grey16, 0, 1};

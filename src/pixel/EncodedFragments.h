@@ -59,7 +59,7 @@ enum class StoredForm {
 struct FrameStorage {
     StoredForm form = StoredForm::Grey8;
     int planar = 0;        // Rgb and YbrFull: 0 components interleaved, 1 one plane each
-    int resizeMethod = 1;  // for frames of another size: 0 nearest (indices), 1 bilinear
+    int resizeMethod = 1;  // for frames of another size: 0 nearest (indices), 1 bilinear, 2 bicubic
 };
 
 // A frame image in its stored form at the data set's Columns x Rows: the caller's own image
@@ -99,6 +99,11 @@ CDicomTag7FE0* WithoutThrowing(Encode encode)
         return nullptr;
     }
 }
+
+// How the data set's frames of another size are resampled to Columns x Rows: the method chosen
+// for it, by the nearest neighbour for palette colour (interpolated indices would name unrelated
+// colours).
+int FrameResizeMethod(const CDicomHeader& dataSet);
 
 // Appends one zero byte to a block of odd length; false (block unchanged) when it cannot grow.
 bool PadToEvenLength(uint8_t*& data, uint32_t& length);

@@ -107,8 +107,7 @@ bool PlanJpeg2000(const CDicomHeader& dataSet, bool lossless, Jpeg2000Plan& plan
     if (samples == 2)
         return false;
     plan.monochrome = samples == 1 && (dataSet.IsMonochrome1() || dataSet.IsMonochrome2());
-    if (dataSet.IsPaletteColor())
-        plan.resizeMethod = 0;
+    plan.resizeMethod = FrameResizeMethod(dataSet);
     if (!plan.monochrome) {
         // Every other kind of data (colour, palette colour) becomes three 8-bit components; the
         // photometric names the colour transform that actually runs.

@@ -90,8 +90,7 @@ bool PlanJpeg(const CDicomHeader& dataSet, int quality, JpegPlan& plan)
         plan.quality = 0;
         plan.edits.SetText(0x0002, 0x0010, transfersyntax::kJpegLosslessFirstOrder);
     }
-    if (palette)
-        plan.resizeMethod = 0;
+    plan.resizeMethod = FrameResizeMethod(dataSet);
     int samples = dataSet.m_nSamplesPerPixel;
     const bool hasSamples = dataSet.FindTag(0x0028, 0x0002) != nullptr;
     if (samples <= 1 && palette) {

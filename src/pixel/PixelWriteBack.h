@@ -43,8 +43,8 @@ enum class StoredLayout {
 StoredLayout NativeLayoutFor(const CDicomHeader& dataSet);
 
 // Brings the image, in place, to the size and depth its layout is stored from: Columns x Rows
-// (bilinear, nearest for indexed images) and 8-bit grey, 16-bit grey, 24-bit RGB, 32-bit RGB
-// or an indexed image of bitsAllocated bits. resizeFirst chooses the order of the two steps.
+// (resampled by the data set's FrameResizeMethod) and 8-bit grey, 16-bit grey, 24-bit RGB,
+// 32-bit RGB or an indexed image of bitsAllocated bits. resizeFirst chooses the order of the two steps.
 // False when a step fails (the image may then be half converted).
 bool PrepareFrameImage(MCImage& image, StoredLayout layout, const CDicomHeader& dataSet,
                        bool resizeFirst);
@@ -83,8 +83,8 @@ uint8_t* MakeStoredFrame(const MCImage& prepared, StoredLayout layout, int plana
 // 0 to m_nFrames - 1 of the source) to pixelData and returns true, or false when a frame size
 // is 0, an image is missing or cannot be converted, or memory runs out (frames already appended
 // stay with the element, which the caller discards). All but BuildPaletteColorFrames work on a
-// copy of each image. Images of another size than Columns x Rows are resized (bilinear) first.
-// Colour layouts need Bits Allocated 8.
+// copy of each image. Images of another size than Columns x Rows are resized first
+// (FrameResizeMethod). Colour layouts need Bits Allocated 8.
 bool BuildRgbFrames(CDicomHeader* source, const FrameImageList& images, CDicomTag7FE0* pixelData);
 bool BuildArgbFrames(CDicomHeader* source, const FrameImageList& images, CDicomTag7FE0* pixelData);
 bool BuildCmykFrames(CDicomHeader* source, const FrameImageList& images, CDicomTag7FE0* pixelData);
@@ -145,3 +145,11 @@ void KeepUneditedFrames(const CDicomHeader& target, const FrameImageList& images
 // element. True when the element is there afterwards. The file on disk must still describe the
 // same frames.
 bool BringPixelDataIntoMemory(CDicomFile& file);
+
+// --- Before a pixel module is written.
+// Whether a frame image can be stored under the data set's pixel module and transfer syntax:
+// the image is stored once, as a trial, in a copy of the data set that holds it as its only
+// frame. Grey values stored in 16 bits must also lie in the range Bits Stored and Pixel
+// Representation give them, or a reader would take them for other values. The data set and
+// the image stay as they are.
+bool StoresFrameImage(const CDicomHeader& dataSet, const MCImage& image);

@@ -213,7 +213,7 @@ bool PrepareFrameImage(MCImage& image, StoredLayout layout, const CDicomHeader& 
     const uint32_t rows = dataSet.m_nRows;
     if (columns == 0 || rows == 0 || columns > 0x7FFFFFFF || rows > 0x7FFFFFFF)
         return false;
-    const int method = layout == StoredLayout::Indexed ? 0 : 1;
+    const int method = layout == StoredLayout::Indexed ? 0 : FrameResizeMethod(dataSet);
     const auto fit = [&] { return HasSize(image, columns, rows) || image.Resize(int(columns), int(rows), method); };
     if (resizeFirst && !fit())
         return false;

@@ -118,7 +118,7 @@ bool PlanRle(const CDicomHeader& dataSet, RlePlan& plan)
     const int bitsAllocated = dataSet.m_nBitsAllocated;
     if (samples == 3) {
         const bool ybr = !dataSet.IsRgb();
-        plan.storage = {ybr ? StoredForm::YbrFull : StoredForm::Rgb, 1, 1};
+        plan.storage = {ybr ? StoredForm::YbrFull : StoredForm::Rgb, 1, FrameResizeMethod(dataSet)};
         plan.edits.SetShort(0x0028, 0x0006, 1);
         if (ybr && !dataSet.IsYbrFull())
             plan.edits.SetText(0x0028, 0x0004, "YBR_FULL");
@@ -133,8 +133,7 @@ bool PlanRle(const CDicomHeader& dataSet, RlePlan& plan)
     if (samples != 1)
         return false;
     const bool palette = dataSet.IsPaletteColor();
-    // Interpolated palette indices would name unrelated colours.
-    const int resizeMethod = palette ? 0 : 1;
+    const int resizeMethod = FrameResizeMethod(dataSet);
     if (bitsAllocated == 8) {
         plan.storage = {palette ? StoredForm::Indexed8 : StoredForm::Grey8, 0, resizeMethod};
     } else if (bitsAllocated == 12 || bitsAllocated == 16) {

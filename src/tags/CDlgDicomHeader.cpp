@@ -4,6 +4,7 @@
 #include "dicom/HeaderTextExport.h"
 #include "dicom/PathText.h"
 #include "dicom/PickedValueRules.h"
+#include "dicom/PixelModuleChoices.h"
 #include "dicom/TagEditRules.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
@@ -16,6 +17,7 @@
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
 #include "tags/ElementViewers.h"
+#include "tags/MCDlgPixelModule.h"
 #include "tags/MCDlgTagImageSize.h"
 #include "tags/MCDlgTagInsert.h"
 #include "tags/MCDlgUIDGenerator.h"
@@ -38,6 +40,14 @@ namespace {
 
 constexpr std::array<int, 6> kColumnWidths = {60, 60, 230, 40, 80, 250};
 constexpr int kPickedValueLength = 511;
+const char* const kFramesRefused = "The frames cannot be stored with this pixel module.    ";
+
+// The tags of the pixel module editor: the elements that describe how a sample is stored.
+bool IsPixelModuleEditorTag(uint16_t group, uint16_t element)
+{
+    return group == 0x0028
+           && (element == 0x0002 || element == 0x0004 || element == 0x0006 || (element >= 0x0100 && element <= 0x0103));
+}
 
 std::unique_ptr<CDicomFile> CopyOfCurrentFile(const CDicomSeries* series)
 {
@@ -399,7 +409,7 @@ void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
     // The frames are saved as the header describes them: a description they cannot follow is refused.
     QString refusal = RefusedPixelEdit(result, *m_pWorkFile);
     if (refusal.isEmpty() && !StoresItsFrames(result))
-        refusal = QStringLiteral("The frames cannot be stored with this pixel module.    ");
+        refusal = QString::fromLatin1(kFramesRefused);
     if (!refusal.isEmpty()) {
         ShowStopMessage(this, refusal);
         return;
@@ -429,6 +439,10 @@ bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
     const uint16_t group = element->m_nGroup;
     if (group == 0x0028 && (element->m_nElement == 0x0010 || element->m_nElement == 0x0011)) {
         EditImageSize();
+        return true;
+    }
+    if (IsPixelModuleEditorTag(group, element->m_nElement)) {
+        EditPixelModule();
         return true;
     }
     const SpecialEdit edit = RunSpecialEditor(*element, *m_pWorkFile, SpecialScope::DataSet, this);
@@ -474,6 +488,7 @@ void CDlgDicomHeader::EditImageSize()
         size.m_dBytesPerPixel = buffer->bits * 0.125;
     if (RunModalDialog(size) != IDOK)
         return;
+    m_pWorkFile->m_nFrameResampleMethod = size.m_nResample;
     for (const auto& [number, value] : {std::pair<uint16_t, unsigned>{0x0010, size.m_nHeight}, {0x0011, size.m_nWidth}}) {
         CDicomTag dimension(0x0028, number);
         auto* bytes = static_cast<uint8_t*>(std::malloc(2));
@@ -485,4 +500,37 @@ void CDlgDicomHeader::EditImageSize()
         dimension.NormalizeTagValue();
         StoreEditedElement(dimension);
     }
+}
+
+void CDlgDicomHeader::EditPixelModule()
+{
+    MCDlgPixelModule editor(this);
+    editor.SetValues(PixelModuleValuesOf(*m_pWorkFile));
+    if (RunModalDialog(editor) != IDOK)
+        return;
+    const PixelModuleValues chosen = editor.Values();
+    if (!StoresPixelModule(chosen)) {
+        ShowStopMessage(this, QString::fromLatin1(kFramesRefused));
+        return;
+    }
+    WritePixelModule(*m_pWorkFile, chosen);
+    FillTagList();
+}
+
+bool CDlgDicomHeader::StoresPixelModule(const PixelModuleValues& chosen) const
+{
+    if (HoldsPixelModule(*m_pWorkFile, chosen))
+        return true;
+    // Frames kept encoded as the file stores them are written back as they are: no other
+    // description fits them.
+    if (m_bOnDemand)
+        return false;
+    if (m_pWorkFile->m_nFrames == 0)
+        return true;
+    const MCImage* image = m_pSeries->GetCurrentImage();
+    if (!image || !image->m_pBuffer)
+        return false;
+    CDicomFile trial(m_pWorkFile);
+    WritePixelModule(trial, chosen);
+    return StoresFrameImage(trial, *image);
 }

@@ -23,6 +23,7 @@ class QPushButton;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct PixelModuleValues;
 
 class CDlgDicomHeader : public MCInitDialog {
     Q_OBJECT
@@ -96,8 +97,13 @@ private:
     // Whether the frames can still be stored once the edited element describes them (the save
     // converts them to the pixel module in the header).
     bool StoresItsFrames(const CDicomTag& result) const;
-    // Rows and Columns from the image size editor; the frames follow them when saved.
+    // Rows and Columns from the image size editor; the frames follow them, resampled by the
+    // method chosen there, when saved.
     void EditImageSize();
+    // The seven pixel module elements from their editor, refused when the frames could not be
+    // stored with them.
+    void EditPixelModule();
+    bool StoresPixelModule(const PixelModuleValues& chosen) const;
 
     std::unique_ptr<CDicomFile> m_pOwnedWork;
     std::unique_ptr<CDicomFile> m_pOwnedOrig;

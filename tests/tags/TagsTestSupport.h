@@ -3,10 +3,15 @@
 // asked to run, and small data sets.
 #include "../dicom/DataSetBuilder.h"
 #include "RecordingPrompter.h"
+#include "SeriesOnDisk.h"
 
 #include "pixel/DicomFile.h"
+#include "series/DicomSeries.h"
+#include "tags/CDlgDicomHeader.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace tagstest {
@@ -44,6 +49,31 @@ inline std::unique_ptr<CDicomFile> MixedFile()
         Text(0x0029, 0x1011, "", "xy"),
     });
     return file;
+}
+
+// A CT series of columns x rows frames (stored values Hounsfield + 1024) written into a
+// temporary folder and loaded.
+struct CtSeriesOnDisk {
+    QTemporaryDir folder;
+    QStringList paths;
+    CDicomSeries series;
+    explicit CtSeriesOnDisk(int frames = 1, int columns = 16, int rows = 12)
+    {
+        seriesondisk::CtSeries ct;
+        ct.frames = frames;
+        ct.columns = columns;
+        ct.rows = rows;
+        paths = seriesondisk::WriteCtSeries(folder.path(), ct);
+        series.LoadFiles(paths);
+    }
+};
+
+// Puts the header dialog into editing mode and opens it; the Ctrl key is held as ctrl says.
+inline bool StartEditing(CDlgDicomHeader& dialog, std::function<bool()> ctrl = [] { return false; })
+{
+    dialog.m_bEditable = 1;
+    dialog.m_ControlKeyHeld = std::move(ctrl);
+    return dialog.InitDialog();
 }
 
 } // namespace tagstest
