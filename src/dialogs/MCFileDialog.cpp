@@ -101,8 +101,13 @@ MCFileDialog::MCFileDialog(QWidget* parent, MemoryGauge availableMemoryMB)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
     setNameFilter(QtFileFilter(kFilter));
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(BuildPreviewColumn(), 0, grid->columnCount(), grid->rowCount(), 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        // The column widens the dialog rather than narrowing its list.
+        const QSize standard = sizeHint();
+        QWidget* column = BuildPreviewColumn();
+        grid->addWidget(column, 0, grid->columnCount(), grid->rowCount(), 1);
+        resize(standard.width() + column->sizeHint().width(), std::max(standard.height(), column->sizeHint().height()));
+    }
     m_BlinkTimer.setInterval(kBlinkMs);
     connect(&m_BlinkTimer, &QTimer::timeout, this, &MCFileDialog::OnTimer);
     // The list and the detail view share one selection.

@@ -146,6 +146,7 @@ TEST_F(FileDialogPreviewTest, OneDicomFileShowsItsFactsAndTheMemoryItNeeds)
     EXPECT_FALSE(PreviewFileEnabled(dialog));
     const QImage rest = dialog.m_PreviewBitmap;
     Show(dialog);
+    EXPECT_FALSE(PreviewFileEnabled(dialog));
     Select(dialog, {QStringLiteral("ten.dcm")});
 
     // Text values as stored, padding included ("S42" is padded to an even length).
@@ -297,7 +298,10 @@ TEST_F(FileDialogPreviewTest, AJpeg2000FileIsKnownByWhatFollowsTheLastDot)
     QDir().mkpath(QFileInfo(pgm).path());
     ASSERT_TRUE(grey.save(pgm, "PGM"));
     const QString stream = m_Folder.filePath(QStringLiteral("work/grey.j2k"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("opj_compress"), {QStringLiteral("-i"), pgm, QStringLiteral("-o"), stream, QStringLiteral("-n"), QStringLiteral("3")}), 0);
+    QProcess encoder;  // its report stays out of the test's output
+    encoder.start(QStringLiteral("opj_compress"), {QStringLiteral("-i"), pgm, QStringLiteral("-o"), stream, QStringLiteral("-n"), QStringLiteral("3")});
+    ASSERT_TRUE(encoder.waitForFinished());
+    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
     const QString named = Path(QStringLiteral("scan.part.J2K"));
     ASSERT_TRUE(QFile::rename(stream, named));
     SetModified(named, QDateTime(QDate(2009, 12, 31), QTime(23, 59, 0)));
