@@ -7,9 +7,10 @@
 //   writing the folder's DICOMDIR (2,000 IMAGE records) and reading it back, records per second;
 //   memory (make_dicomdir_records.py: one 39 KB image and a DICOMDIR of many IMAGE records that
 //   all name it): reading 200,000 records, the peak heap and the tree's heap per record, against
-//   about 1 KB per record beyond its strings (target: the tree <= 1.5 KB a record, the peak of
-//   the read <= 2 x that); loading the series of 20,000 such records, the heap per loaded file
-//   (one file loads, the rest count as missing; target: the load adds <= 1 MiB).
+//   about 1 KB per record beyond its strings (target: the tree <= 1 KB a record, strings
+//   included; the peak of the read, which holds the loaded file's elements, <= 3 KB a record);
+//   loading the series of 20,000 such records, the heap per loaded file (one file loads, the
+//   rest count as missing; target: the load adds <= 1 MiB).
 #include "pixel/DicomFile.h"
 #include "series/DicomDir.h"
 #include "series/DicomSeries.h"
@@ -216,9 +217,8 @@ void BM_DicomDirRecordMemory(benchmark::State& state)
         state.SkipWithError("the tree does not hold every record");
     const double perRecordTree = double(held) / records, perRecordPeak = double(peak) / records;
     state.counters["tree_bytes_per_record"] = perRecordTree;
-
     state.counters["peak_bytes_per_record"] = perRecordPeak;
-    state.counters["target_met"] = perRecordTree <= 1536 && perRecordPeak <= 2 * 1536 ? 1 : 0;
+    state.counters["target_met"] = perRecordTree <= 1024 && perRecordPeak <= 3072 ? 1 : 0;
 }
 
 // A series of many records that name one file: one file loads, whatever the record count.

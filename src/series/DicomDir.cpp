@@ -56,10 +56,11 @@ void CDicomDir::Assign(const CDicomDir& other)
         m_Patients.push_back(std::move(copy));
     }
     for (const auto& record : other.m_DirectoryRecords) {
+        std::unique_ptr<CDicomHeader> scratch;
         auto copy = std::make_unique<CDicomHeader>();
-        for (const CDicomTag* element : record->m_Tags)
+        for (const CDicomTag* element : record->Peek(scratch).m_Tags)
             copy->AppendTag(new CDicomTag(*element));
-        m_DirectoryRecords.push_back(std::move(copy));
+        m_DirectoryRecords.push_back(CDirectoryRecord::OfElements(std::move(copy)));
     }
 }
 

@@ -19,12 +19,13 @@ namespace platform {
 class FolderListings;
 }
 
-// The directory records of a tree read from a DICOMDIR, one data set per record, as one block
-// that the trees sharing it (CDicomDir::Share) hold together: sharing copies one pointer, not
-// one per record. Adding to a shared block first gives this holder a block of its own.
+// The directory records of a tree read from a DICOMDIR (each a CDirectoryRecord, which builds
+// its data set when asked), as one block that the trees sharing it (CDicomDir::Share) hold
+// together: sharing copies one pointer, not one per record. Adding to a shared block first
+// gives this holder a block of its own.
 class CDirectoryRecords {
 public:
-    using Record = std::shared_ptr<CDicomHeader>;
+    using Record = std::shared_ptr<const CDirectoryRecord>;
 
     size_t size() const { return m_pRecords ? m_pRecords->size() : 0; }
     bool empty() const { return size() == 0; }

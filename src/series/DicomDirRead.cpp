@@ -15,29 +15,32 @@
 #include <QByteArray>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 enum class RecordType { Other, Patient, Study, Series, Image };
 
-// The value bytes of the element as a NUL-terminated byte string.
-QByteArray ValueText(const CDicomTag* element)
+// The value bytes of the record's (0004,element) as a NUL-terminated byte string; nothing
+// without the element.
+std::optional<QByteArray> ValueText(const CDirectoryRecord& record, uint16_t element)
 {
-    const uint32_t length = element->m_Data.GetHeldLength();
-    const char* bytes = reinterpret_cast<const char*>(element->m_Data.m_pValue);
-    const QByteArray value(bytes, length);
-    const qsizetype nul = value.indexOf('\0');
-    return nul < 0 ? value : value.left(nul);
+    const std::optional<std::string_view> bytes = record.Value(0x0004, element);
+    if (!bytes)
+        return std::nullopt;
+    const std::string_view text = bytes->substr(0, bytes->find('\0'));
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-RecordType TypeOf(const CDicomHeader& record)
+RecordType TypeOf(const CDirectoryRecord& record)
 {
-    const CDicomTag* type = record.FindTag(0x0004, 0x1430);
+    const std::optional<QByteArray> type = ValueText(record, 0x1430);
     if (!type)
         return RecordType::Other;
-    const QByteArray text = ValueText(type);
+    const QByteArray& text = *type;
     const auto is = [&text](const char* word) {
         const QByteArray padded = QByteArray(word) + ' ';
         return text.compare(word, Qt::CaseInsensitive) == 0
@@ -55,20 +58,19 @@ RecordType TypeOf(const CDicomHeader& record)
 }
 
 // A UL or US value of the record; 0 when absent or too short.
-uint32_t NumberOf(const CDicomHeader& record, uint16_t element)
+uint32_t NumberOf(const CDirectoryRecord& record, uint16_t element)
 {
-    const CDicomTag* tag = record.FindTag(0x0004, element);
-    if (!tag)
+    const std::optional<std::string_view> bytes = record.Value(0x0004, element);
+    if (!bytes)
         return 0;
-    const uint32_t length = tag->m_Data.GetHeldLength();
-    if (length >= 4) {
+    if (bytes->size() >= 4) {
         uint32_t value = 0;
-        std::memcpy(&value, tag->m_Data.m_pValue, 4);
+        std::memcpy(&value, bytes->data(), 4);
         return value;
     }
-    if (length >= 2) {
+    if (bytes->size() >= 2) {
         uint16_t value = 0;
-        std::memcpy(&value, tag->m_Data.m_pValue, 2);
+        std::memcpy(&value, bytes->data(), 2);
         return value;
     }
     return 0;
@@ -76,19 +78,19 @@ uint32_t NumberOf(const CDicomHeader& record, uint16_t element)
 
 // Record In-use Flag (0004,1410) 0 marks a record no longer in use; without the flag a record
 // is in use.
-bool IsInUse(const CDicomHeader& record)
+bool IsInUse(const CDirectoryRecord& record)
 {
-    return !record.FindTag(0x0004, 0x1410) || NumberOf(record, 0x1410) != 0;
+    return !record.Value(0x0004, 0x1410) || NumberOf(record, 0x1410) != 0;
 }
 
 // The Referenced File ID as a relative path ('\' between its values); empty when absent,
 // empty or refused by the file-ID rules.
-QString FileIdOf(const CDicomHeader& record)
+QString FileIdOf(const CDirectoryRecord& record)
 {
-    const CDicomTag* fileId = record.FindTag(0x0004, 0x1500);
+    std::optional<QByteArray> fileId = ValueText(record, 0x1500);
     if (!fileId)
         return QString();
-    QByteArray bytes = ValueText(fileId);
+    QByteArray& bytes = *fileId;
     if (bytes.endsWith(' '))
         bytes.chop(1);
     const QString path = platform::CodePageToUnicode(platform::kAnsiCodePage, bytes);
@@ -138,7 +140,7 @@ bool PlaceByOffsets(const CDirectoryRecords& records,
         if (!visited.insert(index).second)
             return false;
         const size_t chainParent = parent;
-        const CDicomHeader& record = *records[index];
+        const CDirectoryRecord& record = *records[index];
         offset = NumberOf(record, 0x1400); // the chain goes on with the next record
         if (!IsInUse(record))
             continue; // neither it nor anything below it
@@ -224,7 +226,7 @@ void CDicomDir::ReadRecords(const CDicomFile& file, bool takeItems)
             continue;
         // The item tag and its length come before the first value byte of the item.
         const uint32_t start = item->m_nValueOffset >= 8 ? item->m_nValueOffset - 8 : 0;
-        auto record = std::make_shared<CDicomHeader>();
+        auto record = std::make_unique<CDicomHeader>();
         if (takeItems) {
             // The elements move into the record and the item goes at once: a DICOMDIR of
             // many records is never held twice while it is read.
@@ -235,7 +237,8 @@ void CDicomDir::ReadRecords(const CDicomFile& file, bool takeItems)
             for (const CDicomTag* element : item->m_Children)
                 record->InsertPlainTag(element);
         }
-        m_DirectoryRecords.push_back(std::move(record));
+        // Kept compactly: the data set goes again unless it cannot be.
+        m_DirectoryRecords.push_back(CDirectoryRecord::OfElements(std::move(record)));
         m_RecordStarts.push_back(start);
     }
     if (takeItems)
@@ -256,38 +259,43 @@ void CDicomDir::BuildDicomDirTree()
     // something other than the level above it) is dropped with everything below it.
     std::vector<CDicomDirContent*> made(m_DirectoryRecords.size(), nullptr);
     for (const Placement& placement : placements) {
-        const std::shared_ptr<CDicomHeader>& shared = m_DirectoryRecords[placement.record];
-        CDicomHeader* record = shared.get();
+        const CDirectoryRecords::Record& shared = m_DirectoryRecords[placement.record];
+        const CDirectoryRecord* record = shared.get();
         CDicomDirContent* parent = placement.parent == kRoot ? nullptr : made[placement.parent];
+        // The texts come from the record's data set, built for the look and freed again.
+        std::unique_ptr<CDicomHeader> scratch;
         switch (TypeOf(*record)) {
         case RecordType::Patient:
             if (placement.parent == kRoot) {
+                const CDicomHeader& dataSet = record->Peek(scratch);
                 auto patient = std::make_unique<CDicomDirPatient>(this, record);
-                patient->SetPatientName(record->GetPatientName());
-                patient->SetPatientId(record->GetPatientId());
+                patient->SetPatientName(dataSet.GetPatientName());
+                patient->SetPatientId(dataSet.GetPatientId());
                 made[placement.record] = patient.get();
                 m_Patients.push_back(std::move(patient));
             }
             break;
         case RecordType::Study:
             if (auto* patient = dynamic_cast<CDicomDirPatient*>(parent)) {
+                const CDicomHeader& dataSet = record->Peek(scratch);
                 auto study = std::make_unique<CDicomDirStudy>(patient, record);
-                study->SetStudyDate(record->GetStudyDate());
-                study->SetStudyId(record->GetStudyId());
-                study->SetStudyInstanceUid(record->GetStudyInstanceUid());
-                study->SetStudyDescription(record->GetStudyDescription());
+                study->SetStudyDate(dataSet.GetStudyDate());
+                study->SetStudyId(dataSet.GetStudyId());
+                study->SetStudyInstanceUid(dataSet.GetStudyInstanceUid());
+                study->SetStudyDescription(dataSet.GetStudyDescription());
                 made[placement.record] = study.get();
                 patient->m_Studies.push_back(std::move(study));
             }
             break;
         case RecordType::Series:
             if (auto* study = dynamic_cast<CDicomDirStudy*>(parent)) {
+                const CDicomHeader& dataSet = record->Peek(scratch);
                 auto series = std::make_unique<CDicomDirSeries>(study, record);
-                series->SetSeriesInstanceUid(record->GetSeriesInstanceUid());
-                series->SetSeriesNumber(record->GetSeriesNumber());
-                series->SetFrameOfReferenceUid(record->GetFrameOfReferenceUid());
-                series->SetSeriesDescription(record->GetSeriesDescription());
-                series->SetModality(record->GetModality());
+                series->SetSeriesInstanceUid(dataSet.GetSeriesInstanceUid());
+                series->SetSeriesNumber(dataSet.GetSeriesNumber());
+                series->SetFrameOfReferenceUid(dataSet.GetFrameOfReferenceUid());
+                series->SetSeriesDescription(dataSet.GetSeriesDescription());
+                series->SetModality(dataSet.GetModality());
                 made[placement.record] = series.get();
                 study->AddSeriesSorted(std::move(series));
             }
@@ -296,7 +304,7 @@ void CDicomDir::BuildDicomDirTree()
             if (auto* series = dynamic_cast<CDicomDirSeries*>(parent)) {
                 const QString path = FileIdOf(*record);
                 if (!path.isEmpty())
-                    series->AddImageRecord(path, 0, std::shared_ptr<const CDicomHeader>(shared));
+                    series->AddImageRecord(path, 0, shared);
             }
             break;
         case RecordType::Other:

@@ -35,7 +35,7 @@ int LeadingInteger(const QString& text)
 
 // --- Patient
 
-CDicomDirPatient::CDicomDirPatient(CDicomDir* parent, CDicomHeader* record)
+CDicomDirPatient::CDicomDirPatient(CDicomDir* parent, const CDirectoryRecord* record)
     : m_pRecord(record), m_strBaseFolder(parent ? parent->GetBaseFolder() : QString())
 {
 }
@@ -70,7 +70,7 @@ void CDicomDirPatient::Assign(const CDicomDirPatient& source)
 
 // --- Study
 
-CDicomDirStudy::CDicomDirStudy(CDicomDirPatient* parent, CDicomHeader* record)
+CDicomDirStudy::CDicomDirStudy(CDicomDirPatient* parent, const CDirectoryRecord* record)
     : m_pRecord(record), m_pParent(parent)
 {
 }
@@ -129,7 +129,7 @@ void CDicomDirStudy::Assign(const CDicomDirStudy& source)
 
 // --- Series
 
-CDicomDirSeries::CDicomDirSeries(CDicomDirStudy* parent, CDicomHeader* record)
+CDicomDirSeries::CDicomDirSeries(CDicomDirStudy* parent, const CDirectoryRecord* record)
     : m_pRecord(record), m_pParent(parent)
 {
 }
@@ -196,15 +196,15 @@ void CDicomDirSeries::ComputeTotalSize()
 void CDicomDirSeries::AddImageRecord(const QString& path, int32_t instanceNumber,
                                      const CDicomHeader* record)
 {
-    AddImageRecord(path, instanceNumber, record ? std::make_shared<const CDicomHeader>(record) : nullptr);
+    AddImageRecord(path, instanceNumber, record ? CDirectoryRecord::OfDataSet(*record) : nullptr);
 }
 
 void CDicomDirSeries::AddImageRecord(const QString& path, int32_t instanceNumber,
-                                     std::shared_ptr<const CDicomHeader> record)
+                                     std::shared_ptr<const CDirectoryRecord> record)
 {
     auto image = std::make_unique<CDicomDirImage>(this);
     if (record) {
-        image->m_nSize = record->m_nEstimatedMemorySize;
+        image->m_nSize = record->EstimatedMemorySize();
         image->m_pRecordDataSet = std::move(record);
     }
     image->m_strFilePath = path;
@@ -261,7 +261,5 @@ void CDicomDirImage::Assign(const CDicomDirImage& source)
     m_nInstanceNumber = source.m_nInstanceNumber;
     m_nSize = source.m_nSize;
     m_strImageType.clear(); // filled again by the series loader
-    m_pRecordDataSet = source.m_pRecordDataSet
-                           ? std::make_shared<const CDicomHeader>(source.m_pRecordDataSet.get())
-                           : nullptr;
+    m_pRecordDataSet = source.m_pRecordDataSet ? source.m_pRecordDataSet->Copy() : nullptr;
 }

@@ -2,11 +2,14 @@
 // The records of the DICOMDIR tree: patient, study, series and image, each owned by the level
 // above it (a CDicomDir owns its patients, shared with the trees that share its records, see
 // CDicomDir::Share). Parent links and the links of patients, studies and series to the
-// directory record they were read from are plain pointers into the tree; a record's data set
-// therefore lives as long as some CDicomDir holds the records it was read into.
+// directory record they were read from are plain pointers into the tree; a record therefore
+// lives as long as some CDicomDir holds the records it was read into. A record keeps its
+// elements compactly and builds its data set when first asked (DirectoryRecord.h).
 //
 // Definitions: DicomDirRecords.cpp (members, queries, copies, sizes), DicomDirFiling.cpp (the
 // AddImage members that file a loaded data set under the tree).
+#include "series/DirectoryRecord.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -38,7 +41,7 @@ public:
 
 class CDicomDirPatient : public CDicomDirContent {
 public:
-    CDicomDirPatient(CDicomDir* parent, CDicomHeader* record);
+    CDicomDirPatient(CDicomDir* parent, const CDirectoryRecord* record);
     ~CDicomDirPatient() override;
 
     QString GetPatientName() const { return m_strPatientName; }
@@ -57,7 +60,7 @@ public:
     // The same with the file's keys read already.
     bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 
-    CDicomHeader* m_pRecord; // not owned; null for trees built from files and for copies
+    const CDirectoryRecord* m_pRecord; // not owned; null for trees built from files and for copies
     // The base folder of the tree the patient was filed into: a patient shared by several
     // trees outlives the one that made it, so it keeps the folder rather than a link up.
     QString m_strBaseFolder;
@@ -68,7 +71,7 @@ public:
 
 class CDicomDirStudy : public CDicomDirContent {
 public:
-    CDicomDirStudy(CDicomDirPatient* parent, CDicomHeader* record);
+    CDicomDirStudy(CDicomDirPatient* parent, const CDirectoryRecord* record);
     ~CDicomDirStudy() override;
 
     QString GetStudyDate() const { return m_strStudyDate; }
@@ -93,7 +96,7 @@ public:
     bool AddImage(const CDicomHeader& dataSet, const CDicomHeader* template_);
     bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, const CDicomHeader* template_);
 
-    CDicomHeader* m_pRecord; // not owned
+    const CDirectoryRecord* m_pRecord; // not owned
     CDicomDirPatient* m_pParent;
     std::vector<std::unique_ptr<CDicomDirSeries>> m_Series; // series-number order
     QString m_strStudyDate;
@@ -108,7 +111,7 @@ private:
 
 class CDicomDirSeries : public CDicomDirContent {
 public:
-    CDicomDirSeries(CDicomDirStudy* parent, CDicomHeader* record);
+    CDicomDirSeries(CDicomDirStudy* parent, const CDirectoryRecord* record);
     ~CDicomDirSeries() override;
 
     QString GetSeriesInstanceUid() const { return m_strSeriesInstanceUid; }
@@ -135,12 +138,12 @@ public:
     // first file (from the first image on whose file loads) stands for it.
     void ComputeTotalSize();
 
-    // Appends an image read from a DICOMDIR: its record data set a deep copy of record (none
-    // for null), its size that copy's estimate. No re-ordering, no total.
+    // Appends an image read from a DICOMDIR: its record a deep copy of the data set record
+    // (none for null), its size that copy's estimate. No re-ordering, no total.
     void AddImageRecord(const QString& path, int32_t instanceNumber, const CDicomHeader* record);
-    // The same sharing the record data set instead of copying it (the reader's form: a tree
-    // of many records holds each record once).
-    void AddImageRecord(const QString& path, int32_t instanceNumber, std::shared_ptr<const CDicomHeader> record);
+    // The same sharing the record instead of copying it (the reader's form: a tree of many
+    // records holds each record once).
+    void AddImageRecord(const QString& path, int32_t instanceNumber, std::shared_ptr<const CDirectoryRecord> record);
 
     void Clear();
     void Assign(const CDicomDirSeries& source);
@@ -149,7 +152,7 @@ public:
     bool AddImage(const CDicomHeader& dataSet, const CFilingKeys& keys, int32_t instanceNumber,
                   const CDicomHeader* template_);
 
-    CDicomHeader* m_pRecord; // not owned
+    const CDirectoryRecord* m_pRecord; // not owned
     CDicomDirStudy* m_pParent;
     QString m_strSeriesInstanceUid;
     QString m_strSeriesNumber; // as stored
@@ -186,12 +189,12 @@ public:
     uint64_t GetSize() const { return m_nSize; }
     CDicomDirSeries* GetParent() const { return m_pParent; }
 
-    // Path, instance number, size and a copy of the record data set (not the image type).
+    // Path, instance number, size and a copy of the record (not the image type).
     void Assign(const CDicomDirImage& source);
 
-    // The directory record the image was read from, shared with the tree's directory records;
-    // a copy of its own after Assign; null from files.
-    std::shared_ptr<const CDicomHeader> m_pRecordDataSet;
+    // The directory record the image was read from (its data set: DataSet()), shared with the
+    // tree's directory records; a copy of its own after Assign; null from files.
+    std::shared_ptr<const CDirectoryRecord> m_pRecordDataSet;
     CDicomDirSeries* m_pParent;
     QString m_strFilePath; // relative to the base folder, '\' between folders
     QString m_strImageType;

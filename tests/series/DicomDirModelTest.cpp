@@ -152,7 +152,7 @@ TEST(DicomDirModel, AssignCopiesDeeplyWithoutRecordLinks)
     source.m_strBaseFolder = QStringLiteral("/discs/one/");
     CDicomHeader record;
     seriestest::Put(record, 0x0004, 0x1430, "IMAGE ");
-    source.m_DirectoryRecords.push_back(std::make_unique<CDicomHeader>(&record));
+    source.m_DirectoryRecords.push_back(CDirectoryRecord::OfDataSet(record));
     auto patient = std::make_unique<CDicomDirPatient>(&source, source.m_DirectoryRecords[0].get());
     auto study = std::make_unique<CDicomDirStudy>(patient.get(), source.m_DirectoryRecords[0].get());
     auto series = std::make_unique<CDicomDirSeries>(study.get(), source.m_DirectoryRecords[0].get());
@@ -185,7 +185,7 @@ TEST(DicomDirModel, AssignCopiesDeeplyWithoutRecordLinks)
     EXPECT_TRUE(image.GetImageType().isEmpty());
     ASSERT_NE(image.m_pRecordDataSet, nullptr);
     EXPECT_NE(image.m_pRecordDataSet.get(), source.GetSeries(0, 0, 0)->m_Images[0]->m_pRecordDataSet.get());
-    EXPECT_NE(image.m_pRecordDataSet->FindTag(0x0004, 0x1430), nullptr);
+    EXPECT_NE(image.m_pRecordDataSet->DataSet().FindTag(0x0004, 0x1430), nullptr);
 }
 
 } // namespace
