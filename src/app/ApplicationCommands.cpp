@@ -4,6 +4,7 @@
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
 #include "dialogs/CDlgAnnotationFontSetup.h"
+#include "dialogs/CDlgDefaultAnnotations.h"
 #include "dialogs/CDlgOtherOptions.h"
 #include "dialogs/MCDlgMouseOptions.h"
 #include "ui/CommandIds.h"
@@ -196,6 +197,14 @@ void RegisterApplicationCommands(CCommandTable& table, COrvekDicomApp& app, COrv
         if (!options)
             return;
         CDlgAnnotationFontSetup dialog(*options, &frame);
+        if (dialog.DoModal() == QDialog::Accepted)
+            document.RedrawAllViews();
+    });
+    table.SetHandler(cmd::OptionsDefaultAnnotations, [&app, &document, &frame] {
+        MCAppServices* profile = app.Services();
+        if (!profile)
+            return;
+        CDlgDefaultAnnotations dialog(*profile, &frame);
         if (dialog.DoModal() == QDialog::Accepted)
             document.RedrawAllViews();
     });

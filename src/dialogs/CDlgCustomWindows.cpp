@@ -10,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyle>
 
 namespace {
 
@@ -44,24 +43,7 @@ CDlgCustomWindows::CDlgCustomWindows(std::vector<WindowPreset>& presets, MCDocum
 
     auto* insert = layout.Add<QPushButton>(8024, 7, 172, 60, 14, QStringLiteral("Insert Row"));
     m_pDeleteRows = layout.Add<QPushButton>(8023, 72, 172, 60, 14, QStringLiteral("Delete Row(s)"));
-    const struct {
-        int id;
-        const char* text;
-        QStyle::StandardPixmap icon;
-        Move move;
-    } moves[] = {{8032, "First", QStyle::SP_MediaSkipBackward, Move::First},
-                 {8035, "Previous", QStyle::SP_ArrowUp, Move::Previous},
-                 {8033, "Next", QStyle::SP_ArrowDown, Move::Next},
-                 {8034, "Last", QStyle::SP_MediaSkipForward, Move::Last}};
-    int y = 40;
-    for (const auto& m : moves) {
-        auto* button = layout.Add<QPushButton>(m.id, 224, y, 22, 20);
-        button->setIcon(style()->standardIcon(m.icon));
-        button->setToolTip(QString::fromLatin1(m.text));
-        button->setAccessibleName(QString::fromLatin1(m.text));
-        connect(button, &QPushButton::clicked, this, [this, move = m.move] { MoveRow(move); });
-        y += 24;
-    }
+    AddRowMoveButtons(layout, *this, 224, 40, [this](Move move) { MoveRow(move); });
     AddDialogButtons(layout, *this, {{1, "OK", 7, 193}, {2, "Cancel", 67, 193}});
     m_pApplyWindow = layout.Add<QPushButton>(8025, 127, 193, 60, 14, QStringLiteral("Apply Window"));
     AddDialogButtons(layout, *this, {{8000, "Help...", 196, 193}}, kHelpId);
@@ -82,14 +64,6 @@ void CDlgCustomWindows::UpdateButtons()
     m_pDeleteRows->setEnabled(selected >= 1);
 }
 
-int CDlgCustomWindows::FirstSelectedRow() const
-{
-    for (int row = 0; row < m_pList->topLevelItemCount(); ++row)
-        if (m_pList->topLevelItem(row)->isSelected())
-            return row;
-    return -1;
-}
-
 void CDlgCustomWindows::OnBnClickedInsertRow()
 {
     m_pList->EndEdit();
@@ -108,14 +82,14 @@ void CDlgCustomWindows::OnBnClickedInsertRow()
 void CDlgCustomWindows::OnBnClickedDeleteRows()
 {
     m_pList->EndEdit();
-    for (int row = FirstSelectedRow(); row >= 0; row = FirstSelectedRow())
+    for (int row = m_pList->FirstSelectedRow(); row >= 0; row = m_pList->FirstSelectedRow())
         delete m_pList->takeTopLevelItem(row);
     UpdateButtons();
 }
 
 void CDlgCustomWindows::OnBnClickedApplyWindow()
 {
-    const int row = FirstSelectedRow();
+    const int row = m_pList->FirstSelectedRow();
     if (row < 0 || !m_pDocument)
         return;
     m_pDocument->ApplyWindow(DataEntry::LeadingIntOrZero(m_pList->CellText(row, 1)),
@@ -124,25 +98,8 @@ void CDlgCustomWindows::OnBnClickedApplyWindow()
 
 void CDlgCustomWindows::MoveRow(Move move)
 {
-    m_pList->EndEdit();
-    const int row = FirstSelectedRow();
-    const int last = m_pList->topLevelItemCount() - 1;
-    const bool up = move == Move::First || move == Move::Previous;
-    if (row < 0 || (up && row == 0) || (!up && row == last))
-        return;
-    int target = 0;
-    switch (move) {
-    case Move::First: target = 0; break;
-    case Move::Previous: target = row - 1; break;
-    case Move::Next: target = row + 1; break;
-    case Move::Last: target = last; break;
-    }
-    QTreeWidgetItem* item = m_pList->takeTopLevelItem(row);
-    m_pList->insertTopLevelItem(target, item);
-    m_pList->clearSelection();
-    item->setSelected(true);
-    m_pList->setCurrentItem(item);
-    m_pList->setFocus();
+    if (m_pList->MoveSelectedRow(move))
+        m_pList->setFocus();
 }
 
 // The rows in order become the presets, saved at once. An empty list is stored and saved as

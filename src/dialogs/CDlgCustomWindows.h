@@ -4,6 +4,8 @@
 // inserted and deleted), a row tried on the current series with Apply Window. The list is the
 // working copy: OK writes it back into the presets and saves the presets file (an empty list
 // too); Cancel leaves the presets as they were.
+#include "ui/MCInPlaceEditList.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -25,14 +27,13 @@ public:
     void OnBnClickedInsertRow();
     void OnBnClickedDeleteRows();
     void OnBnClickedApplyWindow();
-    enum class Move { First, Previous, Next, Last };
+    using Move = MCInPlaceEditList::RowMove;
     void MoveRow(Move move);
 
     void accept() override;
 
 private:
     void UpdateButtons();
-    int FirstSelectedRow() const;
 
     std::vector<WindowPreset>& m_Presets;
     MCDocument* m_pDocument = nullptr;

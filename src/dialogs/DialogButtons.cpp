@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QStyle>
 
 QPushButton* AddDialogButtons(MCDialogTemplate& layout, QDialog& dialog, std::initializer_list<DialogButton> buttons,
                               int helpId)
@@ -24,4 +25,27 @@ QPushButton* AddDialogButtons(MCDialogTemplate& layout, QDialog& dialog, std::in
         }
     }
     return first;
+}
+
+void AddRowMoveButtons(MCDialogTemplate& layout, QDialog& dialog, int x, int y,
+                       const std::function<void(MCInPlaceEditList::RowMove)>& move)
+{
+    using RowMove = MCInPlaceEditList::RowMove;
+    const struct {
+        int id;
+        const char* name;
+        QStyle::StandardPixmap icon;
+        RowMove move;
+    } buttons[] = {{8032, "First", QStyle::SP_MediaSkipBackward, RowMove::First},
+                   {8035, "Previous", QStyle::SP_ArrowUp, RowMove::Previous},
+                   {8033, "Next", QStyle::SP_ArrowDown, RowMove::Next},
+                   {8034, "Last", QStyle::SP_MediaSkipForward, RowMove::Last}};
+    for (const auto& b : buttons) {
+        auto* button = layout.Add<QPushButton>(b.id, x, y, 22, 20);
+        button->setIcon(dialog.style()->standardIcon(b.icon));
+        button->setToolTip(QString::fromLatin1(b.name));
+        button->setAccessibleName(QString::fromLatin1(b.name));
+        QObject::connect(button, &QPushButton::clicked, &dialog, [move, step = b.move] { move(step); });
+        y += 24;
+    }
 }

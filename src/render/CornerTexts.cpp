@@ -4,6 +4,7 @@
 #include "dicom/DicomTag.h"
 #include "dicom/DicomVR.h"
 #include "dicom/PixelModule.h"
+#include "platform/CLocaleNumbers.h"
 #include "render/RenderOptions.h"
 
 #include <QColor>
@@ -100,8 +101,7 @@ QColor AnnotationColour()
 
 QString SectionName(const CDicomHeader* header)
 {
-    const QString modality = header ? header->GetModality() : QString();
-    return modality.isEmpty() ? QString() : modality + QStringLiteral("Details");
+    return CornerTextSection(header ? header->GetModality() : QString());
 }
 
 void SetSlot(CornerTextSlots& slots, int number, const char* prefix, uint16_t group, uint16_t element,
@@ -217,38 +217,66 @@ QString FormatDicomTime(const QString& value)
     return value;
 }
 
+QString CornerTextSection(const QString& modality)
+{
+    return modality.isEmpty() ? QString() : modality + QStringLiteral("Details");
+}
+
+CornerTextSlot ParseCornerTextSlot(const QString& value)
+{
+    const QStringList parts = value.split(QLatin1Char('|'));
+    if (parts.size() < 4 || parts[1].isEmpty() || parts[2].isEmpty())
+        return {};
+    // Read as "%hd" reads: the leading number, its low 16 bits.
+    CornerTextSlot slot{parts[0], static_cast<uint16_t>(platform::ParseLeadingInt(parts[1])),
+                        static_cast<uint16_t>(platform::ParseLeadingInt(parts[2])), parts.mid(3).join(QLatin1Char('|'))};
+    if (slot.group == 0 && slot.element == 0 && slot.suffix.isEmpty())
+        return {};
+    return slot;
+}
+
+QString FormatCornerTextSlot(const CornerTextSlot& slot)
+{
+    return slot.prefix + QLatin1Char('|') + QString::number(static_cast<int16_t>(slot.group)) + QLatin1Char('|') +
+           QString::number(static_cast<int16_t>(slot.element)) + QLatin1Char('|') + slot.suffix;
+}
+
+void ReadCornerTextSlots(const QString& section, const CornerTextProfile& profile, CornerTextSlots& slots)
+{
+    slots = CornerTextSlots{};
+    if (section.isEmpty() || !profile)
+        return;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const QString value = profile(section, QString::number(i + 1));
+        if (!value.isEmpty())
+            slots[i] = ParseCornerTextSlot(value);
+    }
+}
+
+CornerTextSlots DefaultCornerTextSlots(const QString& section)
+{
+    CornerTextSlots slots;
+    FillDefaultSlots(section, slots);
+    return slots;
+}
+
+void LoadCornerTextSlots(const QString& section, const CornerTextProfile& profile, CornerTextSlots& slots)
+{
+    ReadCornerTextSlots(section, profile, slots);
+    for (const CornerTextSlot& slot : slots)
+        if (slot.IsSet())
+            return;
+    slots = DefaultCornerTextSlots(section);
+}
+
 void ReadCornerTextSlots(const CDicomHeader* header, CornerTextSlots& slots)
 {
-    const QString section = SectionName(header);
-    for (int i = 0; i < 13; ++i) {
-        CornerTextSlot& slot = slots[static_cast<size_t>(i)];
-        const QString value = ProfileString(section, QString::number(i + 1));
-        if (value.isEmpty())
-            continue;
-        const QStringList parts = value.split(QLatin1Char('|'));
-        if (parts.size() < 4)
-            continue;
-        const QString groupText = parts[1], elementText = parts[2];
-        if (groupText.isEmpty() || elementText.isEmpty())
-            continue;
-        slot.prefix = parts[0];
-        slot.group = static_cast<uint16_t>(QLocale::c().toInt(groupText.trimmed()));
-        slot.element = static_cast<uint16_t>(QLocale::c().toInt(elementText.trimmed()));
-        slot.suffix = parts.mid(3).join(QLatin1Char('|'));
-        if (slot.group == 0 && slot.element == 0 && slot.suffix.isEmpty())
-            slot = CornerTextSlot{};
-    }
+    ReadCornerTextSlots(SectionName(header), ProfileString, slots);
 }
 
 void LoadCornerTextSlots(const CDicomHeader* header, CornerTextSlots& slots)
 {
-    slots = CornerTextSlots{};
-    if (header && !header->GetModality().isEmpty())
-        ReadCornerTextSlots(header, slots);
-    for (const CornerTextSlot& slot : slots)
-        if (slot.IsSet())
-            return;
-    FillDefaultSlots(SectionName(header), slots);
+    LoadCornerTextSlots(SectionName(header), ProfileString, slots);
 }
 
 QString FormatCornerSlot(const CDicomHeader& header, const CornerTextSlot& slot, int frame)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CDicomHeader;
 class QPainter;
@@ -17,6 +18,7 @@ struct CornerTextSlot {
     QString suffix;
     // Set: a tag, or a suffix of its own.
     bool IsSet() const { return (group != 0 && element != 0) || !suffix.isEmpty(); }
+    bool operator==(const CornerTextSlot&) const = default;
 };
 using CornerTextSlots = std::array<CornerTextSlot, 13>;
 
@@ -28,9 +30,25 @@ QString FormatDicomDate(const QString& value);  // the short date format of the 
 // "hhmmss" or "hhmmss.f..." as "hh:mm:ss" or "hh:mm:ss.f" (the fraction as an integer).
 QString FormatDicomTime(const QString& value);
 
-// The slots of the profile section "<modality>Details", keys "1" to "13" ("prefix|group|element|suffix").
+// The slots live in the profile, one section "<modality>Details" per modality, keys "1" to "13"
+// in display order, each "prefix|group|element|suffix" with group and element as signed
+// 16-bit decimal numbers. A prefix cannot hold '|' (it would end the prefix); a suffix can.
+using CornerTextProfile = std::function<QString(const QString& section, const QString& key)>;
+// The section of a modality: "<modality>Details", empty for no modality.
+QString CornerTextSection(const QString& modality);
+// One stored value as a slot: empty unless it splits into four fields with a group and an
+// element text; numbers that do not read are 0; a slot without tag and suffix is empty.
+CornerTextSlot ParseCornerTextSlot(const QString& value);
+// The stored value of a slot: "%s|%d|%d|%s" (an empty slot is "|0|0|").
+QString FormatCornerTextSlot(const CornerTextSlot& slot);
+// The slots of a section as stored (all empty for an empty section name).
+void ReadCornerTextSlots(const QString& section, const CornerTextProfile& profile, CornerTextSlots& slots);
+// The stored slots, or the built-in ones (CT and MR have their own) when none is set.
+void LoadCornerTextSlots(const QString& section, const CornerTextProfile& profile, CornerTextSlots& slots);
+// The built-in slots of a section: three for every modality, more for "CTDetails" and "MRDetails".
+CornerTextSlots DefaultCornerTextSlots(const QString& section);
+// The same for the modality of a data set, from the renderer's profile.
 void ReadCornerTextSlots(const CDicomHeader* header, CornerTextSlots& slots);
-// The profile's slots, or the built-in ones (CT and MR have their own) when none is set.
 void LoadCornerTextSlots(const CDicomHeader* header, CornerTextSlots& slots);
 // The text of one slot for a frame; empty when its element is missing or empty.
 QString FormatCornerSlot(const CDicomHeader& header, const CornerTextSlot& slot, int frame);

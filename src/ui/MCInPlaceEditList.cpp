@@ -37,6 +37,37 @@ void MCInPlaceEditList::SetCellText(int row, int column, const QString& text)
         item->setText(column, text);
 }
 
+int MCInPlaceEditList::FirstSelectedRow() const
+{
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        if (topLevelItem(row)->isSelected())
+            return row;
+    return -1;
+}
+
+bool MCInPlaceEditList::MoveSelectedRow(RowMove move)
+{
+    EndEdit();
+    const int row = FirstSelectedRow();
+    const int last = topLevelItemCount() - 1;
+    const bool up = move == RowMove::First || move == RowMove::Previous;
+    if (row < 0 || (up && row == 0) || (!up && row == last))
+        return false;
+    int target = 0;
+    switch (move) {
+    case RowMove::First: target = 0; break;
+    case RowMove::Previous: target = row - 1; break;
+    case RowMove::Next: target = row + 1; break;
+    case RowMove::Last: target = last; break;
+    }
+    QTreeWidgetItem* item = takeTopLevelItem(row);
+    insertTopLevelItem(target, item);
+    clearSelection();
+    item->setSelected(true);
+    setCurrentItem(item);
+    return true;
+}
+
 bool MCInPlaceEditList::CanEdit(int row, int column) const
 {
     return row >= 0 && row < topLevelItemCount() && column >= 0 && column < columnCount();

@@ -29,6 +29,14 @@ public:
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
 
+    // The first selected row in list order, or -1.
+    int FirstSelectedRow() const;
+    enum class RowMove { First, Previous, Next, Last };
+    // Moves the first selected row to the top, one up, one down or to the end, texts and all
+    // (an open edit ends first); it is then the one selected and current row. False, nothing
+    // moved, without a selected row or when the row is already at that end.
+    bool MoveSelectedRow(RowMove move);
+
 protected:
     // Whether the cell may be edited.
     virtual bool CanEdit(int row, int column) const;

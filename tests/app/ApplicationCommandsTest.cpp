@@ -60,6 +60,7 @@ TEST_F(ApplicationCommandsTest, UpdateRulesByKindOfSeries)
     const Rule rules[] = {
         {cmd::OptionsMouseOptions, {true, true, true, true}},
         {cmd::OptionsOtherOptions, {true, true, true, true}},
+        {cmd::OptionsDefaultAnnotations, {true, true, true, true}},
         {cmd::UtilitiesCalculator, {true, true, true, true}},
         {cmd::HelpQuickStartGuide, {true, true, true, true}},
         {cmd::HelpContactAuthor, {true, true, true, true}},

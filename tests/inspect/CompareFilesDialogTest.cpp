@@ -2,6 +2,7 @@
 // from their dumps and against dcmdump, the drill-down into sequence items and values, drops on
 // the file boxes, the recent lists' slots, browsing and the report button.
 #include "DcmdumpListing.h"
+#include "MemoryProfile.h"
 #include "RecordingPrompter.h"
 #include "TestSupport.h"
 
@@ -68,25 +69,6 @@ QStringList ComboEntries(const QComboBox& combo)
         entries << combo.itemText(i);
     return entries;
 }
-
-// Profile values in memory for one test: parallel test processes share nothing through it.
-class MemoryProfile : public MCAppServices {
-public:
-    QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue) override
-    {
-        const auto found = values.find(section + QLatin1Char('/') + key);
-        return found == values.end() ? defaultValue : found->second;
-    }
-    bool WriteProfileString(const QString& section, const QString& key, const QString& value) override
-    {
-        if (value.isNull())
-            values.erase(section + QLatin1Char('/') + key);
-        else
-            values[section + QLatin1Char('/') + key] = value;
-        return true;
-    }
-    std::map<QString, QString> values;
-};
 
 class CompareFilesTest : public testing::Test {
 protected:
