@@ -90,11 +90,13 @@ find "$fuzz_work/dicomdir-fixtures" -name DICOMDIR | while read -r dir; do
     cp "$dir" "$fuzz_work/dicomdir-seeds/$(basename "$(dirname "$dir")")"
 done
 bash tests/fuzz/make_settings_seeds.sh "$fuzz_work/settings-seeds"
+# Each run is held to one core: libFuzzer tries one input at a time, and the decoders' worker
+# threads only spun beside it (fuzz_decode: 140 s of CPU over 19 s on all cores, 8 s on one).
 fuzz() {
     local target=$1
     shift
     echo "fuzzing $target"
-    phase "$target" "build/fuzz/$target" -seed=1 -rss_limit_mb=1024 -timeout=60 "$@"
+    phase "$target" taskset -c 0 "build/fuzz/$target" -seed=1 -rss_limit_mb=1024 -timeout=60 "$@"
 }
 fuzz fuzz_reader -runs=20000 "$fuzz_work/reader" "$fuzz_work/reader-seeds"
 fuzz fuzz_decode -runs=3000 "$fuzz_work/decode" "$fuzz_work/decode-seeds"

@@ -6,6 +6,7 @@
 #include "pixel/MCImage.h"
 #include "pixel/NativeFrameExtractor.h"
 #include "platform/CLocaleNumbers.h"
+#include "platform/CpuClones.h"
 #include "platform/MallocBlock.h"
 
 #include <algorithm>
@@ -233,7 +234,7 @@ template <bool kPadded, bool kCopy>
 // The smallest and largest sample, or lowest > highest when no sample counts; the samples
 // are copied to copyTo too when it is not null. Built twice, for processors with AVX2 and for
 // any other, the choice made once at start-up.
-[[gnu::target_clones("avx2", "default")]] void SampleRange(const uint16_t* values, uint16_t* copyTo, uint64_t count, bool isSigned,
+[[ORVEK_CPU_CLONES]] void SampleRange(const uint16_t* values, uint16_t* copyTo, uint64_t count, bool isSigned,
                  std::optional<uint16_t> padding, int32_t& lowest, int32_t& highest)
 {
     const uint16_t flip = isSigned ? 0 : 0x8000;

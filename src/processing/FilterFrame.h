@@ -11,6 +11,7 @@
 // parallel) never changes a result.
 #include "pixel/MCImage.h"
 #include "pixel/MCRegion.h"
+#include "platform/CpuClones.h"
 #include "processing/ImageFilter.h"
 
 #include <tbb/blocked_range.h>
@@ -176,10 +177,11 @@ FilterFrame MakeFrame(const ImageBuffer* source, ImageBuffer* result, const MCRe
 // the program loads: body and what it calls are inlined into each build, so its element loops
 // vectorise at the width the processor has. Results are the same bit for bit: integer steps
 // are exact, and no floating-point step is fused or reordered (AVX2 brings no fused
-// multiply-add). Compilers without clones of templates build the baseline alone.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// multiply-add). Compilers without clones of templates, and the instrumented test builds
+// (platform/CpuClones.h), build the baseline alone.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(ORVEK_SINGLE_CPU_BUILD)
 template <typename Body>
-[[gnu::flatten, gnu::target_clones("avx2", "default")]] void RunWide(Body&& body)
+[[gnu::flatten, ORVEK_CPU_CLONES]] void RunWide(Body&& body)
 {
     body();
 }

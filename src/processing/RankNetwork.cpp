@@ -9,6 +9,8 @@
 // four {max(p, r), q, s, t}, where max(p, r) <= s.
 #include "processing/RankNetwork.h"
 
+#include "platform/CpuClones.h"
+
 #include <algorithm>
 #include <type_traits>
 #include <utility>
@@ -100,15 +102,15 @@ template <typename T>
 // Each type is built for the baseline processor and for AVX2, chosen when the program loads
 // (the attribute takes whole functions, so the three types are spelled by one macro).
 #define ORVEK_RANK_ROWS(T)                                                                                  \
-    [[gnu::target_clones("avx2", "default")]] void FourthOfNineRow(const T* up, const T* at, const T* down,  \
-                                                                   T* out, size_t first, size_t end,         \
-                                                                   size_t step, T lo, T hi, T* scratch)      \
+    [[ORVEK_CPU_CLONES]] void FourthOfNineRow(const T* up, const T* at, const T* down,                       \
+                                              T* out, size_t first, size_t end,                              \
+                                              size_t step, T lo, T hi, T* scratch)                           \
     {                                                                                                       \
         FourthOfNine(up, at, down, out, first, end, step, lo, hi, scratch);                                 \
     }                                                                                                       \
-    [[gnu::target_clones("avx2", "default")]] void ThirdOfSixRow(const T* near, const T* far, T* out,        \
-                                                                 size_t first, size_t end, size_t step, T lo, \
-                                                                 T hi)                                       \
+    [[ORVEK_CPU_CLONES]] void ThirdOfSixRow(const T* near, const T* far, T* out,                             \
+                                            size_t first, size_t end, size_t step, T lo,                      \
+                                            T hi)                                                            \
     {                                                                                                       \
         ThirdOfSix(near, far, out, first, end, step, lo, hi);                                               \
     }
@@ -336,9 +338,9 @@ template <typename T>
 } // namespace
 
 #define ORVEK_RADIUS_TWO_ROWS(T)                                                                            \
-    [[gnu::target_clones("avx2", "default")]] void MedianOfRadiusTwoRow(const T* const rows[5], int rowCount, \
-                                                                        T* out, size_t width, size_t step,   \
-                                                                        T lo, T hi, T* scratch)              \
+    [[ORVEK_CPU_CLONES]] void MedianOfRadiusTwoRow(const T* const rows[5], int rowCount,                      \
+                                                   T* out, size_t width, size_t step,                        \
+                                                   T lo, T hi, T* scratch)                                   \
     {                                                                                                       \
         RadiusTwo(rows, rowCount, out, width, step, lo, hi, scratch);                                       \
     }
