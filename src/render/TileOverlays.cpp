@@ -133,6 +133,16 @@ void DrawTileAnnotationItem(QPainter& painter, const TileState& tile, const CDic
     painter.restore();
 }
 
+void DrawCornerMarks(QPainter& painter, const QRect& box, int length)
+{
+    if (length <= 0)
+        return;
+    const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+    const QLine marks[] = {{l, t, l + length, t}, {l, t, l, t + length}, {r, t, r - length, t}, {r, t, r, t + length},
+                           {l, b, l + length, b}, {l, b, l, b - length}, {r, b, r - length, b}, {r, b, r, b - length}};
+    painter.drawLines(marks, 8);
+}
+
 void UseInvertingPen(QPainter& painter)
 {
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);

@@ -54,6 +54,8 @@ void DrawTileAnnotationItem(QPainter& painter, const TileState& tile, const CDic
 // The outlines of the frame's kept regions at the tile's zoom, each in its own colour.
 void DrawKeptRegionOutlines(QPainter& painter, const TileState& tile, const CDicomFrame& frame);
 
+// Two lines of the length from each corner of the box along its sides (an ellipse's box).
+void DrawCornerMarks(QPainter& painter, const QRect& box, int length);
 // The pen of shapes under construction: it inverts what it covers, so it shows on any image.
 void UseInvertingPen(QPainter& painter);
 

@@ -641,9 +641,10 @@ void CImageView::DrawTileOverlays(QPainter& painter, int tile, int frame, bool w
     layers.textsAndArrows = m_State.m_bShowTextsAndArrows;
     layers.measurements = m_State.m_bShowMeasurements;
     layers.rois = m_State.m_bShowRois && !navigating;
-    // The tools that edit ROIs show their handles instead of their texts.
+    // The tools that edit ROIs show their handles instead of their texts. The keys are asked of
+    // the system: the last event's keys lag behind a press or release of Shift or Ctrl itself.
     const int tool = CurrentTool();
-    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     layers.roiHandles = tool == ToolMoveAnnotation || tool == ToolEraseAnnotation ||
                         (tool == ToolRoi && (keys == Qt::ShiftModifier || keys == Qt::ControlModifier));
     if (const auto* editing = dynamic_cast<const CAnnotationEditTool*>(ToolInProgress()))

@@ -637,6 +637,7 @@ void CRoiTool::PaintOverlay(QPainter& painter) const
         painter.drawRect(m_rcShape.adjusted(0, 0, -1, -1));
     } else {
         painter.drawEllipse(m_rcShape);
+        DrawCornerMarks(painter, m_rcShape, EllipseCornerMark(m_rcShape.right() - m_rcShape.left(), m_rcShape.bottom() - m_rcShape.top()));
     }
     painter.restore();
     // The live read-out of the band: its corner and extent in image pixels (and lengths).

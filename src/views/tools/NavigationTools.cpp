@@ -134,7 +134,7 @@ std::optional<QCursor> CZoomTool::Cursor(bool) const
 {
     // At the limit the zoom cannot go further: the arrow says so.
     const double zoom = m_View.GetTileZoom(m_View.GetActiveTile());
-    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
         return zoom > kMinTileZoom ? ProgramCursor(CursorZoomOut) : QCursor(Qt::ArrowCursor);
     return zoom < kMaxTileZoom ? ProgramCursor(CursorZoomIn) : QCursor(Qt::ArrowCursor);
 }

@@ -32,23 +32,14 @@ void ApplyOutline(CDicomSeries& series, FrameScope scope, SelectMode mode, MCReg
                     &CDicomSeries::SubtractRegionOutline, &CDicomSeries::IntersectRegionOutline))(scope, outline);
 }
 
-// Two lines of the length from each corner of the box along its sides.
-void DrawCornerMarks(QPainter& painter, const QRect& box, int length)
-{
-    if (length <= 0)
-        return;
-    const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
-    const QLine marks[] = {{l, t, l + length, t}, {l, t, l, t + length}, {r, t, r - length, t}, {r, t, r, t + length},
-                           {l, b, l + length, b}, {l, b, l, b - length}, {r, b, r - length, b}, {r, b, r, b - length}};
-    painter.drawLines(marks, 8);
-}
 
 // The cursor of a selection family (ids in the order Shift+Ctrl, Shift, Ctrl, no key) for the
-// keys held now; without ownNoKey no key shows the cross.
+// keys held now (asked of the system: the last event's keys lag behind a press of the key
+// itself); without ownNoKey no key shows the cross.
 QCursor KeyedCursor(int shiftCtrl, bool ownNoKey)
 {
     const int none = ownNoKey ? shiftCtrl + 3 : 0;
-    const int id = CursorForKeys(shiftCtrl, shiftCtrl + 1, shiftCtrl + 2, none, QGuiApplication::keyboardModifiers());
+    const int id = CursorForKeys(shiftCtrl, shiftCtrl + 1, shiftCtrl + 2, none, QGuiApplication::queryKeyboardModifiers());
     return id ? ProgramCursor(id) : QCursor(Qt::CrossCursor);
 }
 
@@ -75,7 +66,7 @@ std::optional<QCursor> CPickSelectTool::Cursor(bool) const
         return KeyedCursor(CursorMagicWandShiftCtrl, true);
     // The eye dropper's ids run the other way: no key, Shift, Ctrl, Shift+Ctrl.
     const int id = CursorForKeys(CursorEyeDropper + 3, CursorEyeDropper + 1, CursorEyeDropper + 2, CursorEyeDropper,
-                                 QGuiApplication::keyboardModifiers());
+                                 QGuiApplication::queryKeyboardModifiers());
     return ProgramCursor(id);
 }
 
