@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <tbb/parallel_for.h>
+#include <utility>
 
 namespace {
 
@@ -432,8 +434,31 @@ void CSeriesView::SetDropHover(bool hover, const QPoint& point)
 
 // --- Painting.
 
+void CSeriesView::PrepareTileBitmaps()
+{
+    // Each tile shows a frame of a series of its own: frames decoded on demand are decoded and
+    // mapped for display side by side before the tiles draw them one after another. Frames
+    // decode under their file's lock, and a frame shown by two tiles is built once.
+    std::vector<std::pair<CDicomSeries*, int>> missing;
+    std::vector<const CDicomFrame*> seen;
+    for (int i = 0; i < Layout().TileCount(); ++i) {
+        CDicomSeries* series = GetTileSeries(i);
+        const int index = series ? series->GetCurrentIndex() : -1;
+        const CDicomFrame* frame = series ? series->GetFrame(index) : nullptr;
+        if (!frame || frame->GetDisplayBitmap() || std::find(seen.begin(), seen.end(), frame) != seen.end())
+            continue;
+        seen.push_back(frame);
+        missing.emplace_back(series, index);
+    }
+    if (missing.size() < 2)
+        return;
+    const bool overlays = m_State.m_bShowOverlays;
+    tbb::parallel_for(size_t(0), missing.size(), [&](size_t k) { missing[k].first->GetFrameBitmap(missing[k].second, overlays); });
+}
+
 void CSeriesView::DrawTiles(QPainter& painter)
 {
+    PrepareTileBitmaps();
     FillBackground(painter);
     for (int i = 0; i < Layout().TileCount(); ++i) {
         const TileState* tile = GetTile(i);

@@ -106,6 +106,8 @@ private:
     // Makes the first used tile active and its series current; false when none is used.
     bool ActivateFirstUsedTile();
     void ShowContextMenu(const QPoint& point);
+    // The display bitmaps the tiles are about to draw, built in parallel where missing.
+    void PrepareTileBitmaps();
     // A right click on an annotation item or one of its points, on an ROI, or while a polygon
     // is being drawn goes to the tools instead of opening the menu.
     bool RightClickIsForTools(const QPoint& point) const;

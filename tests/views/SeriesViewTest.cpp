@@ -468,3 +468,38 @@ TEST_F(SeriesViewTest, RightClicksOnAnnotationsAndRoisLeaveTheTileMenuClosed)
             popup->close();  // an item's own menu
     }
 }
+
+TEST_F(SeriesViewTest, FramesDecodedOnDemandForSeveralTilesShowAsDecodedOnes)
+{
+    Start();
+    // The same files as a series decoded at load and as three decoded on demand, whose frames
+    // are built side by side when the tiles are painted.
+    const QStringList paths = seriesondisk::WriteCtSeries(TempPath(QStringLiteral("shared")), seriesondisk::CtSeries{5, 64, 48});
+    std::vector<CDicomSeries*> shown;
+    for (int i = 0; i < 4; ++i) {
+        auto series = std::make_unique<CDicomSeries>();
+        series->m_bOnDemand = i > 0;
+        ASSERT_TRUE(series->LoadFiles(paths));
+        shown.push_back(series.get());
+        Doc().AddLoadedSeries(std::move(series), QStringLiteral("test"), QString());
+    }
+    CSeriesView& view = Series();
+    ShowSeriesTab();
+    for (int frame : {3, 1}) {
+        for (CDicomSeries* series : shown)
+            series->SetCurrentIndex(frame);
+        ASSERT_EQ(shown[1]->GetFrame(frame)->GetDisplayBitmap(), nullptr) << "not decoded before the paint";
+        const QImage shot = Grab(view);
+        const QImage* expected = shown[0]->GetFrame(frame)->GetDisplayBitmap();
+        ASSERT_NE(expected, nullptr);
+        for (int tile = 1; tile < 4; ++tile) {
+            const QImage* built = shown[size_t(tile)]->GetFrame(frame)->GetDisplayBitmap();
+            ASSERT_NE(built, nullptr) << "tile " << tile;
+            EXPECT_EQ(*built, *expected) << "tile " << tile << ", frame " << frame;
+            // And the tile shows it: the image's top-left pixel at the destination's corner.
+            const ViewRect& r = view.GetTile(tile)->m_rcDest;
+            const QColor pixel = expected->pixelColor(0, 0);
+            EXPECT_EQ(shot.pixel(r.left, r.top), pixel.rgb()) << "tile " << tile;
+        }
+    }
+}
