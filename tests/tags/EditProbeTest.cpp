@@ -1,8 +1,9 @@
 // dicom-probe edit: the header dialog's edits on files saved from it, checked with dcmdump and
 // dciodvfy; one file or the whole series; refusals write nothing; a new size is saved with
-// frames of that size.
+// frames of that size; the pixel module and image size editors asked for by `special`.
 #include "DcmdumpListing.h"
 #include "SeriesOnDisk.h"
+#include "TagsTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -121,4 +124,57 @@ TEST(EditProbe, ASavedSizeChangeResamplesTheFrames)
         << err.constData();
     EXPECT_EQ(DumpedValue(bytes, "0028,0100"), QStringLiteral("8"));
     EXPECT_EQ(testsupport::DcmdumpTopLevel(bytes)[QStringLiteral("7FE0,0010")], QStringLiteral("192")); // 16 x 12 x 1
+}
+
+TEST(EditProbe, ThePixelModuleAndSizeEditorsFromOutside)
+{
+    REQUIRE_PROBE();
+    QTemporaryDir dir;
+    const QStringList paths = SmallSeries(dir, 1);
+    ASSERT_EQ(paths.size(), 1);
+    QByteArray out, err;
+
+    // Eight bits picked in the editor (the stored bits, high bit and sign follow it), three samples
+    // by plane, a new size by the chosen method: the frames are stored as the header now says.
+    const struct {
+        const char* name;
+        std::vector<const char*> edits;
+        std::vector<std::pair<const char*, const char*>> values;
+        const char* pixelLength;
+    } saved[] = {
+        {"bytes", {"0028,0100=8"},
+         {{"0028,0100", "8"}, {"0028,0101", "8"}, {"0028,0102", "7"}, {"0028,0103", "0"}, {"0028,0004", "[MONOCHROME2]"}},
+         "192"}, // 16 x 12 x 1
+        {"colour", {"0028,0100=8", "0028,0002=3", "0028,0006=1"},
+         {{"0028,0002", "3"}, {"0028,0004", "[RGB]"}, {"0028,0006", "1"}, {"0028,0101", "8"}}, "576"}, // 16 x 12 x 3
+        {"nearest", {"0028,0011=8x6,nearest"}, {{"0028,0010", "6"}, {"0028,0011", "8"}}, "96"}, // 6 x 8 x 2
+    };
+    for (const auto& c : saved) {
+        const QString target = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".dcm"));
+        QStringList args = {QStringLiteral("edit"), paths[0], target};
+        for (const char* edit : c.edits)
+            args << QString::fromLatin1(edit);
+        args << QStringLiteral("special");
+        ASSERT_EQ(testsupport::RunProbe(args, &out, &err), 0) << c.name << ": " << err.constData();
+        for (const auto& [tag, value] : c.values)
+            EXPECT_EQ(DumpedValue(target, tag), QString::fromLatin1(value)) << c.name << " " << tag;
+        EXPECT_EQ(testsupport::DcmdumpTopLevel(target)[QStringLiteral("7FE0,0010")], QString::fromLatin1(c.pixelLength)) << c.name;
+        EXPECT_EQ(tagstest::ErrorsAdded(paths[0], target), QStringList()) << c.name;
+    }
+
+    // Refusals write nothing: stored bits the values do not fit, an entry a fixed list lacks.
+    const struct {
+        const char* edit;
+        const char* message;
+    } refused[] = {
+        {"0028,0101=10", "cannot be stored with this pixel module"},
+        {"0028,0002=3", "offers no entry 3"},
+        {"0028,0010=8x6,cubic", "not a size"},
+    };
+    for (const auto& r : refused) {
+        const QString target = dir.filePath(QStringLiteral("refused.dcm"));
+        EXPECT_EQ(testsupport::RunProbe({"edit", paths[0], target, r.edit, "special"}, &out, &err), 1) << r.edit;
+        EXPECT_TRUE(err.contains(r.message)) << err.constData();
+        EXPECT_FALSE(QFileInfo::exists(target)) << r.edit;
+    }
 }

@@ -90,14 +90,6 @@ QString Dumped(const QString& path, const char* tag)
     return QString::fromLatin1(dump.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).mid(12).section(QLatin1Char('#'), 0, 0).trimmed();
 }
 
-bool VerifiesClean(const QString& path)
-{
-    QProcess verify;
-    verify.start(QStringLiteral("dciodvfy"), {path});
-    verify.waitForFinished(30000);
-    return !QString::fromLatin1(verify.readAllStandardError() + verify.readAllStandardOutput()).contains(QLatin1String("Error"));
-}
-
 // The grey level of a stored value under the CT window 40/400 (1064/400 in stored values).
 int WindowLevel(int stored)
 {
@@ -177,7 +169,6 @@ TEST(PixelModuleEditor, ADepthChangeIsSavedWithConvertedFrames)
 {
     tagstest::CtSeriesOnDisk ct;
     ASSERT_EQ(ct.paths.size(), 1);
-    const bool sourceClean = VerifiesClean(ct.paths[0]);
     tagstest::Prompter prompter;
     const ScopedPrompter scoped(prompter);
     CDlgDicomHeader dialog(CDlgDicomHeader::kFileHeaderHelpId, &ct.series, 0);
@@ -214,9 +205,7 @@ TEST(PixelModuleEditor, ADepthChangeIsSavedWithConvertedFrames)
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(bytes[y * 16 + x].toInt(nullptr, 16), WindowLevel(seriesondisk::Hounsfield(x, y, 0) + 1024)) << x << "," << y;
-    if (sourceClean) {
-        EXPECT_TRUE(VerifiesClean(out));
-    }
+    EXPECT_EQ(tagstest::ErrorsAdded(ct.paths[0], out), QStringList());
 }
 
 TEST(PixelModuleEditor, LayoutsTheFramesCannotFollowAreRefused)

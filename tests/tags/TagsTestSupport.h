@@ -9,6 +9,7 @@
 #include "series/DicomSeries.h"
 #include "tags/CDlgDicomHeader.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -67,6 +68,33 @@ struct CtSeriesOnDisk {
         series.LoadFiles(paths);
     }
 };
+
+// The error lines dciodvfy reports for a file, sorted.
+inline QStringList VerifierErrors(const QString& path)
+{
+    QProcess verify;
+    verify.start(QStringLiteral("dciodvfy"), {path});
+    verify.waitForFinished(30000);
+    QStringList errors;
+    for (const QString& line : QString::fromLatin1(verify.readAllStandardError() + verify.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Error")))
+            errors << line.trimmed();
+    errors.sort();
+    return errors;
+}
+
+// What dciodvfy finds wrong with the saved file that it did not find with its source, apart from
+// the values of the named pixel module attributes (a CT image admits only 16 bits and MONOCHROME):
+// whatever else is left would be a fault of the saved file itself.
+inline QStringList ErrorsAdded(const QString& source, const QString& saved)
+{
+    const QStringList before = VerifierErrors(source);
+    QStringList added;
+    for (const QString& error : VerifierErrors(saved))
+        if (!before.contains(error) && !error.contains(QLatin1String("Unrecognized enumerated value")))
+            added << error;
+    return added;
+}
 
 // Puts the header dialog into editing mode and opens it; the Ctrl key is held as ctrl says.
 inline bool StartEditing(CDlgDicomHeader& dialog, std::function<bool()> ctrl = [] { return false; })
