@@ -67,7 +67,7 @@ CDlgDefaultAnnotations::CDlgDefaultAnnotations(MCAppServices& profile, QWidget* 
 {
     MCDialogTemplate layout(*this, kTemplateId, QStringLiteral("Default Annotations"), 315, 230);
     layout.Add<QLabel>(2021, 7, 9, 36, 8, QStringLiteral("Modality:"));
-    m_pModality = layout.Add<QComboBox>(kModalityId, 45, 7, 60, 100);
+    m_pModality = layout.Add<QComboBox>(kModalityId, 45, 7, 60, 13);
     m_pModality->addItems(Modalities());
     m_pList = layout.Add<CSlotList>(kListId, 7, 25, 270, 175);
     m_pList->setColumnCount(kColumnCount);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -91,6 +92,7 @@ void MCInPlaceEditList::EditCell()
     edit->selectAll();
     m_pEdit = edit;
     connect(edit, &QLineEdit::editingFinished, this, &MCInPlaceEditList::Commit);
+    edit->installEventFilter(this);
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
 }
@@ -130,6 +132,20 @@ void MCInPlaceEditList::Commit()
     if (row >= 0 && row < topLevelItemCount())
         Store(row, column, text);
     EndEdit();
+}
+
+bool MCInPlaceEditList::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter commits the cell and is used up here; passed on, it would reach the dialog and
+    // press its default button.
+    if (watched == m_pEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Commit();
+            return true;
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
 }
 
 void MCInPlaceEditList::scrollContentsBy(int dx, int dy)

@@ -1,6 +1,7 @@
 #pragma once
 // A report list (rows and columns, no tree) whose cells are edited in place: an edit box over
-// the cell that commits when Enter is pressed or the focus leaves it. Scrolling ends an open
+// the cell that commits when Enter is pressed (which goes no further: a dialog's default button
+// does not fire) or the focus leaves it. Scrolling ends an open
 // edit first. The rules of what a committed text becomes are the subclass's.
 #include <QLineEdit>
 #include <QPointer>
@@ -45,6 +46,7 @@ protected:
     // The edit box's extra settings (a subclass may filter what can be typed).
     virtual void Prepare(QLineEdit&) {}
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
 

@@ -14,7 +14,9 @@
 #include "ui/MCSliderButton.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -187,6 +189,33 @@ TEST(DragDropList, EditedCellsAreNamesOrWholeNumbers)
     EditAndCommit(*list, 1, 0, QString());
     EXPECT_EQ(list->topLevelItemCount(), 2) << "clearing a name deletes its row";
     EXPECT_EQ(list->CellText(1, 0), QStringLiteral("row2"));
+}
+
+// Enter in a cell's edit box commits the cell and leaves the dialog open: the default button
+// of the dialog around the list does not fire.
+TEST(InPlaceEditList, EnterCommitsTheCellWithoutClosingTheDialog)
+{
+    QDialog dialog;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* list = new MCListDetails(&dialog);
+    list->setColumnCount(5);
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1"), QString(), QString(), QString(), QString()}));
+    dialog.show();
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        list->m_nEditRow = 0;
+        list->m_nEditColumn = 1;
+        list->EditCell();
+        ASSERT_NE(list->Editor(), nullptr);
+        QTest::keyClicks(list->Editor(), QStringLiteral("kV: "));
+        QTest::keyClick(list->Editor(), key);
+        EXPECT_EQ(list->Editor(), nullptr);
+        EXPECT_EQ(list->CellText(0, 1), QStringLiteral("kV: "));
+    }
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(DragDropList, TheWheelEndsAnOpenEditFirst)
