@@ -38,6 +38,21 @@ ApplicationLook LookOf(unsigned id)
     }
 }
 
+namespace {
+
+// A text colour for enabled widgets, and for disabled ones the text half faded into its
+// background: a colour set for every group would draw a disabled button like an enabled one.
+void SetTextColour(QPalette& palette, QPalette::ColorRole role, const QColor& text, const QColor& background)
+{
+    palette.setColor(QPalette::Active, role, text);
+    palette.setColor(QPalette::Inactive, role, text);
+    palette.setColor(QPalette::Disabled, role,
+                     QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                            (text.blue() + background.blue()) / 2));
+}
+
+} // namespace
+
 void ApplyApplicationLook(unsigned id)
 {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -51,14 +66,14 @@ void ApplyApplicationLook(unsigned id)
     const QColor text = look.dark ? QColor(240, 240, 240) : QColor(0, 0, 0);
     palette.setColor(QPalette::Window, look.window);
     palette.setColor(QPalette::Button, look.window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::ButtonText, text);
+    SetTextColour(palette, QPalette::WindowText, text, look.window);
+    SetTextColour(palette, QPalette::ButtonText, text, look.window);
     palette.setColor(QPalette::Highlight, look.highlight);
     palette.setColor(QPalette::HighlightedText, QColor(0, 0, 0));  // every highlight is a light colour
     if (look.dark) {
         palette.setColor(QPalette::Base, QColor(60, 60, 60));
         palette.setColor(QPalette::AlternateBase, QColor(70, 70, 70));
-        palette.setColor(QPalette::Text, text);
+        SetTextColour(palette, QPalette::Text, text, QColor(60, 60, 60));
         palette.setColor(QPalette::ToolTipBase, QColor(60, 60, 60));
         palette.setColor(QPalette::ToolTipText, text);
     }

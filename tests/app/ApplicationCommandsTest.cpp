@@ -317,6 +317,16 @@ TEST_F(ApplicationCommandsTest, ALookIsRememberedAndComesBackAtTheNextStart)
     EXPECT_FALSE(Commands().State(cmd::LookOffice2007Blue).checked);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), LookOf(cmd::LookOffice2007Black).window);
     EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    // Disabled texts stay apart from enabled ones, in a dark look and a light one.
+    for (const unsigned look : {unsigned(cmd::LookOffice2007Black), unsigned(cmd::LookWindows7)}) {
+        ApplyApplicationLook(look);
+        const QPalette palette = QApplication::palette();
+        for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText}) {
+            EXPECT_NE(palette.color(QPalette::Disabled, role), palette.color(QPalette::Active, role)) << look;
+            EXPECT_EQ(palette.color(QPalette::Inactive, role), palette.color(QPalette::Active, role)) << look;
+        }
+    }
+    ASSERT_TRUE(Commands().Run(cmd::LookOffice2007Black));
     Exit();
     {
         QSettings settings(SettingsFile(), QSettings::IniFormat);
