@@ -11,6 +11,7 @@
 //   included; the peak of the read, which holds the loaded file's elements, <= 3 KB a record);
 //   loading the series of 20,000 such records, the heap per loaded file (one file loads, the
 //   rest count as missing; target: the load adds <= 1 MiB).
+#include "DicomDirFolder.h"
 #include "pixel/DicomFile.h"
 #include "series/DicomDir.h"
 #include "series/DicomSeries.h"
@@ -34,40 +35,12 @@ namespace {
 constexpr int kFiles = 2000;
 constexpr double kTargetRatio = 1.5;
 
-struct Folder {
-    std::string path;
-    std::vector<std::string> files;
-    std::string error;
-};
-
-std::vector<std::string> ListFiles(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().filename() != "DICOMDIR")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using benchfolder::Folder;
+using benchfolder::HeaderLoadPass;
 
 const Folder& TheFolder()
 {
-    static const Folder folder = [] {
-        Folder made;
-        const char* given = std::getenv("ORVEK_BENCH_DICOMDIR");
-        made.path = given ? given : (std::filesystem::temp_directory_path() / "orvek-bench-dicomdir").string();
-        made.files = ListFiles(made.path);
-        if (int(made.files.size()) != kFiles) {
-            std::error_code ec;
-            std::filesystem::remove_all(made.path, ec);
-            const std::string script = (std::filesystem::path(__FILE__).parent_path() / "make_dicomdir_folder.py").string();
-            const std::string command = "python3 '" + script + "' '" + made.path + "' " + std::to_string(kFiles);
-            if (std::system(command.c_str()) != 0 || int((made.files = ListFiles(made.path)).size()) != kFiles)
-                made.error = "could not make the folder: " + command;
-        }
-        return made;
-    }();
+    static const Folder folder = benchfolder::MakeFolder("ORVEK_BENCH_DICOMDIR", "orvek-bench-dicomdir", kFiles, false);
     return folder;
 }
 
@@ -84,13 +57,6 @@ double Seconds(Work work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void HeaderLoadPass(const Folder& folder)
-{
-    CDicomFile file;
-    for (const std::string& path : folder.files)
-        benchmark::DoNotOptimize(file.LoadHeader(QString::fromStdString(path), false));
 }
 
 // Each iteration collects the folder (timed) and, with the timer paused, loads every file's

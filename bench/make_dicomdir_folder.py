@@ -2,9 +2,10 @@
 """Writes a folder of FILES small DICOM images for the DICOMDIR benchmark: 4 patients with
 5 studies of 10 series each, one folder per patient, study and series (P1/S1/SE01/IM0001 and
 on), 64 x 64 16-bit slices without extension, explicit VR little endian with the CT header of
-make_ct_series.py; nothing here reads DICOM.
+make_ct_series.py; nothing here reads DICOM. With --flat every file lies directly in OUT
+(IM0001 and on), as a folder without DICOMDIR holds them.
 
-    make_dicomdir_folder.py OUT [FILES]
+    make_dicomdir_folder.py [--flat] OUT [FILES]
 """
 import os
 import sys
@@ -25,10 +26,13 @@ def replace(data, group, elem, vr, value):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = sys.argv[1:]
+    flat = "--flat" in args
+    args = [a for a in args if a != "--flat"]
+    if len(args) not in (1, 2):
         sys.exit(__doc__)
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) == 3 else 2000
+    out = args[0]
+    count = int(args[1]) if len(args) == 2 else 2000
     per_series = max(1, count // (PATIENTS * STUDIES * SERIES))
     pixels = bytes(SIZE * SIZE * 2)
     for index in range(count):
@@ -45,7 +49,7 @@ def main():
         data = replace(data, 0x0020, 0x0011, "IS", str(series + 1))
         data = replace(data, 0x0028, 0x0010, "US", us(SIZE))
         data = replace(data, 0x0028, 0x0011, "US", us(SIZE))
-        folder = os.path.join(out, "P%d" % (patient + 1), "S%d" % (study + 1), "SE%02d" % (series + 1))
+        folder = out if flat else os.path.join(out, "P%d" % (patient + 1), "S%d" % (study + 1), "SE%02d" % (series + 1))
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "IM%04d" % (index + 1))
         with open(path + ".part", "wb") as f:

@@ -5,12 +5,18 @@
 #include "ui/DialogTemplate.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 
 namespace {
 
 QPointer<CDlgReport> g_pReportWindow;
+// When the shown window last pumped; invalid right after a show, so the first text pumps.
+QElapsedTimer g_LastPump;
+// A scan reports every file; a new text and a pump for each one (a layout and a repaint each
+// time) cost a fifth of a scan of small files, and no eye follows texts faster than this.
+constexpr qint64 kPumpIntervalMs = 40;
 
 void DestroyReportWindow()
 {
@@ -54,16 +60,24 @@ void ShowReportWindow(QWidget* mainWindow)
         qAddPostRoutine(DestroyReportWindow);
     }
     g_pReportWindow->show();
+    g_LastPump.invalidate();
 }
 
 void SetReportWindowText(QString caption, QString text)
 {
     if (!g_pReportWindow)
         return;
+    const bool shown = g_pReportWindow->isVisible();
+    // A shown window takes a text only when it pumps, so it repaints: the texts between are
+    // passed over, and the next one due shows where the scan is.
+    if (shown && g_LastPump.isValid() && !g_LastPump.hasExpired(kPumpIntervalMs))
+        return;
     g_pReportWindow->setWindowTitle(caption);
     g_pReportWindow->SetText(text);
-    if (g_pReportWindow && g_pReportWindow->isVisible())
+    if (shown) {
         PumpMessages();
+        g_LastPump.start();
+    }
 }
 
 void HideReportWindow()

@@ -25,7 +25,9 @@ void InitReportDialog();
 void ShowReportWindow(QWidget* mainWindow = nullptr);
 // Only when the window exists: the caption and the text; messages are pumped only while the
 // window is shown (a hidden window needs no repaint, and a pump would run the user's commands
-// in the middle of a scan that nobody sees progressing).
+// in the middle of a scan that nobody sees progressing). A shown window takes a new text and
+// pumps at most every 40 ms (the first text after a show at once); the texts between are
+// passed over, as a scan reports far more files than anyone can read.
 void SetReportWindowText(QString caption, QString text);
 // Only when the window exists: hides it and empties its caption and text for the next show.
 void HideReportWindow();
