@@ -53,7 +53,11 @@ void CDlgImportSeries::SetupColumns()
     m_pList->setHorizontalHeaderLabels(labels);
     for (int c = 0; c < int(std::size(columns)); ++c)
         m_pList->setColumnWidth(c, columns[c].second);
+    // One line a row, as a report list shows them: long texts are cut, not wrapped.
     m_pList->verticalHeader()->hide();
+    m_pList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
+    m_pList->setWordWrap(false);
     m_pList->horizontalHeader()->setSectionsClickable(false);
     m_pList->setShowGrid(true);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -91,6 +91,12 @@ TEST_F(LoadSeriesTest, SelectSeriesListsTheSeriesAndOnlyDicomRowsCanBeChosen)
     EXPECT_EQ(Row(list, 0), (QStringList{"1", "FIXTURE^SERIES", "HEAD STUDY", "20240101", "FIXTURE CT", "20240102", "093000"}));
     EXPECT_EQ(Row(list, 1), (QStringList{"2", "FIXTURE^SERIES", "", "", "FIXTURE CT", "20240105", "111111"}));
     EXPECT_EQ(Row(list, 2).mid(0, 2), (QStringList{"3", "(is not a dicom file)"}));
+    // Shown with nothing chosen: both buttons wait for a DICOM row.
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.m_nSelected, -1);
+    EXPECT_FALSE(dialog.OpenButton()->isEnabled());
+    EXPECT_FALSE(dialog.PreviewButton()->isEnabled());
     EXPECT_EQ(dialog.OpenButton()->text(), QStringLiteral("Open"));
     EXPECT_EQ(dialog.PreviewButton()->objectName(), QStringLiteral("id8001"));
 
