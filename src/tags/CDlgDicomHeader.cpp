@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -404,7 +403,7 @@ void CDlgDicomHeader::EditSelectedTag(CDicomTag* element, QTreeWidgetItem* row)
         FillTagList();
 }
 
-void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
+bool CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
 {
     // The frames are saved as the header describes them: a description they cannot follow is refused.
     QString refusal = RefusedPixelEdit(result, *m_pWorkFile);
@@ -412,7 +411,7 @@ void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
         refusal = QString::fromLatin1(kFramesRefused);
     if (!refusal.isEmpty()) {
         ShowStopMessage(this, refusal);
-        return;
+        return false;
     }
     m_pWorkFile->InsertTag(&result);
     if (!UpdateTagRow(result))
@@ -420,6 +419,7 @@ void CDlgDicomHeader::StoreEditedElement(const CDicomTag& result)
     if (const CDicomTag* length = m_pWorkFile->FindTag(result.m_nGroup, 0x0000))
         UpdateTagRow(*length);
     m_strCharset = m_pWorkFile->GetSpecificCharacterSet();
+    return true;
 }
 
 bool CDlgDicomHeader::UpdateTagRow(const CDicomTag& element)
@@ -456,14 +456,28 @@ bool CDlgDicomHeader::EditSpecialTag(CDicomTag* element)
 
 bool CDlgDicomHeader::StoresItsFrames(const CDicomTag& result) const
 {
-    // Only the elements that say how a frame is stored matter, and only for a file with frames.
-    static constexpr uint16_t kLayoutElements[] = {0x0002, 0x0004, 0x0100};
-    if (result.m_nGroup != 0x0028 || m_pWorkFile->m_nFrames == 0
-        || std::find(std::begin(kLayoutElements), std::end(kLayoutElements), result.m_nElement) == std::end(kLayoutElements))
+    // Frames kept encoded are decoded from the stored bytes by the elements that describe them
+    // (locked in that mode, but reached by inserting the tag again): a changed one misreads them.
+    if (m_bOnDemand && !CanEditHeaderElement(result.m_nGroup, result.m_nElement, true)
+        && !CDicomTag::IsEqual(&result, m_pWorkFile->FindTag(result.m_nGroup, result.m_nElement)))
+        return false;
+    // Otherwise only the elements that say how a sample is stored matter.
+    if (!IsPixelModuleEditorTag(result.m_nGroup, result.m_nElement))
         return true;
     CDicomFile trial(m_pWorkFile);
     trial.InsertTag(&result);
-    return NativeLayoutFor(trial) != StoredLayout::None;
+    return FramesFollow(trial);
+}
+
+bool CDlgDicomHeader::FramesFollow(const CDicomHeader& changed) const
+{
+    if (m_pWorkFile->m_nFrames == 0)
+        return true;
+    if (NativeLayoutFor(changed) == StoredLayout::None)
+        return false;
+    // The save converts the frame images to the new description: one of them is tried.
+    const MCImage* image = m_pSeries ? m_pSeries->GetCurrentImage() : nullptr;
+    return !image || !image->m_pBuffer || StoresFrameImage(changed, *image);
 }
 
 void CDlgDicomHeader::MergeIntoSeries()
@@ -488,7 +502,6 @@ void CDlgDicomHeader::EditImageSize()
         size.m_dBytesPerPixel = buffer->bits * 0.125;
     if (RunModalDialog(size) != IDOK)
         return;
-    m_pWorkFile->m_nFrameResampleMethod = size.m_nResample;
     for (const auto& [number, value] : {std::pair<uint16_t, unsigned>{0x0010, size.m_nHeight}, {0x0011, size.m_nWidth}}) {
         CDicomTag dimension(0x0028, number);
         auto* bytes = static_cast<uint8_t*>(std::malloc(2));
@@ -498,8 +511,10 @@ void CDlgDicomHeader::EditImageSize()
         bytes[1] = uint8_t((value >> 8) & 0xFF);
         dimension.AttachValue(2, 0, bytes);
         dimension.NormalizeTagValue();
-        StoreEditedElement(dimension);
+        if (!StoreEditedElement(dimension))
+            return;
     }
+    m_pWorkFile->m_nFrameResampleMethod = size.m_nResample;
 }
 
 void CDlgDicomHeader::EditPixelModule()
@@ -521,16 +536,10 @@ bool CDlgDicomHeader::StoresPixelModule(const PixelModuleValues& chosen) const
 {
     if (HoldsPixelModule(*m_pWorkFile, chosen))
         return true;
-    // Frames kept encoded as the file stores them are written back as they are: no other
-    // description fits them.
+    // Frames kept encoded are decoded from the stored bytes by this very description.
     if (m_bOnDemand)
-        return false;
-    if (m_pWorkFile->m_nFrames == 0)
-        return true;
-    const MCImage* image = m_pSeries->GetCurrentImage();
-    if (!image || !image->m_pBuffer)
         return false;
     CDicomFile trial(m_pWorkFile);
     WritePixelModule(trial, chosen);
-    return StoresFrameImage(trial, *image);
+    return FramesFollow(trial);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CDicomFile;
+class CDicomHeader;
 class CDicomSeries;
 class CDicomTag;
 class QCheckBox;
@@ -91,12 +92,17 @@ protected:
 private:
     void Build();
     QString Caption() const;
-    // Stores an edited element into the working copy and refreshes its rows.
-    void StoreEditedElement(const CDicomTag& result);
+    // Stores an edited element into the working copy and refreshes its rows; false (with the
+    // message shown) when the element is refused.
+    bool StoreEditedElement(const CDicomTag& result);
     void MergeIntoSeries();
     // Whether the frames can still be stored once the edited element describes them (the save
-    // converts them to the pixel module in the header).
+    // converts them to the pixel module in the header); in on-demand mode no element that
+    // describes the stored frames may change.
     bool StoresItsFrames(const CDicomTag& result) const;
+    // Whether the frames can be stored under the changed copy of the working copy: a layout for
+    // its pixel module, and the current frame image stored once as a trial.
+    bool FramesFollow(const CDicomHeader& changed) const;
     // Rows and Columns from the image size editor; the frames follow them, resampled by the
     // method chosen there, when saved.
     void EditImageSize();

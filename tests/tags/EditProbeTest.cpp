@@ -96,6 +96,7 @@ TEST(EditProbe, RefusedValuesWriteNothing)
         {"0002,0010=1.2.840.10008.1.2.4.80", "cannot be saved"},    // JPEG-LS
         {"0028,0004=HSV", "cannot be stored"},                      // no layout for it
         {"0028,0100=24", "cannot be stored"},
+        {"0028,0101=10", "cannot be stored"},                       // values up to 4095 in 10 bits
     };
     for (const auto& c : cases) {
         const QString target = dir.filePath(QString::fromLatin1(c.edit).left(9).remove(QLatin1Char(',')));

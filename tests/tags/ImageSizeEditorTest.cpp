@@ -7,6 +7,7 @@
 #include "tags/CDlgDicomHeader.h"
 #include "tags/ElementListView.h"
 #include "tags/MCDlgTagImageSize.h"
+#include "tags/MCDlgTagInsert.h"
 #include "ui/DialogTemplate.h"
 
 #include <gtest/gtest.h>
@@ -211,4 +212,33 @@ TEST(ImageSizeEditor, TheSaveResamplesByTheChosenMethod)
     EXPECT_NE(saved[0], saved[1]);
     EXPECT_NE(saved[1], saved[2]);
     EXPECT_NE(saved[0], saved[2]);
+}
+
+TEST(ImageSizeEditor, FramesKeptEncodedRefuseANewSize)
+{
+    // Rows and Columns are locked while the frames are decoded from the stored bytes, but
+    // inserting the tag again reaches the editor: the stored frames would be misread.
+    tagstest::CtSeriesOnDisk ct;
+    tagstest::Prompter prompter;
+    const ScopedPrompter scoped(prompter);
+    CDlgDicomHeader dialog(CDlgDicomHeader::kFileHeaderHelpId, &ct.series, 0);
+    dialog.m_bOnDemand = true;
+    ASSERT_TRUE(tagstest::StartEditing(dialog));
+    prompter.modal = [](QDialog& d) {
+        if (auto* insert = dynamic_cast<MCDlgTagInsert*>(&d)) {
+            insert->m_nGroup = 0x0028;
+            insert->m_nElement = 0x0010;
+            insert->m_strVR = QStringLiteral("US");
+            return IDOK;
+        }
+        auto& size = dynamic_cast<MCDlgTagImageSize&>(d);
+        EXPECT_TRUE(size.InitDialog());
+        size.Edit(MCDlgTagImageSize::kWidthPercentId)->setValue(50);
+        size.accept();
+        return IDOK;
+    };
+    dialog.OnBnClickedInsertTag();
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("The frames cannot be stored with this pixel module.    ")});
+    EXPECT_EQ(dialog.m_pWorkFile->m_nRows, 12u);
+    EXPECT_EQ(dialog.m_pWorkFile->m_nColumns, 16u);
 }
