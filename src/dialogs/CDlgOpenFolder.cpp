@@ -45,6 +45,8 @@ CDlgOpenFolder::CDlgOpenFolder(const QString& folder, MCDicomDirOpener& opener, 
     m_pList->setShowGrid(true);
     m_pList->setWordWrap(false);
     m_pList->verticalHeader()->hide();
+    // One line a row, as a report list shows them.
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 6);
     m_pList->horizontalHeader()->setSectionsClickable(false);
     m_pList->horizontalHeader()->setHighlightSections(false);
     auto* strip = layout.Add<QFrame>(0, 7, 285, 400, 18);
