@@ -45,33 +45,33 @@ CDlgAnnotationFontSetup::CDlgAnnotationFontSetup(CUserOptions& options, QWidget*
     MCDialogTemplate layout(*this, 1021, QStringLiteral("Annotation Font Setup"), 267, 175);
     layout.Add<QGroupBox>(0, 7, 4, 253, 46, QStringLiteral("Annotations"));
     m_pAnnotationColour = layout.Add<MCColorButton>(8038, 14, 16, 14, 12);
-    layout.Add<QLabel>(2009, 32, 18, 90, 8, QStringLiteral("Default annotation color "));
-    m_pAnnotationSample = layout.Add<QLineEdit>(7025, 126, 15, 70, 14);
-    auto* annotationFont = layout.Add<QPushButton>(8039, 200, 15, 55, 14, QStringLiteral("Select Default Font..."));
+    layout.Add<QLabel>(2009, 32, 18, 84, 8, QStringLiteral("Default annotation color "));
+    m_pAnnotationSample = layout.Add<QLineEdit>(7025, 118, 15, 58, 14);
+    auto* annotationFont = layout.Add<QPushButton>(8039, 180, 15, 76, 14, QStringLiteral("Select Default Font..."));
     layout.Add<QLabel>(0, 14, 35, 40, 8, QStringLiteral("Font Size:"));
     m_pAnnotationFactor = layout.Add<QSpinBox>(7027, 56, 33, 34, 14);
     layout.Add<QLabel>(0, 94, 35, 70, 8, QStringLiteral("% of image width"));
 
     layout.Add<QGroupBox>(0, 7, 54, 253, 72, QStringLiteral("Measurements"));
     m_pDistanceColour = layout.Add<MCColorButton>(8041, 14, 66, 14, 12);
-    layout.Add<QLabel>(2011, 32, 68, 90, 8, QStringLiteral("Default distance color "));
+    layout.Add<QLabel>(2011, 32, 68, 84, 8, QStringLiteral("Default distance color "));
     m_pAngleColour = layout.Add<MCColorButton>(8040, 14, 82, 14, 12);
     m_pAngleColour->hide();
-    layout.Add<QLabel>(2010, 32, 84, 90, 8, QStringLiteral("Default angle color "))->hide();
+    layout.Add<QLabel>(2010, 32, 84, 84, 8, QStringLiteral("Default angle color "))->hide();
     m_pRoiColour = layout.Add<MCColorButton>(8042, 14, 98, 14, 12);
     m_pRoiColour->hide();
-    layout.Add<QLabel>(2012, 32, 100, 90, 8, QStringLiteral("Default ROI color "))->hide();
-    m_pLineWidth = layout.Add<QSpinBox>(7026, 126, 84, 34, 14);
-    layout.Add<QLabel>(0, 164, 86, 40, 8, QStringLiteral("Line Width"));
-    m_pMeasurementSample = layout.Add<QLineEdit>(7024, 126, 65, 70, 14);
-    auto* measurementFont = layout.Add<QPushButton>(8048, 200, 65, 55, 14, QStringLiteral("Select Default Font..."));
+    layout.Add<QLabel>(2012, 32, 100, 84, 8, QStringLiteral("Default ROI color "))->hide();
+    m_pLineWidth = layout.Add<QSpinBox>(7026, 118, 84, 34, 14);
+    layout.Add<QLabel>(0, 156, 86, 40, 8, QStringLiteral("Line Width"));
+    m_pMeasurementSample = layout.Add<QLineEdit>(7024, 118, 65, 58, 14);
+    auto* measurementFont = layout.Add<QPushButton>(8048, 180, 65, 76, 14, QStringLiteral("Select Default Font..."));
     layout.Add<QLabel>(0, 14, 108, 40, 8, QStringLiteral("Font Size:"));
     m_pMeasurementFactor = layout.Add<QSpinBox>(7028, 56, 106, 34, 14);
     layout.Add<QLabel>(0, 94, 108, 70, 8, QStringLiteral("% of image width"));
 
     layout.Add<QGroupBox>(0, 7, 130, 253, 24, QStringLiteral("Overlays"));
     m_pOverlayColour = layout.Add<MCColorButton>(8044, 14, 139, 14, 12);
-    layout.Add<QLabel>(2014, 32, 141, 90, 8, QStringLiteral("Default overlay color "));
+    layout.Add<QLabel>(2014, 32, 141, 84, 8, QStringLiteral("Default overlay color "));
     AddDialogButtons(layout, *this, {{1, "OK", 150, 157}, {2, "Cancel", 205, 157}});
 
     m_pAnnotationSample->setReadOnly(true);

@@ -7,8 +7,10 @@
 #include "ui/AppServices.h"
 #include "ui/MCColorButton.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,23 @@ TEST(AnnotationFontSetupDialog, OptionsChangeOnlyOnOk)
     EXPECT_EQ(options.m_nAnnotationFontFactor, 12);
     EXPECT_EQ(g_RenderOptions.annotationFontFactor, 12);
     g_RenderOptions = savedRender;
+}
+
+// Every caption of the dialog shows whole in the dialog's own font: a button's text with the
+// button's frame around it, a label's text within the label.
+TEST(AnnotationFontSetupDialog, EveryCaptionFits)
+{
+    CUserOptions options(AppServices());
+    CDlgAnnotationFontSetup dialog(options);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+        EXPECT_LE(needed, button->width()) << button->objectName().toStdString() << " " << button->text().toStdString();
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isHidden())
+            continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    }
 }
 
 } // namespace
