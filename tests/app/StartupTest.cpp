@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTest>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QSlider>
 #include <QLabel>
@@ -84,6 +85,27 @@ TEST_F(StartupTest, EveryTopMenuOpensWithItsOwnMnemonic)
         QApplication::processEvents();
     }
     EXPECT_EQ(seen.size(), 10);
+}
+
+// Within each menu and submenu no two entries share a mnemonic: a shared letter only moves the
+// highlight between them instead of choosing one.
+TEST_F(StartupTest, NoTwoEntriesOfAMenuShareAMnemonic)
+{
+    Start();
+    for (const QMenu* menu : Frame().menuBar()->findChildren<QMenu*>()) {
+        QMap<int, QString> seen;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (mnemonic.isEmpty())
+                continue;
+            const int key = mnemonic[0].toCombined();
+            EXPECT_FALSE(seen.contains(key)) << menu->title().toStdString() << ": " << seen.value(key).toStdString()
+                                             << " and " << action->text().toStdString();
+            seen.insert(key, action->text());
+        }
+    }
 }
 
 // Ctrl+Q ends the program as File > Exit does, from the image view; the item keeps its text.
