@@ -5,7 +5,8 @@
 //   in the same run: at most twice that (also reported: the full load of the series alone,
 //   where most of the start-up goes); against the start-up on one file of the series (in its
 //   own folder, no DICOMDIR): at most 40 ms more; its page faults until that paint: at most
-//   15,000 (medians of the iterations);
+//   15,000 (medians of the iterations; also reported: both start-ups' page faults and the
+//   processor time of their whole runs);
 //   paging through all 300 frames with the arrow key, each frame painted: at least 60 frames a
 //   second;
 //   closing 200 series of 60 small slices opened with -a from one DICOMDIR (made on first use by
@@ -160,10 +161,20 @@ int RunEmptyChild()
     return 0;
 }
 
-// Seconds from the spawn of the child to its first paint, and its page faults until then.
-double TimeChild(const std::string& arguments, bool* ok, long* faults = nullptr)
+// The processor time of the children ended so far (user and system), in seconds.
+double ChildrenCpuSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Seconds from the spawn of the child to its first paint, its page faults until then and the
+// processor time of its whole run (every thread, the exit too).
+double TimeChild(const std::string& arguments, bool* ok, long* faults = nullptr, double* cpuSeconds = nullptr)
 {
     const std::string command = "'" + g_strSelf + "' " + arguments + " 2>/dev/null";
+    const double cpuBefore = ChildrenCpuSeconds();
     const Clock::time_point start = Clock::now();
     FILE* child = popen(command.c_str(), "r");
     long long painted = 0;
@@ -172,6 +183,8 @@ double TimeChild(const std::string& arguments, bool* ok, long* faults = nullptr)
     if (faults)
         *faults = childFaults;
     const bool ended = child && pclose(child) == 0;
+    if (cpuSeconds)
+        *cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
     *ok = read && ended && *ok;
     return std::chrono::duration<double>(Clock::time_point(Clock::duration(painted)) - start).count();
 }
@@ -186,16 +199,20 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
     for (const std::string& file : files)
         paths << QString::fromStdString(file);
     double viewer = 0, baseline = 0, seriesLoads = 0;
-    std::vector<double> startups, oneFiles, faults;
+    std::vector<double> startups, oneFiles, faults, oneFileFaults, cpus, oneFileCpus;
     const std::string oneFile = folder + "/CT/" + std::filesystem::path(files.front()).stem().string();
     bool ok = true;
     for (auto _ : state) {
-        long childFaults = 0;
-        const double startup = TimeChild("--viewer '" + folder + "'", &ok, &childFaults);
+        long childFaults = 0, oneFileChildFaults = 0;
+        double cpu = 0, oneFileCpu = 0;
+        const double startup = TimeChild("--viewer '" + folder + "'", &ok, &childFaults, &cpu);
         const double empty = TimeChild("--empty", &ok);
         startups.push_back(startup);
         faults.push_back(double(childFaults));
-        oneFiles.push_back(TimeChild("--viewer-file '" + oneFile + "'", &ok));
+        cpus.push_back(cpu);
+        oneFiles.push_back(TimeChild("--viewer-file '" + oneFile + "'", &ok, &oneFileChildFaults, &oneFileCpu));
+        oneFileFaults.push_back(double(oneFileChildFaults));
+        oneFileCpus.push_back(oneFileCpu);
         const Clock::time_point start = Clock::now();
         for (const std::string& file : files) {
             CDicomFile header;
@@ -223,9 +240,12 @@ void BM_StartupUntilFirstTile(benchmark::State& state)
     state.counters["extra_vs_one_file_ms"] = 1000 * extra;
     state.counters["extra_target_met"] = extra <= 0.040 ? 1 : 0;
     state.counters["page_faults"] = MedianOf(faults);
+    state.counters["one_file_page_faults"] = MedianOf(oneFileFaults);
+    state.counters["cpu_ms"] = 1000 * MedianOf(cpus);
+    state.counters["one_file_cpu_ms"] = 1000 * MedianOf(oneFileCpus);
     state.counters["faults_target_met"] = MedianOf(faults) <= 15000 ? 1 : 0;
 }
-BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartupUntilFirstTile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_PageAllFrames(benchmark::State& state)
 {

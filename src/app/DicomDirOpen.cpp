@@ -10,11 +10,15 @@
 #include "ui/WaitCursor.h"
 #include "ui/MCPrompter.h"
 #include "pixel/DicomFile.h"
+#include "pixel/FrameBufferPool.h"
 #include "platform/FolderScan.h"
 #include "series/DicomDir.h"
+#include "series/DicomDirFiles.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,17 +60,46 @@ void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDi
     }
 }
 
-void OpenAllSeriesOf(const QString& folder, const QString& fileName)
+// The bytes of the files of every image of the series listed: about what their native frames
+// take decoded.
+uint64_t ImageFileBytes(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
 {
-    CDicomDir dicomDir;
-    {
-        CWaitCursor wait;
-        dicomDir.ReadDicomDir(folder, fileName);
-    }
-    OpenSeriesWithProgress(dicomDir, dicomDir.ListPositions(true));
+    CImageFiles files(dicomDir.GetBaseFolder());
+    uint64_t total = 0;
+    for (const DicomDirPosition& at : list)
+        if (const CDicomDirSeries* series = dicomDir.GetSeries(uint32_t(at.patient), uint32_t(at.study), uint32_t(at.series)))
+            for (const auto& image : series->m_Images) {
+                const QString path = files.Resolve(image->GetFilePath());
+                if (!path.isEmpty())
+                    total += uint64_t(std::max<qint64>(0, QFileInfo(path).size()));
+            }
+    return total;
 }
 
 } // namespace
+
+CDicomDirOpenAll::CDicomDirOpenAll(const QString& folder, const QString& fileName, bool faultAhead)
+    : m_pDicomDir(std::make_unique<CDicomDir>())
+{
+    {
+        CWaitCursor wait;
+        m_pDicomDir->ReadDicomDir(folder, fileName);
+    }
+    if (faultAhead)
+        m_pReserve = std::make_unique<FrameBufferReserve>(ImageFileBytes(*m_pDicomDir, m_pDicomDir->ListPositions(true)));
+}
+
+CDicomDirOpenAll::~CDicomDirOpenAll() = default;
+
+void CDicomDirOpenAll::Open()
+{
+    if (std::exchange(m_bOpened, true))
+        return;
+    OpenSeriesWithProgress(*m_pDicomDir, m_pDicomDir->ListPositions(true));
+    m_pReserve.reset();  // the blocks no load took go back before anything else runs
+    if (g_pDocument)
+        g_pDocument->BuildMprVolumes(false);
+}
 
 bool IsDicomDirName(const QString& path)
 {
@@ -78,9 +111,7 @@ void OpenDicomDir(const QString& path, bool openAll)
     const QString folder = FolderOf(path);
     if (openAll) {
         // The file by its own name: names differ by case on Linux, and a "dicomdir" was chosen.
-        OpenAllSeriesOf(folder, IsDicomDirName(path) ? QFileInfo(path).fileName() : kDicomDir);
-        if (g_pDocument)
-            g_pDocument->BuildMprVolumes(false);
+        CDicomDirOpenAll(folder, IsDicomDirName(path) ? QFileInfo(path).fileName() : kDicomDir, false).Open();
         return;
     }
     bool valid = false;

@@ -5,7 +5,30 @@
 // through g_pDocument; only OpenDicomDir reports a failure ("Invalid DICOMDIR File    ").
 #include <QString>
 
+#include <memory>
+
 class CDicomDir;
+class FrameBufferReserve;
+
+// Every series of a DICOMDIR, read ahead of opening them: start-up reads it before the main
+// window is built and, with faultAhead, has the memory that the series' frames will take
+// (estimated from the sizes of their files) faulted in meanwhile, so the load finds it ready;
+// what the load did not take is given back once the series are open.
+class CDicomDirOpenAll {
+public:
+    CDicomDirOpenAll(const QString& folder, const QString& fileName, bool faultAhead);
+    ~CDicomDirOpenAll();
+    CDicomDirOpenAll(const CDicomDirOpenAll&) = delete;
+    CDicomDirOpenAll& operator=(const CDicomDirOpenAll&) = delete;
+
+    // Every series behind the progress box, then the reformatted volumes (once).
+    void Open();
+
+private:
+    std::unique_ptr<CDicomDir> m_pDicomDir;
+    std::unique_ptr<FrameBufferReserve> m_pReserve;
+    bool m_bOpened = false;
+};
 
 // The DICOMDIR of the path's folder. openAll: every series, counted patients, studies, series
 // in tree order, behind the progress box whose Cancel stops before the next series. Else the

@@ -99,6 +99,9 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     // The dialogs reach the header dialog, its viewers and the tag dictionary through these.
     m_PreviousViewers = std::exchange(GetHeaderViewers(), TagDialogViewers());
     InitReportDialog();
+    // Opening every series of a DICOMDIR reads it now, so the memory of its frames is faulted
+    // in while the window is built.
+    const std::unique_ptr<CDicomDirOpenAll> openAll = PrepareOpenAll();
     m_pDocument = std::make_unique<COrvekDicomDoc>();
     auto* commands = new CCommandTable(this);
     m_pMainFrame = std::make_unique<CMainFrame>(*commands, *m_pDocument, *this);
@@ -123,7 +126,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     // The file named on the command line, then the DICOMDIR lying in the current folder.
     if (!m_strFileName.isEmpty())
         m_pDocument->OpenImageFile(QFileInfo(m_strFileName).absoluteFilePath());
-    AutoOpenDicomDir();
+    AutoOpenDicomDir(openAll.get());
 
     // The active view takes the keyboard; without a window manager nobody else gives the
     // window the input focus.
@@ -219,22 +222,47 @@ void COrvekDicomApp::InstallSeriesHooks()
     };
 }
 
-void COrvekDicomApp::AutoOpenDicomDir()
+namespace {
+
+// The folder of the DICOMDIR that start-up opens: the current folder's, else Data/'s; empty
+// when neither has one.
+QString AutoOpenFolder()
 {
-    const bool firstOnly = m_Switches.contains(QStringLiteral("-f")) || m_Switches.contains(QStringLiteral("-F"));
-    const bool openAll = m_Switches.contains(QStringLiteral("-a")) || m_Switches.contains(QStringLiteral("-A"));
-    QString folder;
     for (const QString& candidate : {QDir::currentPath() + QStringLiteral("/"), QDir::currentPath() + QStringLiteral("/Data/")})
-        if (QFileInfo(candidate + QStringLiteral("DICOMDIR")).isFile()) {
-            folder = candidate;
-            break;
-        }
+        if (QFileInfo(candidate + QStringLiteral("DICOMDIR")).isFile())
+            return candidate;
+    return {};
+}
+
+} // namespace
+
+bool COrvekDicomApp::HasSwitch(const char* lower) const
+{
+    const QString name = QString::fromLatin1(lower);
+    return m_Switches.contains(name) || m_Switches.contains(name.toUpper());
+}
+
+std::unique_ptr<CDicomDirOpenAll> COrvekDicomApp::PrepareOpenAll() const
+{
+    if (HasSwitch("-f") || !HasSwitch("-a"))
+        return nullptr;
+    const QString folder = AutoOpenFolder();
+    return folder.isEmpty() ? nullptr : std::make_unique<CDicomDirOpenAll>(folder, QStringLiteral("DICOMDIR"), true);
+}
+
+void COrvekDicomApp::AutoOpenDicomDir(CDicomDirOpenAll* prepared)
+{
+    if (prepared) {
+        prepared->Open();
+        return;
+    }
+    const QString folder = AutoOpenFolder();
     if (folder.isEmpty())
         return;
-    if (firstOnly)
+    if (HasSwitch("-f"))
         OpenFirstDicomDirSeries(folder);
     else
-        OpenDicomDir(folder + QStringLiteral("DICOMDIR"), openAll);
+        OpenDicomDir(folder + QStringLiteral("DICOMDIR"), HasSwitch("-a"));
 }
 
 void COrvekDicomApp::OpenDocumentFile(const QString& path)

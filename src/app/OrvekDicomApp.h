@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAppProfile;
+class CDicomDirOpenAll;
 class CMainFrame;
 class CDlgWaitProgress;
 class COrvekDicomDoc;
@@ -66,8 +67,13 @@ public:
 private:
     void RegisterCommands();
     void InstallSeriesHooks();
-    // The DICOMDIR of the current folder, else of Data/, by the switches -f/-F and -a/-A.
-    void AutoOpenDicomDir();
+    // The DICOMDIR of the current folder, else of Data/, by the switches -f/-F and -a/-A; all
+    // its series read ahead when prepared.
+    void AutoOpenDicomDir(CDicomDirOpenAll* prepared);
+    // With -a/-A (and no -f/-F) and such a DICOMDIR: the DICOMDIR read, the memory of its
+    // series being faulted in; else null.
+    std::unique_ptr<CDicomDirOpenAll> PrepareOpenAll() const;
+    bool HasSwitch(const char* lower) const;
     void OnAppAbout();
 
     std::unique_ptr<CAppProfile> m_pProfile;

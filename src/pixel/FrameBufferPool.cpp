@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,6 +24,16 @@ constexpr size_t kBlockBytes = size_t(64) << 20;  // the largest; address space 
 constexpr size_t kHugePageBlockBytes = size_t(16) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kAlignment = 64;
+// A reserve's threads fault a huge page at a time, so its blocks can be taken and used while
+// they are faulted in; a few threads, since the kernel clears pages at memory speed.
+constexpr size_t kFaultChunk = kHugePage;
+constexpr size_t kSmallPage = 4096;
+constexpr unsigned kMostFaultThreads = 2;
+
+size_t RoundUpToHugePage(size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 } // namespace
 
@@ -28,6 +44,13 @@ struct FrameBufferPool::Block {
     size_t size = 0;
     std::atomic<size_t> used{0};
     std::atomic<size_t> holders{1};
+    // The smallest start of a piece that did not fit: no piece carved reaches past it.
+    std::atomic<size_t> firstMiss{std::numeric_limits<size_t>::max()};
+    // Bytes a reserve faulted in ahead of use (its tail is given back once the block is left),
+    // and the next offset its threads fault in (guarded by the reserve's lock).
+    std::atomic<size_t> faulted{0};
+    size_t faultCursor = 0;
+    int faultsInFlight = 0;
 };
 
 namespace {
@@ -47,7 +70,8 @@ Registry& TheRegistry()
 
 std::atomic<FrameBufferPool*> g_Active{nullptr};
 
-FrameBufferPool::Block* MapBlock(size_t size)
+// hugePages: a block that will be written whole (a reserve's) takes them at any size.
+FrameBufferPool::Block* MapBlock(size_t size, bool hugePages = false)
 {
     // Mapped larger by a huge page, so the block can start on a huge-page boundary.
     void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -60,7 +84,7 @@ FrameBufferPool::Block* MapBlock(size_t size)
     const size_t tail = size_t(raw + size + kHugePage - (aligned + size));
     if (tail > 0)
         ::munmap(aligned + size, tail);
-    if (size >= kHugePageBlockBytes)
+    if (hugePages || size >= kHugePageBlockBytes)
         ::madvise(aligned, size, MADV_HUGEPAGE);
     auto* block = new (std::nothrow) FrameBufferPool::Block;
     if (!block) {
@@ -90,6 +114,99 @@ void Unhold(FrameBufferPool::Block* block)
     delete block;
 }
 
+// No piece carved from the block reaches past start (the first piece that did not fit begins
+// where the pieces before it end, and every later one begins further on).
+void RecordMiss(FrameBufferPool::Block& block, size_t start)
+{
+    size_t smallest = block.firstMiss.load();
+    while (start < smallest && !block.firstMiss.compare_exchange_weak(smallest, start)) {
+    }
+}
+
+// A pool leaves the block for good: the pages a reserve faulted in past its last piece go back
+// to the system (untouched tails of other blocks were never faulted in).
+void GiveBackFaultedTail(FrameBufferPool::Block& block)
+{
+    if (block.faulted.load() == 0)
+        return;
+    const size_t end = RoundUpToHugePage(std::min({block.firstMiss.load(), block.used.load(), block.size}));
+    if (end < block.size)
+        ::madvise(block.begin + end, block.size - end, MADV_DONTNEED);
+    size_t faulted = block.faulted.load();
+    while (faulted > end && !block.faulted.compare_exchange_weak(faulted, end)) {
+    }
+}
+
+} // namespace
+
+// The blocks of the reserve in force that no pool has taken yet, in the order pools take them.
+struct FrameBufferReserve::State {
+    std::mutex mutex;  // guards untaken, stop and the blocks' fault cursors and counts
+    std::condition_variable faultDone;  // a page of a block has been faulted in
+    std::deque<FrameBufferPool::Block*> untaken;
+    bool stop = false;
+    std::vector<std::thread> threads;
+};
+
+namespace {
+
+std::mutex g_ReserveMutex;  // guards g_pReserve
+std::shared_ptr<FrameBufferReserve::State> g_pReserve;
+
+FrameBufferPool::Block* TakeReservedBlock()
+{
+    std::shared_ptr<FrameBufferReserve::State> state;
+    {
+        const std::lock_guard lock(g_ReserveMutex);
+        state = g_pReserve;
+    }
+    if (!state)
+        return nullptr;
+    std::unique_lock lock(state->mutex);
+    if (state->untaken.empty())
+        return nullptr;
+    FrameBufferPool::Block* block = state->untaken.front();
+    state->untaken.pop_front();
+    // Its pages still being faulted in end first: from now on only the pool writes to it.
+    state->faultDone.wait(lock, [block] { return block->faultsInFlight == 0; });
+    return block;
+}
+
+// A reserve thread: faults in the untaken blocks a huge page at a time, front first, by
+// writing a zero into each page (an untaken block holds only zeros, and no pool takes a block
+// while a page of it is being faulted in), until every block is done or the reserve ends.
+void FaultInReservedBlocks(FrameBufferReserve::State& state)
+{
+    for (;;) {
+        FrameBufferPool::Block* block = nullptr;
+        size_t offset = 0;
+        {
+            const std::lock_guard lock(state.mutex);
+            if (state.stop)
+                return;
+            for (FrameBufferPool::Block* candidate : state.untaken)
+                if (candidate->faultCursor < candidate->size) {
+                    block = candidate;
+                    break;
+                }
+            if (!block)
+                return;
+            offset = block->faultCursor;
+            block->faultCursor += kFaultChunk;
+            ++block->faultsInFlight;
+        }
+        const size_t length = std::min(kFaultChunk, block->size - offset);
+        for (size_t page = 0; page < length; page += kSmallPage)
+            *static_cast<volatile uint8_t*>(block->begin + offset + page) = 0;
+        block->faulted.fetch_add(length);
+        {
+            const std::lock_guard lock(state.mutex);
+            --block->faultsInFlight;
+        }
+        state.faultDone.notify_all();
+    }
+}
+
 } // namespace
 
 bool FrameBufferPool::Enabled()
@@ -99,7 +216,11 @@ bool FrameBufferPool::Enabled()
 
 FrameBufferPool::FrameBufferPool() : m_nNextBlockBytes(kFirstBlockBytes) {}
 
-FrameBufferPool::~FrameBufferPool() = default;
+FrameBufferPool::~FrameBufferPool()
+{
+    if (m_pCurrent)
+        GiveBackFaultedTail(*m_pCurrent);
+}
 
 FrameBufferPool::Scope::Scope(FrameBufferPool& pool)
 {
@@ -138,22 +259,29 @@ void* FrameBufferPool::Allocate(size_t bytes)
                 block->holders.fetch_add(1);
                 return block->begin + start;
             }
+            RecordMiss(*block, start);
         }
-        // The block is full: one thread maps the next, the others take pieces of it.
+        // The block is full: one thread puts the next in its place (a reserved block first),
+        // the others take pieces of it.
         const std::lock_guard lock(m_Mutex);
         if (m_pCurrent != block)
             continue;
-        const size_t size = m_nNextBlockBytes;
-        if (rounded > size / 4) {
-            m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
-            if (size == kBlockBytes)
+        if (block)
+            GiveBackFaultedTail(*block);
+        Block* fresh = TakeReservedBlock();
+        if (!fresh) {
+            const size_t size = m_nNextBlockBytes;
+            if (rounded > size / 4) {
+                m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
+                if (size == kBlockBytes)
+                    return nullptr;
+                continue;
+            }
+            fresh = MapBlock(size);
+            if (!fresh)
                 return nullptr;
-            continue;
+            m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
         }
-        Block* fresh = MapBlock(size);
-        if (!fresh)
-            return nullptr;
-        m_nNextBlockBytes = std::min(size * 2, kBlockBytes);
         // The pool's own hold on a block ends when the last copy of this pointer goes.
         m_pCurrent = std::shared_ptr<Block>(fresh, [](Block* done) { Unhold(done); });
     }
@@ -185,6 +313,80 @@ uint64_t FrameBufferPool::ResidentBytes()
     const std::lock_guard lock(registry.mutex);
     uint64_t total = 0;
     for (const Block* block : registry.blocks)
-        total += (std::min(block->used.load(), block->size) + kHugePage - 1) / kHugePage * kHugePage;
+        total += std::max(RoundUpToHugePage(std::min(block->used.load(), block->size)), block->faulted.load());
     return total;
+}
+
+FrameBufferReserve::FrameBufferReserve(uint64_t bytes)
+{
+    if (!FrameBufferPool::Enabled() || bytes == 0)
+        return;
+    {
+        const std::lock_guard lock(g_ReserveMutex);
+        if (g_pReserve)
+            return;  // one reserve at a time
+    }
+    // Never more than half the memory free now: a reserve must not push the program into swap.
+    const long freePages = ::sysconf(_SC_AVPHYS_PAGES), pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (freePages > 0 && pageBytes > 0)
+        bytes = std::min(bytes, uint64_t(freePages) * uint64_t(pageBytes) / 2);
+    // Blocks of the largest size, the last one only as large as what is left: nothing is
+    // faulted in beyond the bytes asked for.
+    auto state = std::make_shared<State>();
+    uint64_t chunks = 0;
+    for (uint64_t left = bytes; left > 0;) {
+        const size_t size = size_t(std::min<uint64_t>(kBlockBytes, RoundUpToHugePage(size_t(std::min<uint64_t>(left, kBlockBytes)))));
+        FrameBufferPool::Block* block = MapBlock(size, true);
+        if (!block)
+            break;
+        state->untaken.push_back(block);
+        chunks += size / kFaultChunk;
+        left -= std::min<uint64_t>(left, size);
+    }
+    if (state->untaken.empty())
+        return;
+    const unsigned threads = unsigned(std::min<uint64_t>({kMostFaultThreads, std::max(1u, std::thread::hardware_concurrency() / 2), chunks}));
+    for (unsigned k = 0; k < threads; ++k)
+        state->threads.emplace_back([raw = state.get()] { FaultInReservedBlocks(*raw); });
+    m_pState = state;
+    const std::lock_guard lock(g_ReserveMutex);
+    g_pReserve = std::move(state);
+}
+
+FrameBufferReserve::~FrameBufferReserve()
+{
+    if (!m_pState)
+        return;
+    {
+        const std::lock_guard lock(g_ReserveMutex);
+        g_pReserve.reset();
+    }
+    {
+        const std::lock_guard lock(m_pState->mutex);
+        m_pState->stop = true;
+    }
+    WaitUntilFaulted();
+    // No pool reaches the state any more, and its threads have ended.
+    for (FrameBufferPool::Block* block : m_pState->untaken)
+        Unhold(block);
+}
+
+uint64_t FrameBufferReserve::UntakenBytes() const
+{
+    if (!m_pState)
+        return 0;
+    const std::lock_guard lock(m_pState->mutex);
+    uint64_t total = 0;
+    for (const FrameBufferPool::Block* block : m_pState->untaken)
+        total += block->size;
+    return total;
+}
+
+void FrameBufferReserve::WaitUntilFaulted()
+{
+    if (!m_pState)
+        return;
+    for (std::thread& thread : m_pState->threads)
+        if (thread.joinable())
+            thread.join();
 }

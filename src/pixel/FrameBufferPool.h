@@ -12,6 +12,9 @@
 // reused before its whole block is free: a series whose frames are replaced one by one keeps
 // the old block until its last frame goes.
 //
+// A FrameBufferReserve faults blocks in ahead of a large load that is known to come; pools take
+// its blocks before they map fresh ones.
+//
 // AddressSanitizer builds keep no pool: it must see every buffer allocated and freed.
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +57,36 @@ public:
 
 private:
     void* Allocate(size_t bytes);
+    std::shared_ptr<Block> NextBlock(size_t size);
     std::mutex m_Mutex;                 // guards m_pCurrent
     std::shared_ptr<Block> m_pCurrent;  // the block pieces are carved from now
     size_t m_nNextBlockBytes;           // the size of the next block mapped
+};
+
+// Blocks mapped at once and faulted in by a few background threads for a large load that is
+// known to come while the program still does other work (start-up opening every series of a
+// DICOMDIR while the main window is built): fresh memory is cleared by the kernel as it is
+// first written, and here the load's threads find it done. The pages are faulted in without
+// writing to them, so a block a pool has taken meanwhile keeps what is written into it.
+//
+// While the reserve lives, pools take its blocks (in order) before they map fresh ones; a
+// block taken is owned through its images like any other. When the reserve ends, its threads
+// stop and the blocks no pool took are unmapped; a pool that ends gives back the faulted tail
+// of its last block that it did not use. One reserve at a time: a second reserves nothing.
+class FrameBufferReserve {
+public:
+    explicit FrameBufferReserve(uint64_t bytes);
+    ~FrameBufferReserve();
+    FrameBufferReserve(const FrameBufferReserve&) = delete;
+    FrameBufferReserve& operator=(const FrameBufferReserve&) = delete;
+
+    // Bytes of blocks that no pool has taken yet.
+    uint64_t UntakenBytes() const;
+    // Waits until the background threads have faulted in every block (for tests).
+    void WaitUntilFaulted();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_pState;
 };
