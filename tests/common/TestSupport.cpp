@@ -13,6 +13,32 @@
 
 namespace testsupport {
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+ToolRun RunTool(const QString& program, const QStringList& args)
+{
+    ToolRun run;
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return run;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
 QString DataPath(const QString& relative)
 {
     return QDir(QStringLiteral(ORVEK_TEST_DATA_DIR)).filePath(relative);

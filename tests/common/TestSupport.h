@@ -2,6 +2,7 @@
 // Small helpers shared by the test executables.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -19,6 +20,21 @@ QString ProbePath();
 
 // Runs dicom-probe with the arguments; returns its exit code and fills the outputs.
 int RunProbe(const QStringList& args, QByteArray* out, QByteArray* err = nullptr);
+
+// The whole file, empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+
+// Makes an empty file there, with the folders above it (fails the test when it cannot).
+void Touch(const QString& path);
+
+// What an outside program did: its exit code (-1 when it did not finish normally within a
+// minute) and what it wrote.
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ToolRun RunTool(const QString& program, const QStringList& args);
 
 // Whether the C library accepts the given locale name (used to skip locale runs where absent).
 bool LocaleAvailable(const char* name);

@@ -37,6 +37,14 @@ inline CDicomTag* Text(uint16_t group, uint16_t element, const char* vr, const c
     return Element(group, element, vr, QByteArray(text));
 }
 
+// The value bytes an element holds (empty without a value).
+inline QByteArray ValueOf(const CDicomTag* element)
+{
+    return element && element->m_Data.m_pValue
+               ? QByteArray(reinterpret_cast<const char*>(element->m_Data.m_pValue), element->m_Data.GetHeldLength())
+               : QByteArray();
+}
+
 // Little-endian bytes of 16-, 32- or 64-bit numbers (T decides the width).
 template <typename T>
 QByteArray Numbers(std::initializer_list<T> values)

@@ -43,13 +43,7 @@ uint32_t GroupLengthValue(const CDicomTag* element)
     return value;
 }
 
-QByteArray ValueOf(const CDicomTag* element)
-{
-    return element && element->m_Data.m_pValue
-               ? QByteArray(reinterpret_cast<const char*>(element->m_Data.m_pValue),
-                            element->m_Data.GetHeldLength())
-               : QByteArray();
-}
+using testdata::ValueOf;
 
 // An explicit-VR sequence (0008,1140) holding one item with one 26-byte UI element.
 CDicomTag* ReferenceSequence(uint32_t itemLength)

@@ -173,7 +173,7 @@ QList<Entry> ParseProbeDump(const QByteArray& bytes)
     return entries;
 }
 
-QString RunTool(const QString& program, const QStringList& args)
+QString DumpText(const QString& program, const QStringList& args)
 {
     QProcess process;
     process.start(program, args);
@@ -254,7 +254,7 @@ qint64 StoredDateLength(qint64 length)
     return length < 8 ? 8 : 10;
 }
 
-struct Fixture {
+struct OracleFixture {
     const char* file;
     bool gdcmOracle; // compare with gdcmdump (dcmdump shows UN sequences as SQ)
     bool implicitVR; // VRs of tags the dictionary does not know are guessed
@@ -262,7 +262,7 @@ struct Fixture {
 
 class Comparison {
 public:
-    Comparison(const Fixture& fixture) : m_Fixture(fixture) {}
+    Comparison(const OracleFixture& fixture) : m_Fixture(fixture) {}
 
     void Report(int index, const Entry& oracle, const Entry& probe, const QString& what)
     {
@@ -354,8 +354,8 @@ public:
     {
         const QString path = fixtures::Path(QString::fromLatin1(m_Fixture.file));
         const QString oracleText =
-            m_Fixture.gdcmOracle ? RunTool(QStringLiteral("gdcmdump"), {path})
-                                 : RunTool(QStringLiteral("dcmdump"), {QStringLiteral("-q"), QStringLiteral("-Un"), QStringLiteral("+L"), path});
+            m_Fixture.gdcmOracle ? DumpText(QStringLiteral("gdcmdump"), {path})
+                                 : DumpText(QStringLiteral("dcmdump"), {QStringLiteral("-q"), QStringLiteral("-Un"), QStringLiteral("+L"), path});
         const QList<Entry> oracle = m_Fixture.gdcmOracle ? ParseGdcmdump(oracleText) : ParseDcmdump(oracleText);
         ASSERT_GT(oracle.size(), 5) << m_Fixture.file << ": the oracle printed\n" << oracleText.toStdString();
 
@@ -395,7 +395,7 @@ public:
     }
 
 private:
-    Fixture m_Fixture;
+    OracleFixture m_Fixture;
     int m_nFailures = 0;
     int m_nTextsCompared = 0;
     int m_nNumbersCompared = 0;
@@ -406,7 +406,7 @@ private:
 TEST(OracleComparison, ReaderAgreesWithTheToolkitsOnRealFiles)
 {
     REQUIRE_FIXTURES();
-    const QList<Fixture> files = {
+    const QList<OracleFixture> files = {
         {"ct_explicit.dcm", false, false},
         {"ct_explicit_undefined.dcm", false, false},
         {"ct_implicit.dcm", false, true},
@@ -431,7 +431,7 @@ TEST(OracleComparison, ReaderAgreesWithTheToolkitsOnRealFiles)
         {"dump_vr_implicit.dcm", false, true},
         {"dump_vr_big.dcm", false, false},
     };
-    for (const Fixture& fixture : files) {
+    for (const OracleFixture& fixture : files) {
         SCOPED_TRACE(fixture.file);
         Comparison(fixture).Run();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams of DICOM files built in the test, and a way to load them through a real file:
 // the reader tests describe every stream they read right where they use it.
+#include "DataSetBuilder.h"
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
@@ -233,14 +234,7 @@ inline bool LoadBytes(CDicomHeader& header, const QByteArray& bytes, Load load =
     return LoadPath(header, files.Write(bytes), load);
 }
 
-// The value bytes of an element as a byte array (empty without value).
-inline QByteArray ValueOf(const CDicomTag* element)
-{
-    if (!element || !element->m_Data.m_pValue)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(element->m_Data.m_pValue),
-                      element->m_Data.GetHeldLength());
-}
+using testdata::ValueOf;
 
 // One line per element, depth first: tag, VR, both length fields, value bytes in hex and the
 // frames. Two trees read from the same bytes must give the same text.

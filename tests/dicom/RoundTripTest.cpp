@@ -42,12 +42,12 @@ QByteArray FramesOf(const CDicomHeader& header)
     return frames;
 }
 
-struct Fixture {
+struct RoundTripFixture {
     const char* name;
     bool reSavedIdentical;  // false: the writer changes it on purpose (see the comment)
 };
 
-const Fixture kFixtures[] = {
+const RoundTripFixture kFixtures[] = {
     {"ct_explicit.dcm", true},
     {"ct_explicit_undefined.dcm", true},
     {"ct_group_lengths.dcm", true},
@@ -81,7 +81,7 @@ TEST(RoundTripTest, EveryFixtureIsInTheTable)
 {
     REQUIRE_FIXTURES();
     QSet<QString> listed;
-    for (const Fixture& fixture : kFixtures)
+    for (const RoundTripFixture& fixture : kFixtures)
         listed.insert(QString::fromLatin1(fixture.name));
     const QDir folder(fixtures::Folder());
     QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -93,7 +93,7 @@ TEST(RoundTripTest, EveryFixtureIsInTheTable)
     }
 }
 
-class FixtureRoundTripTest : public ::testing::TestWithParam<Fixture> {};
+class FixtureRoundTripTest : public ::testing::TestWithParam<RoundTripFixture> {};
 
 TEST_P(FixtureRoundTripTest, ReadSaveReadGivesTheSameTreeAndTheComputedSize)
 {
@@ -152,25 +152,6 @@ TEST(RoundTripTest, ProbeReportsTheSizeAndTheMemoryBytes)
 
 // --- Conversions checked with independent tools.
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args)
-{
-    ToolRun run;
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000))
-        return run;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
-}
-
 // dcmdump's lines with what two writers may choose differently taken out: the meta group's
 // own elements (implementation, group length), group lengths, sequence and item lengths and
 // delimiters (defined or undefined length), and everything of a private element but its tag:
@@ -178,7 +159,7 @@ ToolRun RunTool(const QString& program, const QStringList& args)
 // other keeps its bytes.
 QStringList ComparableDump(const QString& path)
 {
-    const ToolRun run = RunTool(QStringLiteral("dcmdump"), {QStringLiteral("-q"), QStringLiteral("+L"), path});
+    const testsupport::ToolRun run = testsupport::RunTool(QStringLiteral("dcmdump"), {QStringLiteral("-q"), QStringLiteral("+L"), path});
     EXPECT_EQ(run.exitCode, 0) << "dcmdump " << path.toStdString() << ": " << run.err.toStdString();
     static const QRegularExpression tagPattern(QStringLiteral("^(\\s*)\\(([0-9a-f]{4}),([0-9a-f]{4})\\)\\s+(\\S+)\\s+(.*)$"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
@@ -216,7 +197,7 @@ QStringList ComparableDump(const QString& path)
 
 std::set<QString> ValidatorErrors(const QString& path)
 {
-    const ToolRun run = RunTool(QStringLiteral("dciodvfy"), {path});
+    const testsupport::ToolRun run = testsupport::RunTool(QStringLiteral("dciodvfy"), {path});
     std::set<QString> errors;
     for (const QString& line : QString::fromLatin1(run.out + run.err).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Error")))
@@ -245,15 +226,15 @@ TEST_P(ConversionTest, ToolsReadWhatTheyReadFromTheirOwnConversion)
     QByteArray errors;
     ASSERT_EQ(testsupport::RunProbe({QStringLiteral("rewrite"), input, ours, QString::fromLatin1(conversion.syntax)}, nullptr, &errors), 0)
         << errors.toStdString();
-    const ToolRun made = RunTool(QStringLiteral("dcmconv"), {QString::fromLatin1(conversion.dcmconvOption), input, theirs});
+    const testsupport::ToolRun made = testsupport::RunTool(QStringLiteral("dcmconv"), {QString::fromLatin1(conversion.dcmconvOption), input, theirs});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
 
     EXPECT_EQ(ComparableDump(ours).join(QLatin1Char('\n')).toStdString(), ComparableDump(theirs).join(QLatin1Char('\n')).toStdString());
 
-    const ToolRun gdcm = RunTool(QStringLiteral("gdcmdump"), {ours});
+    const testsupport::ToolRun gdcm = testsupport::RunTool(QStringLiteral("gdcmdump"), {ours});
     EXPECT_EQ(gdcm.exitCode, 0) << gdcm.err.toStdString();
     EXPECT_FALSE(gdcm.err.contains("rror")) << gdcm.err.toStdString();
-    const ToolRun gdcmTheirs = RunTool(QStringLiteral("gdcmdump"), {theirs});
+    const testsupport::ToolRun gdcmTheirs = testsupport::RunTool(QStringLiteral("gdcmdump"), {theirs});
     auto pixelLine = [](const QByteArray& dump) {
         for (const QByteArray& line : dump.split('\n'))
             if (line.startsWith("(7fe0,0010)"))

@@ -68,21 +68,10 @@ std::unique_ptr<CDicomFile> MakeSecondaryCapture(const PictureCase& c, const QBy
         uids.series.constData(), kWidth, kHeight, c.kind, reinterpret_cast<const uint8_t*>(pixels.constData())));
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun RunTool(const QString& tool, const QStringList& args)
+// What the tool printed, its errors after its output.
+QString OutputOf(const testsupport::ToolRun& run)
 {
-    ToolRun run;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(tool, args);
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.output = QString::fromLocal8Bit(process.readAll());
-    return run;
+    return QString::fromLocal8Bit(run.out + run.err);
 }
 
 class SecondaryCaptureSaveTest : public ::testing::TestWithParam<PictureCase> {
@@ -152,29 +141,29 @@ TEST_P(SecondaryCaptureSaveTest, ToolkitsReadTheFileAndFindOnlyWhatIsLeftEmpty)
     }
     std::free(block);
 
-    const ToolRun dump = RunTool(QStringLiteral("dcmdump"), {path});
-    ASSERT_EQ(dump.exitCode, 0) << dump.output.toStdString();
+    const testsupport::ToolRun dump = testsupport::RunTool(QStringLiteral("dcmdump"), {path});
+    ASSERT_EQ(dump.exitCode, 0) << OutputOf(dump).toStdString();
     for (const QString& line : {QStringLiteral("=SecondaryCaptureImageStorage"), QStringLiteral("[KANDRELIX]"),
                                 QStringLiteral("(0028,0004) CS [%1]").arg(QString::fromLatin1(c.photometric)),
                                 QStringLiteral("(0028,0010) US %1").arg(kHeight), QStringLiteral("(0028,0011) US %1").arg(kWidth),
                                 QStringLiteral("(7fe0,0010) O")})
-        EXPECT_TRUE(dump.output.contains(line)) << line.toStdString() << "\n" << dump.output.toStdString();
+        EXPECT_TRUE(OutputOf(dump).contains(line)) << line.toStdString() << "\n" << OutputOf(dump).toStdString();
 
     // What a new Secondary Capture deliberately lacks: Conversion Type (Type 1) is one of the
     // elements made empty for the caller to fill; Instance Number and Laterality are never made.
     // Every other element the IOD asks for must be there and right.
     const QStringList expected = {QStringLiteral("<ConversionType>"), QStringLiteral("<InstanceNumber>"),
                                   QStringLiteral("<Laterality>")};
-    const ToolRun check = RunTool(QStringLiteral("dciodvfy"), {path});
+    const testsupport::ToolRun check = testsupport::RunTool(QStringLiteral("dciodvfy"), {path});
     int errors = 0;
-    for (const QString& line : check.output.split('\n')) {
+    for (const QString& line : OutputOf(check).split('\n')) {
         if (!line.startsWith(QStringLiteral("Error")))
             continue;
         ++errors;
         const bool listed = std::any_of(expected.begin(), expected.end(), [&](const QString& name) { return line.contains(name); });
         EXPECT_TRUE(listed) << line.toStdString();
     }
-    EXPECT_LE(errors, expected.size()) << check.output.toStdString();
+    EXPECT_LE(errors, expected.size()) << OutputOf(check).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SecondaryCaptureSaveTest, ::testing::ValuesIn(kPictures),

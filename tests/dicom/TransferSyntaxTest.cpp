@@ -2,6 +2,7 @@
 // as a Part 10 file.
 #include "dicom/DicomHeader.h"
 
+#include "DataSetBuilder.h"
 #include "dicom/DicomTag.h"
 #include "dicom/UidGenerator.h"
 
@@ -24,19 +25,14 @@ CDicomTag* Exact(uint16_t group, uint16_t element, const QByteArray& bytes)
     return tag;
 }
 
-CDicomTag* Text(uint16_t group, uint16_t element, const char* text)
+// An element of these text bytes, as the reader would make it (the dictionary's VR).
+CDicomTag* PlainText(uint16_t group, uint16_t element, const char* text)
 {
     return new CDicomTag(group, element, static_cast<uint32_t>(std::strlen(text)),
                          reinterpret_cast<const uint8_t*>(text));
 }
 
-QByteArray ValueOf(const CDicomTag* element)
-{
-    return element && element->m_Data.m_pValue
-               ? QByteArray(reinterpret_cast<const char*>(element->m_Data.m_pValue),
-                            element->m_Data.GetHeldLength())
-               : QByteArray();
-}
+using testdata::ValueOf;
 
 // The value without its trailing NUL or space pad.
 QByteArray TextOf(const CDicomTag* element)
@@ -51,8 +47,8 @@ QByteArray TextOf(const CDicomTag* element)
 void FillImage(CDicomHeader& header, uint16_t bitsAllocated)
 {
     header.m_bGroupLength = false;
-    header.AttachTag(Text(0x0008, 0x0060, "OT"));
-    header.AttachTag(Text(0x0010, 0x0010, "DOE^JOHN"));
+    header.AttachTag(PlainText(0x0008, 0x0060, "OT"));
+    header.AttachTag(PlainText(0x0010, 0x0010, "DOE^JOHN"));
     header.AttachTag(
         new CDicomTag(0x0028, 0x0100, 2, reinterpret_cast<const uint8_t*>(&bitsAllocated)));
     header.ReadPixelModule(header.m_Tags);
@@ -99,8 +95,8 @@ TEST(TransferSyntaxTest, FlagsStayWithoutASyntaxInTheMetaGroup)
     header.m_bExplicitVR = false;
     header.m_bLittleEndian = false;
     header.DetectTransferSyntax();
-    header.m_Tags.push_back(Text(0x0002, 0x0002, "1.2.3"));
-    header.m_Tags.push_back(Text(0x0008, 0x0060, "CT"));
+    header.m_Tags.push_back(PlainText(0x0002, 0x0002, "1.2.3"));
+    header.m_Tags.push_back(PlainText(0x0008, 0x0060, "CT"));
     header.m_Tags.push_back(Exact(0x0002, 0x0010, "1.2.840.10008.1.2.1"));  // after group 0008
     header.DetectTransferSyntax();
     EXPECT_FALSE(header.m_bExplicitVR);
@@ -188,10 +184,10 @@ TEST(TransferSyntaxTest, SopClassAndInstanceComeFromTheDataSet)
 {
     CDicomHeader header;
     FillImage(header, 8);
-    header.AttachTag(Text(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.2"));
-    header.AttachTag(Text(0x0008, 0x0018, "1.2.3.4.5"));
+    header.AttachTag(PlainText(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.2"));
+    header.AttachTag(PlainText(0x0008, 0x0018, "1.2.3.4.5"));
     // An old meta group and group 0000 elements at the front are replaced.
-    header.AttachTag(Text(0x0002, 0x0013, "OLD"));
+    header.AttachTag(PlainText(0x0002, 0x0013, "OLD"));
     header.m_Tags.insert(header.m_Tags.begin(), new CDicomTag(0x0000, 0x0000));
     header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
     EXPECT_EQ(TextOf(header.FindTag(0x0002, 0x0002)), QByteArray("1.2.840.10008.5.1.4.1.1.2"));
@@ -204,7 +200,7 @@ TEST(TransferSyntaxTest, NoBitDepthsForDataSetsWithoutAnImage)
 {
     CDicomHeader header;
     header.m_bGroupLength = false;
-    header.AttachTag(Text(0x0008, 0x0060, "SR"));
+    header.AttachTag(PlainText(0x0008, 0x0060, "SR"));
     header.AddMetaInformation(QStringLiteral("1.2.840.10008.1.2.1"));
     EXPECT_TRUE(header.m_bHasMeta);
     EXPECT_EQ(header.FindTag(0x0028, 0x0101), nullptr);

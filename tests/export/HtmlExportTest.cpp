@@ -2,6 +2,7 @@
 
 #include "../dicom/DataSetBuilder.h"
 #include "../series/SeriesFixtures.h"
+#include "TestSupport.h"
 
 #include "pixel/DicomFile.h"
 #include "render/AnnotatedFrame.h"
@@ -16,12 +17,6 @@
 using namespace testdata;
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The page frame up to the table's first data row, for a page titled base.
 QByteArray PageStart(const QByteArray& base, const QByteArray& patient, const QByteArray& studyId,
@@ -78,7 +73,7 @@ TEST(HtmlExport, PageOfATinyDataSetIsExact)
         + Row("c8ffd2", "0008,1140", "Referenced Image Sequence", "SQ", "FFFFFFFF", "&nbsp")
         + Row("e8e8e8", "0010,0010", "Patient's Name", "PN", "2", "&#65&#66")
         + Row("c8ffd2", "0020,0010", "Study ID", "SH", "0", "&nbsp") + kTableEnd + kPageEnd;
-    EXPECT_EQ(ReadAll(folder.filePath(QStringLiteral("IMG1.html"))), expected);
+    EXPECT_EQ(testsupport::ReadAll(folder.filePath(QStringLiteral("IMG1.html"))), expected);
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("IMG1_files"))).isDir());
 }
 
@@ -94,7 +89,7 @@ TEST(HtmlExport, NamesFromFilesAreEscapedAndPicturesReferred)
     pictures.push_back(std::make_unique<QImage>(*pictures.front()));
     const QString base = QStringLiteral("a<&\"\u00e9");
     ASSERT_TRUE(ExportHtml(folder.path() + QLatin1Char('/'), base, &header, pictures));
-    const QByteArray page = ReadAll(folder.filePath(base + QStringLiteral(".html")));
+    const QByteArray page = testsupport::ReadAll(folder.filePath(base + QStringLiteral(".html")));
     const QByteArray escaped = "a&lt;&amp;&quot;&#233;";
     EXPECT_TRUE(page.startsWith("<html>\n<head>\n<title>" + escaped + "</title>\n"));
     EXPECT_TRUE(page.contains("File: " + escaped + "</font>"));
@@ -143,7 +138,7 @@ TEST(HtmlExport, SeriesPageKeepsOnlyTheElementsEveryFileShares)
     const QString out = folder.path() + QStringLiteral("/out/");
     QDir().mkpath(out);
     EXPECT_TRUE(ExportSeriesToHtml(series, out, AnnotationLayerChoice{}).isEmpty());
-    const QByteArray page = ReadAll(out + QStringLiteral("IM001.html"));
+    const QByteArray page = testsupport::ReadAll(out + QStringLiteral("IM001.html"));
     EXPECT_TRUE(page.contains("\n<td>0020,000E</td>"));
     EXPECT_FALSE(page.contains("\n<td>0020,0013</td>"));
     for (const char* name : {"IM001_0001.jpg", "IM001_0002.jpg", "IM001_0003.jpg"})

@@ -20,12 +20,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A series of the files written under these names into the folder.
 std::unique_ptr<CDicomSeries> SeriesOf(const QTemporaryDir& folder, const std::vector<seriesfixtures::Slice>& slices,
                                        const QStringList& names)
@@ -117,7 +111,7 @@ TEST(TextExport, HeaderFilesStartWithOneByteOrderMarkAndFailuresAsk)
     EXPECT_EQ(ExportHeadersToText(*series, out, [&](const QString&) { return ++asked, true; }), 2);
     EXPECT_EQ(asked, 0);
     for (const char* name : {"A.txt", "B.txt"}) {
-        const QByteArray bytes = ReadAll(out + QLatin1String(name));
+        const QByteArray bytes = testsupport::ReadAll(out + QLatin1String(name));
         ASSERT_TRUE(bytes.startsWith("\xFF\xFE")) << name;
         const QString text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
         EXPECT_FALSE(text.contains(QChar(0xFEFF))) << name;
@@ -148,7 +142,7 @@ TEST(TextExport, TopLevelRowsEqualDcmdump)
         probe.start(QStringLiteral(ORVEK_PROBE_PATH), {QStringLiteral("export-text"), made.Path(QLatin1String(name)), target});
         ASSERT_TRUE(probe.waitForFinished(30000));
         ASSERT_EQ(probe.exitCode(), 0) << name;
-        const QString text = QStringDecoder(QStringConverter::Utf16LE)(ReadAll(target).mid(2));
+        const QString text = QStringDecoder(QStringConverter::Utf16LE)(testsupport::ReadAll(target).mid(2));
         std::map<QString, QString> ours;
         for (const QString& line : text.split(QStringLiteral("\r\n"))) {
             const QRegularExpressionMatch match = row.match(line);

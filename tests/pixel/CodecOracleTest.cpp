@@ -40,12 +40,6 @@ QString FixturePath(const QString& name)
     return MadeFixtures().Path(name);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // --- The digest line of `dicom-probe frames`, computed from the toolkits' samples.
 
 struct Frame {
@@ -81,8 +75,8 @@ std::string DigestLine(size_t index, const Frame& frame)
 // NAME.TOOL.raw with NAME.TOOL.txt: "ROWS COLUMNS FRAMES SAMPLES BITS SIGNED PLANAR PHOTOMETRIC".
 bool ReadRawOracle(const QString& stem, std::vector<Frame>* frames, std::string* why)
 {
-    const QList<QByteArray> fields = ReadAll(stem + QStringLiteral(".txt")).simplified().split(' ');
-    const QByteArray pixels = ReadAll(stem + QStringLiteral(".raw"));
+    const QList<QByteArray> fields = testsupport::ReadAll(stem + QStringLiteral(".txt")).simplified().split(' ');
+    const QByteArray pixels = testsupport::ReadAll(stem + QStringLiteral(".raw"));
     if (fields.size() < 8) {
         *why = "no description of the toolkit's decoding";
         return false;
@@ -131,7 +125,7 @@ bool ReadRawOracle(const QString& stem, std::vector<Frame>* frames, std::string*
 // A PGM or PPM (P2, P3, P5, P6) of stored values: one frame.
 bool ReadPnm(const QString& path, Frame* frame, std::string* why)
 {
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = testsupport::ReadAll(path);
     int position = 0;
     const auto token = [&]() {
         while (position < bytes.size()) {
@@ -362,7 +356,7 @@ TEST(CodecHostileInput, CutAndFlippedCopiesOfEveryCodecFixtureDecodeWithoutFault
     const QString copy = scratch.filePath(QStringLiteral("copy.dcm"));
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const QByteArray original = ReadAll(FixturePath(QString::fromLatin1(name) + QStringLiteral(".dcm")));
+        const QByteArray original = testsupport::ReadAll(FixturePath(QString::fromLatin1(name) + QStringLiteral(".dcm")));
         ASSERT_FALSE(original.isEmpty());
         const qsizetype size = original.size();
         // Cut inside the pixel data (the end of the file) and a byte short of the end.

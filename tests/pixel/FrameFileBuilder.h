@@ -21,6 +21,10 @@ constexpr const char* kExplicitLittle = "1.2.840.10008.1.2.1";
 constexpr const char* kRle = "1.2.840.10008.1.2.5";
 constexpr const char* kJpegBaseline = "1.2.840.10008.1.2.4.50";
 constexpr const char* kJpegLsLossless = "1.2.840.10008.1.2.4.80";
+constexpr const char* kJpegExtended = "1.2.840.10008.1.2.4.51";
+constexpr const char* kJpegLossless = "1.2.840.10008.1.2.4.70";
+constexpr const char* kJpeg2000Lossless = "1.2.840.10008.1.2.4.90";
+constexpr const char* kJpeg2000Lossy = "1.2.840.10008.1.2.4.91";
 
 struct ImageLayout {
     uint16_t columns = 4;

@@ -68,7 +68,7 @@ CodingStyle ReadCodingStyle(const QByteArray& stream)
     return style;
 }
 
-std::vector<uint8_t> Words(const std::vector<int>& values)
+std::vector<uint8_t> WordBytes(const std::vector<int>& values)
 {
     std::vector<uint8_t> bytes(values.size() * 2);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -123,7 +123,7 @@ TEST(Jpeg2000Encoder, LosslessFramesComeBackExactly)
             for (int& v : samples)
                 v -= 32768;
         const std::vector<uint8_t> pixels =
-            c.precision == 8 ? std::vector<uint8_t>(samples.begin(), samples.end()) : Words(samples);
+            c.precision == 8 ? std::vector<uint8_t>(samples.begin(), samples.end()) : WordBytes(samples);
         Jpeg2000Frame frame;
         frame.pixels = pixels.data();
         frame.width = c.width;

@@ -452,8 +452,8 @@ TEST(JpegDecoder, StreamsDecodeInParallelWithTheirOwnState)
 
 namespace {
 
-constexpr const char* kJpegLossless = "1.2.840.10008.1.2.4.70";
-constexpr const char* kJpegExtended = "1.2.840.10008.1.2.4.51";
+using framefiles::kJpegExtended;
+using framefiles::kJpegLossless;
 
 // A stream cut into fragments of even length, the last one padded as a data set stores it.
 std::vector<QByteArray> Fragments(QByteArray stream, int parts)

@@ -16,8 +16,8 @@ using namespace encodertest;
 
 namespace {
 
-constexpr const char* kJpegLossless = "1.2.840.10008.1.2.4.70";
-constexpr const char* kJpegExtended = "1.2.840.10008.1.2.4.51";
+using framefiles::kJpegExtended;
+using framefiles::kJpegLossless;
 
 struct Stream {
     uint8_t* data = nullptr;

@@ -5,6 +5,8 @@
 #include "dicom/DicomTag.h"
 #include "pixel/FrameDecoder.h"
 
+#include "platform/MallocBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +17,7 @@
 
 namespace {
 
-struct FreeBlock {
-    void operator()(void* block) const { std::free(block); }
-};
-using Block = std::unique_ptr<uint8_t, FreeBlock>;
+using Block = MallocPtr<uint8_t>;
 
 NativeFrameLayout Layout(uint32_t columns, uint32_t rows, PhotometricKind photometric,
                          int planar = 0, FrameBytesOrigin origin = FrameBytesOrigin::Native,
@@ -327,11 +326,11 @@ TEST(NativeExtraction, PackedTwelveBitReadsNothingBeyondItsInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.packed.size() << " bytes, " << c.samples << " samples");
         Block in = HeapCopy(c.packed);
-        std::unique_ptr<uint16_t, FreeBlock> values(UnpackPacked12(in.get(), c.packed.size(), c.samples));
+        MallocPtr<uint16_t> values(UnpackPacked12(in.get(), c.packed.size(), c.samples));
         ASSERT_NE(values, nullptr);
         EXPECT_EQ(std::vector<int>(values.get(), values.get() + c.samples), c.expected);
     }
-    std::unique_ptr<uint16_t, FreeBlock> none(UnpackPacked12(nullptr, 3, 2));
+    MallocPtr<uint16_t> none(UnpackPacked12(nullptr, 3, 2));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(std::vector<int>(none.get(), none.get() + 2), (std::vector<int>{0, 0}));
 }
@@ -450,9 +449,9 @@ void FillPalette(CDicomHeader& dataSet, const std::vector<uint16_t> descriptors[
 // The three tables of a 16-bit palette image, freed with the test.
 struct Tables16 {
     int count = 0;
-    std::unique_ptr<uint8_t, FreeBlock> red;
-    std::unique_ptr<uint8_t, FreeBlock> green;
-    std::unique_ptr<uint8_t, FreeBlock> blue;
+    MallocPtr<uint8_t> red;
+    MallocPtr<uint8_t> green;
+    MallocPtr<uint8_t> blue;
 
     bool MakeFrom(const PaletteColorLookup& lookup)
     {

@@ -4,6 +4,8 @@
 #include "pixel/FrameDecoder.h"
 #include "pixel/MCImage.h"
 
+#include "platform/MallocBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,18 +15,18 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
-void PutU32(Bytes& bytes, size_t at, uint32_t value)
+void PutU32(ByteVector& bytes, size_t at, uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
         bytes[at + k] = uint8_t(value >> (8 * k));
 }
 
 // A fragment with a header of the given count and offsets, followed by the body.
-Bytes RawFragment(uint32_t count, const std::vector<uint32_t>& offsets, const Bytes& body)
+ByteVector RawFragment(uint32_t count, const std::vector<uint32_t>& offsets, const ByteVector& body)
 {
-    Bytes fragment(64, 0);
+    ByteVector fragment(64, 0);
     PutU32(fragment, 0, count);
     for (size_t k = 0; k < offsets.size(); ++k)
         PutU32(fragment, 4 + 4 * k, offsets[k]);
@@ -33,11 +35,11 @@ Bytes RawFragment(uint32_t count, const std::vector<uint32_t>& offsets, const By
 }
 
 // A well-formed fragment of the segments, one after the other.
-Bytes Fragment(const std::vector<Bytes>& segments)
+ByteVector Fragment(const std::vector<ByteVector>& segments)
 {
     std::vector<uint32_t> offsets;
-    Bytes body;
-    for (const Bytes& segment : segments) {
+    ByteVector body;
+    for (const ByteVector& segment : segments) {
         offsets.push_back(uint32_t(64 + body.size()));
         body.insert(body.end(), segment.begin(), segment.end());
     }
@@ -54,22 +56,19 @@ RleFrameGeometry Geometry(uint64_t pixels, int bits, int samples, uint64_t frame
     return geometry;
 }
 
-struct FreeBlock {
-    void operator()(uint8_t* block) const { std::free(block); }
-};
 
 // Decodes a heap copy of exactly the fragment's size (reads past it show under the address
 // sanitizer); *ok receives the result, the output is empty on failure.
-Bytes Decode(const RleFrameGeometry& geometry, const Bytes& fragment, bool* ok = nullptr)
+ByteVector Decode(const RleFrameGeometry& geometry, const ByteVector& fragment, bool* ok = nullptr)
 {
-    std::unique_ptr<uint8_t, FreeBlock> copy(static_cast<uint8_t*>(std::malloc(fragment.size() + 1)));
+    MallocPtr<uint8_t> copy(static_cast<uint8_t*>(std::malloc(fragment.size() + 1)));
     std::memcpy(copy.get(), fragment.data(), fragment.size());
-    std::unique_ptr<uint8_t, FreeBlock> out(RleDecoder(geometry).DecodeToNewBuffer(copy.get(), fragment.size()));
+    MallocPtr<uint8_t> out(RleDecoder(geometry).DecodeToNewBuffer(copy.get(), fragment.size()));
     if (ok)
         *ok = out != nullptr;
     if (!out)
         return {};
-    return Bytes(out.get(), out.get() + geometry.frameSize);
+    return ByteVector(out.get(), out.get() + geometry.frameSize);
 }
 
 } // namespace
@@ -78,14 +77,14 @@ TEST(RleDecoder, PackBitsRuns)
 {
     struct Case {
         const char* name;
-        Bytes stream;
+        ByteVector stream;
         uint64_t capacity;
-        Bytes expected;  // the produced bytes
+        ByteVector expected;  // the produced bytes
     };
     const Case cases[] = {
         {"literal", {0x02, 1, 2, 3}, 8, {1, 2, 3}},
         {"replicate", {0xFF, 5, 0x00, 7}, 8, {5, 5, 7}},
-        {"longest replicate", {0x81, 9}, 200, Bytes(128, 9)},
+        {"longest replicate", {0x81, 9}, 200, ByteVector(128, 9)},
         {"no-operation byte", {0x80, 0x00, 4, 0x80, 0xFE, 6}, 8, {4, 6, 6, 6}},
         // A run the stream cannot finish ends it.
         {"literal reaching the end", {0x00, 1, 0x02, 7, 8}, 8, {1}},
@@ -96,10 +95,10 @@ TEST(RleDecoder, PackBitsRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes out(c.capacity + 4, 0xEE);
+        ByteVector out(c.capacity + 4, 0xEE);
         const uint64_t produced = UnpackBits(c.stream.data(), c.stream.size(), out.data(), c.capacity);
         ASSERT_EQ(produced, c.expected.size());
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + produced), c.expected);
+        EXPECT_EQ(ByteVector(out.begin(), out.begin() + produced), c.expected);
         EXPECT_EQ(out[c.capacity], 0xEE);
     }
 }
@@ -107,12 +106,12 @@ TEST(RleDecoder, PackBitsRuns)
 TEST(RleDecoder, EightBitGreyAndColourPlanes)
 {
     // A 2 x 2 grey frame, then RGB as three planes.
-    EXPECT_EQ(Decode(Geometry(4, 8, 1), Fragment({{0xFD, 7}})), (Bytes{7, 7, 7, 7}));
+    EXPECT_EQ(Decode(Geometry(4, 8, 1), Fragment({{0xFD, 7}})), (ByteVector{7, 7, 7, 7}));
     EXPECT_EQ(Decode(Geometry(4, 8, 3), Fragment({{0xFD, 255}, {0x03, 1, 2, 3, 4}, {0xFD, 0}})),
-              (Bytes{255, 255, 255, 255, 1, 2, 3, 4, 0, 0, 0, 0}));
+              (ByteVector{255, 255, 255, 255, 1, 2, 3, 4, 0, 0, 0, 0}));
     // Four samples (ARGB, CMYK): four planes.
     EXPECT_EQ(Decode(Geometry(2, 8, 4), Fragment({{0xFF, 1}, {0xFF, 2}, {0xFF, 3}, {0xFF, 4}})),
-              (Bytes{1, 1, 2, 2, 3, 3, 4, 4}));
+              (ByteVector{1, 1, 2, 2, 3, 3, 4, 4}));
 }
 
 TEST(RleDecoder, EachPlaneStopsAtItsOwnSize)
@@ -120,29 +119,29 @@ TEST(RleDecoder, EachPlaneStopsAtItsOwnSize)
     // A first segment that produces more than its plane does not spill into the next plane,
     // and one that produces less leaves the rest of its plane zero.
     EXPECT_EQ(Decode(Geometry(2, 8, 3), Fragment({{0xFB, 9}, {0x00, 5}, {0xFF, 6}})),
-              (Bytes{9, 9, 5, 0, 6, 6}));
+              (ByteVector{9, 9, 5, 0, 6, 6}));
 }
 
 TEST(RleDecoder, SegmentsEndAtTheNextOffset)
 {
     // Segment 1 claims a literal of four bytes but only two lie before segment 2: it ends
     // there instead of reading segment 2's bytes as its own.
-    const Bytes fragment = RawFragment(2, {64, 67}, {0x03, 1, 2, 0xFF, 8});
-    EXPECT_EQ(Decode(Geometry(2, 8, 2), fragment), (Bytes{0, 0, 8, 8}));
+    const ByteVector fragment = RawFragment(2, {64, 67}, {0x03, 1, 2, 0xFF, 8});
+    EXPECT_EQ(Decode(Geometry(2, 8, 2), fragment), (ByteVector{0, 0, 8, 8}));
     // Grey data: its one segment ends where an extra segment begins.
-    EXPECT_EQ(Decode(Geometry(4, 8, 1), RawFragment(2, {64, 66}, {0xFF, 5, 0xFF, 6})), (Bytes{5, 5, 0, 0}));
+    EXPECT_EQ(Decode(Geometry(4, 8, 1), RawFragment(2, {64, 66}, {0xFF, 5, 0xFF, 6})), (ByteVector{5, 5, 0, 0}));
 }
 
 TEST(RleDecoder, SixteenBitValuesFromHighAndLowPlanes)
 {
     // Values 0x1234 and 0x12FF: high plane 12 12, low plane 34 FF; little endian out.
-    const Bytes fragment = Fragment({{0xFF, 0x12}, {0x01, 0x34, 0xFF}});
-    EXPECT_EQ(Decode(Geometry(2, 16, 1), fragment), (Bytes{0x34, 0x12, 0xFF, 0x12}));
+    const ByteVector fragment = Fragment({{0xFF, 0x12}, {0x01, 0x34, 0xFF}});
+    EXPECT_EQ(Decode(Geometry(2, 16, 1), fragment), (ByteVector{0x34, 0x12, 0xFF, 0x12}));
     // The no-operation byte in both planes.
     EXPECT_EQ(Decode(Geometry(2, 16, 1), Fragment({{0x80, 0xFF, 0x12}, {0x80, 0x80, 0x01, 0x34, 0xFF}})),
-              (Bytes{0x34, 0x12, 0xFF, 0x12}));
+              (ByteVector{0x34, 0x12, 0xFF, 0x12}));
     // A short low plane leaves its bytes zero.
-    EXPECT_EQ(Decode(Geometry(2, 16, 1), Fragment({{0xFF, 0x12}, {0x00, 0x34}})), (Bytes{0x34, 0x12, 0x00, 0x12}));
+    EXPECT_EQ(Decode(Geometry(2, 16, 1), Fragment({{0xFF, 0x12}, {0x00, 0x34}})), (ByteVector{0x34, 0x12, 0x00, 0x12}));
 }
 
 TEST(RleDecoder, SixteenBitFragmentsThatDoNotDecode)
@@ -150,7 +149,7 @@ TEST(RleDecoder, SixteenBitFragmentsThatDoNotDecode)
     bool ok = true;
     struct Case {
         const char* name;
-        Bytes fragment;
+        ByteVector fragment;
     };
     const Case cases[] = {
         {"three segments", Fragment({{0xFF, 1}, {0xFF, 2}, {0xFF, 3}})},
@@ -173,52 +172,52 @@ TEST(RleDecoder, SixteenBitFragmentsThatDoNotDecode)
 TEST(RleDecoder, ColourWrittenAsOneStream)
 {
     // Three segments named, but segments 2 and 3 absent: one stream fills the whole frame.
-    const Bytes fragment = RawFragment(3, {64, 0, 0}, {0xFB, 4});
-    EXPECT_EQ(Decode(Geometry(2, 8, 3), fragment), Bytes(6, 4));
-    EXPECT_EQ(Decode(Geometry(2, 8, 3), Fragment({{0xFB, 4}})), Bytes(6, 4));
+    const ByteVector fragment = RawFragment(3, {64, 0, 0}, {0xFB, 4});
+    EXPECT_EQ(Decode(Geometry(2, 8, 3), fragment), ByteVector(6, 4));
+    EXPECT_EQ(Decode(Geometry(2, 8, 3), Fragment({{0xFB, 4}})), ByteVector(6, 4));
 }
 
 TEST(RleDecoder, HeaderlessPackBitsOnlyWhenTheHeaderIsImplausible)
 {
     // Raw PackBits without header: the count would be 0x000102FD.
-    EXPECT_EQ(Decode(Geometry(4, 8, 1), {0xFD, 0x02, 0x01, 0x00, 9}), (Bytes{2, 2, 2, 2}));
+    EXPECT_EQ(Decode(Geometry(4, 8, 1), {0xFD, 0x02, 0x01, 0x00, 9}), (ByteVector{2, 2, 2, 2}));
     struct Case {
         const char* name;
-        Bytes fragment;
+        ByteVector fragment;
     };
     // Each of these headers is refused; the fragment is then read as one stream from byte 0.
     // A count of 0 reads 00 00 00 00 as four one-byte literals of zero.
-    const Bytes body = {0xFF, 1};
+    const ByteVector body = {0xFF, 1};
     const Case cases[] = {
         {"count 0", RawFragment(0, {64}, body)},
         {"count 16", RawFragment(16, {64}, body)},
         {"offset past the end", RawFragment(1, {200}, body)},
         {"offset inside the header", RawFragment(1, {4}, body)},
         {"descending offsets", RawFragment(3, {64, 65, 64}, {0xFF, 1, 0xFF})},
-        {"shorter than a header", Bytes(10, 0)},
+        {"shorter than a header", ByteVector(10, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool ok = false;
         const RleFrameGeometry geometry = Geometry(3, 8, 1);
-        const Bytes decoded = Decode(geometry, c.fragment, &ok);
+        const ByteVector decoded = Decode(geometry, c.fragment, &ok);
         EXPECT_TRUE(ok);
-        Bytes expected(3, 0);
+        ByteVector expected(3, 0);
         UnpackBits(c.fragment.data(), c.fragment.size(), expected.data(), 3);
         EXPECT_EQ(decoded, expected);
     }
     // A sound header with a short segment is not read again without its header: the missing
     // pixels stay zero.
-    EXPECT_EQ(Decode(Geometry(4, 8, 1), Fragment({{0xFF, 3}})), (Bytes{3, 3, 0, 0}));
+    EXPECT_EQ(Decode(Geometry(4, 8, 1), Fragment({{0xFF, 3}})), (ByteVector{3, 3, 0, 0}));
 }
 
 TEST(RleDecoder, OutputNeverExceedsTheFrameSize)
 {
     // A geometry whose frame buffer holds less than its planes (grey labelled colour).
-    EXPECT_EQ(Decode(Geometry(2, 8, 3, 4), Fragment({{0xFF, 1}, {0xFF, 2}, {0xFF, 3}})), (Bytes{1, 1, 2, 2}));
-    EXPECT_EQ(Decode(Geometry(4, 16, 1, 4), Fragment({{0xFD, 1}, {0xFD, 2}})), (Bytes{2, 1, 2, 1}));
+    EXPECT_EQ(Decode(Geometry(2, 8, 3, 4), Fragment({{0xFF, 1}, {0xFF, 2}, {0xFF, 3}})), (ByteVector{1, 1, 2, 2}));
+    EXPECT_EQ(Decode(Geometry(4, 16, 1, 4), Fragment({{0xFD, 1}, {0xFD, 2}})), (ByteVector{2, 1, 2, 1}));
     // One stream that would produce more than the frame.
-    EXPECT_EQ(Decode(Geometry(2, 8, 1), {0x81, 6}), (Bytes{6, 6}));
+    EXPECT_EQ(Decode(Geometry(2, 8, 1), {0x81, 6}), (ByteVector{6, 6}));
 }
 
 // --- Frames of a file
@@ -259,7 +258,7 @@ TEST(RleDecoder, FramesOfAFile)
     CodecFrame decoded;
     ASSERT_TRUE(file->DecodeRleFrame(0, decoded));
     ASSERT_EQ(decoded.m_nSize, 12u);
-    EXPECT_EQ(Bytes(decoded.m_pData, decoded.m_pData + 12), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(ByteVector(decoded.m_pData, decoded.m_pData + 12), (ByteVector{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_FALSE(file->DecodeRleFrame(2, decoded));
 
     // The segments are planes although the data set says Planar Configuration 0.
@@ -267,7 +266,7 @@ TEST(RleDecoder, FramesOfAFile)
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->m_pBuffer->bits, 24);
     const uint8_t* pixels = MCImage::GetBufferPixels(image->m_pBuffer);
-    EXPECT_EQ(Bytes(pixels, pixels + 6), (Bytes{1, 5, 9, 2, 6, 10}));
+    EXPECT_EQ(ByteVector(pixels, pixels + 6), (ByteVector{1, 5, 9, 2, 6, 10}));
     ASSERT_NE(file->GetFrameImage(1), nullptr);
 }
 
@@ -281,7 +280,7 @@ TEST(RleDecoder, SixteenBitFramesOfAFile)
     CodecFrame decoded;
     ASSERT_TRUE(file->DecodeRleFrame(0, decoded));
     ASSERT_EQ(decoded.m_nSize, 8u);
-    EXPECT_EQ(Bytes(decoded.m_pData, decoded.m_pData + 8), (Bytes{2, 1, 4, 3, 6, 5, 8, 7}));
+    EXPECT_EQ(ByteVector(decoded.m_pData, decoded.m_pData + 8), (ByteVector{2, 1, 4, 3, 6, 5, 8, 7}));
     // A 16-bit fragment of three segments does not decode: that frame has no image.
     EXPECT_FALSE(file->DecodeRleFrame(1, decoded));
     EXPECT_NE(file->GetFrameImage(0), nullptr);

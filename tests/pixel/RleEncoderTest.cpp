@@ -5,6 +5,8 @@
 #include "pixel/PixelEncoders.h"
 #include "pixel/RleCodec.h"
 
+#include "platform/MallocBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +18,7 @@ using namespace encodertest;
 
 namespace {
 
-constexpr const char* kRle = framefiles::kRle;
+using framefiles::kRle;
 
 std::vector<uint8_t> Encoded(const std::vector<uint8_t>& row)
 {
@@ -53,10 +55,7 @@ uint32_t Word(const uint8_t* at)
     return value;
 }
 
-struct FreeBlock {
-    void operator()(uint8_t* block) const { std::free(block); }
-};
-using Block = std::unique_ptr<uint8_t, FreeBlock>;
+using Block = MallocPtr<uint8_t>;
 
 // The bytes segment s of a fragment decodes to (it runs to the next offset or the end).
 std::vector<uint8_t> DecodeSegment(const uint8_t* fragment, uint32_t length, int s, size_t bytes)

@@ -28,9 +28,9 @@ using framefiles::kJpegBaseline;
 using framefiles::kJpegLsLossless;
 using framefiles::kRle;
 using framefiles::Words;
-constexpr const char* kJpegLossless = "1.2.840.10008.1.2.4.70";
-constexpr const char* kJpeg2000Lossless = "1.2.840.10008.1.2.4.90";
-constexpr const char* kJpeg2000Lossy = "1.2.840.10008.1.2.4.91";
+using framefiles::kJpeg2000Lossless;
+using framefiles::kJpeg2000Lossy;
+using framefiles::kJpegLossless;
 
 // A folder for this test process (the suites run in parallel and twice).
 inline QString TempPath(const QString& name)
@@ -132,12 +132,7 @@ inline QByteArray Pixels(const MCImage* image)
     return QByteArray(reinterpret_cast<const char*>(image->GetPixels()), int(image->m_pBuffer->pixelBytes));
 }
 
-inline QByteArray ValueOf(const CDicomTag* tag)
-{
-    if (!tag || !tag->m_Data.m_pValue)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(tag->m_Data.m_pValue), int(tag->m_Data.GetHeldLength()));
-}
+using testdata::ValueOf;
 
 inline QByteArray ElementValue(const CDicomHeader& header, uint16_t group, uint16_t element)
 {

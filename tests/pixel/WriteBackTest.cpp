@@ -19,7 +19,7 @@ MCImage Grey8(int width, int height, const QByteArray& pixels)
     return MCImage(pixels.constData(), width, height, 8, false, 0, 255, 128, 256);
 }
 
-MCImage Grey16(int width, int height, const std::vector<int>& values)
+MCImage FullRangeGrey16(int width, int height, const std::vector<int>& values)
 {
     const QByteArray bytes = Words(values);
     return MCImage(bytes.constData(), width, height, 16, false, 0, 65535, 32768, 65536);
@@ -94,7 +94,7 @@ TEST(NativeFrameBuilderTest, TwelveBitsPackTwoPixelsIntoThreeBytes)
     for (const Case& c : cases) {
         auto header = MakeNativeDataSet({.rows = 1, .columns = c.columns, .bitsAllocated = 12, .bitsStored = 12},
                           {QByteArray(c.stored.size(), 0)});
-        MCImage image = Grey16(int(c.columns), 1, c.values);
+        MCImage image = FullRangeGrey16(int(c.columns), 1, c.values);
         CDicomTag7FE0 pixelData(0x7FE0, 0x0010);
         ASSERT_TRUE(BuildMonochromeFrames(header.get(), {&image}, &pixelData)) << c.columns;
         EXPECT_EQ(FrameBytes(pixelData, 0), c.stored) << c.columns;

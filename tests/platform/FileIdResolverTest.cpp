@@ -1,5 +1,7 @@
 #include "platform/FileIdResolver.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,13 +9,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void Touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 TEST(FileIdResolver, RefusesIdsThatCouldLeaveTheBaseFolder)
 {
@@ -35,10 +30,10 @@ TEST(FileIdResolver, RefusesIdsThatCouldLeaveTheBaseFolder)
 TEST(FileIdResolver, PrefersTheExactNameThenMatchesCaseAndIsoForms)
 {
     QTemporaryDir base;
-    Touch(base.filePath(QStringLiteral("dir1/im0001")));
-    Touch(base.filePath(QStringLiteral("dir1/IM0001")));
-    Touch(base.filePath(QStringLiteral("sub./img0;1")));
-    Touch(base.filePath(QStringLiteral("sub./scan.dcm;1")));
+    testsupport::Touch(base.filePath(QStringLiteral("dir1/im0001")));
+    testsupport::Touch(base.filePath(QStringLiteral("dir1/IM0001")));
+    testsupport::Touch(base.filePath(QStringLiteral("sub./img0;1")));
+    testsupport::Touch(base.filePath(QStringLiteral("sub./scan.dcm;1")));
     const QString root = base.path() + QLatin1Char('/');
     EXPECT_EQ(platform::ResolveFileId(root, QStringLiteral("DIR1\\IM0001")), root + QStringLiteral("dir1/IM0001"));
     EXPECT_EQ(platform::ResolveFileId(root, QStringLiteral("dir1\\im0001")), root + QStringLiteral("dir1/im0001"));
@@ -53,10 +48,10 @@ TEST(FileIdResolver, PrefersTheExactNameThenMatchesCaseAndIsoForms)
 TEST(FileIdResolver, AnswersManyIdsAsSingleResolvesDo)
 {
     QTemporaryDir base;
-    Touch(base.filePath(QStringLiteral("dir1/im0001")));
-    Touch(base.filePath(QStringLiteral("dir1/IM0002")));
-    Touch(base.filePath(QStringLiteral("dir2/sub/IM1")));
-    Touch(base.filePath(QStringLiteral("FILE")));
+    testsupport::Touch(base.filePath(QStringLiteral("dir1/im0001")));
+    testsupport::Touch(base.filePath(QStringLiteral("dir1/IM0002")));
+    testsupport::Touch(base.filePath(QStringLiteral("dir2/sub/IM1")));
+    testsupport::Touch(base.filePath(QStringLiteral("FILE")));
     const QString ids[] = {
         QStringLiteral("DIR1\\IM0001"), QStringLiteral("DIR1\\IM0002"), QStringLiteral("dir1\\IM0002"),
         QStringLiteral("DIR2\\SUB\\IM1"), QStringLiteral("DIR2\\SUB\\MISSING"), QStringLiteral("FILE\\IM1"),
@@ -76,7 +71,7 @@ TEST(FileIdResolver, RefusesALinkThatLeadsOutOfTheBase)
 {
     QTemporaryDir outside;
     QTemporaryDir base;
-    Touch(outside.filePath(QStringLiteral("SECRET")));
+    testsupport::Touch(outside.filePath(QStringLiteral("SECRET")));
     ASSERT_TRUE(QFile::link(outside.path(), base.filePath(QStringLiteral("OUT"))));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("SECRET")), base.filePath(QStringLiteral("FILE"))));
     EXPECT_TRUE(platform::ResolveFileId(base.path(), QStringLiteral("OUT\\SECRET")).isEmpty());

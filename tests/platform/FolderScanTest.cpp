@@ -1,5 +1,7 @@
 #include "platform/FolderScan.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,17 +19,11 @@ QStringList Names(const std::vector<platform::FolderEntry>& entries)
     return names;
 }
 
-void Touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
 TEST(FolderScan, SortsByNameIgnoringCaseWithTiesByBytes)
 {
     QTemporaryDir folder;
     for (const char* name : {"b", "B", "a2", "A1", "c"})
-        Touch(folder.filePath(QString::fromLatin1(name)));
+        testsupport::Touch(folder.filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Ab")));
     EXPECT_EQ(Names(platform::ReadFolderEntries(folder.path())),
               QStringList({"A1", "a2", "Ab/", "B", "b", "c"}));
@@ -36,7 +32,7 @@ TEST(FolderScan, SortsByNameIgnoringCaseWithTiesByBytes)
 TEST(FolderScan, TakesRegularFilesAndRealFoldersOnly)
 {
     QTemporaryDir folder;
-    Touch(folder.filePath(QStringLiteral("FILE")));
+    testsupport::Touch(folder.filePath(QStringLiteral("FILE")));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("SUB")));
     ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("FIFO"))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(folder.path(), folder.filePath(QStringLiteral("LOOP"))));

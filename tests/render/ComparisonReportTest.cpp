@@ -28,12 +28,6 @@ QString Fixture(const char* name)
     return testsupport::DataPath(QStringLiteral("compare/") + QLatin1String(name));
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -55,8 +49,8 @@ TEST(ComparisonReport, PageOfTheFixturesEqualsItsGolden)
     const QString target = folder.filePath(QStringLiteral("comparison.html"));
     ASSERT_TRUE(ExportComparisonHtml(target, QStringLiteral("left.dcm"), &files.left, QStringLiteral("right.dcm"),
                                      &files.right));
-    const QByteArray page = ReadAll(target);
-    EXPECT_EQ(page, ReadAll(Fixture("comparison.golden.html")));
+    const QByteArray page = testsupport::ReadAll(target);
+    EXPECT_EQ(page, testsupport::ReadAll(Fixture("comparison.golden.html")));
     // Every line ends in CR LF.
     EXPECT_EQ(page.count('\n'), page.count("\r\n"));
 }
@@ -78,7 +72,7 @@ TEST(ComparisonReport, RowsAreTheMergedTagsOfBothDcmdumpListings)
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("comparison.html"));
     ASSERT_TRUE(ExportComparisonHtml(target, Fixture("left.dcm"), &files.left, Fixture("right.dcm"), &files.right));
-    const QString page = QString::fromLatin1(ReadAll(target));
+    const QString page = QString::fromLatin1(testsupport::ReadAll(target));
     EXPECT_EQ(page.count(QStringLiteral("<tr bgcolor=\"#ffffee\">")), qsizetype(merged.size()));
 
     // Each row's tag, and the lengths of the cells of each side, as dcmdump lists them.
@@ -109,7 +103,7 @@ TEST(ComparisonReport, PathsAreEscapedAndCharactersOutsideAsciiReferenced)
     const QString target = folder + QStringLiteral("/comparison.html");
     const QString leftPath = folder + QStringLiteral("/left.dcm");
     ASSERT_TRUE(ExportComparisonHtml(target, leftPath, &files.left, QStringLiteral("right.dcm"), &files.right));
-    const QByteArray page = ReadAll(target);
+    const QByteArray page = testsupport::ReadAll(target);
     const QByteArray escapedFolder = QDir(root.path()).absolutePath().toUtf8() + "/a&lt;&amp;&quot;b&#233;";
     EXPECT_TRUE(page.contains("Left File: " + escapedFolder + "/left.dcm</font>")) << page.left(900).toStdString();
     EXPECT_FALSE(page.contains("a<&"));
@@ -137,7 +131,7 @@ TEST(ComparisonReport, APageThatCannotBeWrittenWholeLeavesTheTargetAsItWas)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadAll(target), QByteArray("old page"));
+    EXPECT_EQ(testsupport::ReadAll(target), QByteArray("old page"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("comparison.html")});
 }
 
@@ -152,7 +146,7 @@ TEST(ComparisonReport, UnwritableTargetsAndMissingFilesWriteNothing)
     const QString nowhere = folder.filePath(QStringLiteral("missing/comparison.html"));
     // The program refuses a read-only page even where its user (root) could write it.
     EXPECT_FALSE(ExportComparisonHtml(readOnly, QString(), &files.left, QString(), &files.right));
-    EXPECT_EQ(ReadAll(readOnly), QByteArray("kept"));
+    EXPECT_EQ(testsupport::ReadAll(readOnly), QByteArray("kept"));
     EXPECT_FALSE(ExportComparisonHtml(nowhere, QString(), &files.left, QString(), &files.right));
     EXPECT_FALSE(ExportComparisonHtml(folder.path(), QString(), &files.left, QString(), &files.right));
     const QString fine = folder.filePath(QStringLiteral("one.html"));
@@ -194,7 +188,7 @@ TEST(HtmlWriter, LineEndsAsAsked)
         page.Write(std::string_view("a\n\nb"));
         page.Write(std::string_view("\n"));
         ASSERT_TRUE(page.Commit());
-        EXPECT_EQ(ReadAll(target), expected);
+        EXPECT_EQ(testsupport::ReadAll(target), expected);
     }
 }
 
@@ -207,11 +201,11 @@ TEST(ComparisonReport, ProbePrintsTheRowsAndWritesTheSamePage)
     QByteArray err;
     ASSERT_EQ(testsupport::RunProbe({QStringLiteral("compare"), Fixture("left.dcm"), Fixture("right.dcm"), target}, &out, &err), 0)
         << err.toStdString();
-    EXPECT_EQ(out, ReadAll(Fixture("rows.txt")));
-    QByteArray golden = ReadAll(Fixture("comparison.golden.html"));
+    EXPECT_EQ(out, testsupport::ReadAll(Fixture("rows.txt")));
+    QByteArray golden = testsupport::ReadAll(Fixture("comparison.golden.html"));
     golden.replace("Left File: left.dcm", "Left File: " + Fixture("left.dcm").toUtf8());
     golden.replace("Right File: right.dcm", "Right File: " + Fixture("right.dcm").toUtf8());
-    EXPECT_EQ(ReadAll(target), golden);
+    EXPECT_EQ(testsupport::ReadAll(target), golden);
 
     // A side that does not load is absent: the other's rows, uncoloured; no report without it.
     ASSERT_NE(testsupport::RunProbe({QStringLiteral("compare"), Fixture("left.dcm"), Fixture("rows.txt"), target}, &out, &err), 0);

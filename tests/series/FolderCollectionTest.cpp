@@ -1,5 +1,6 @@
 // Collecting the candidate files of a folder and filing them into the tree.
 #include "SeriesTestFiles.h"
+#include "TestSupport.h"
 #include "series/DicomDir.h"
 #include "series/FileNames.h"
 #include "series/ReportText.h"
@@ -10,13 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void Touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 QStringList Collected(const QString& folder, bool recursive = true)
 {
@@ -30,10 +24,10 @@ TEST(FolderCollection, TakesCandidateNamesByTheirExtension)
     QTemporaryDir folder;
     for (const char* name : {"IM0001", "A.1", "B.002", "SCAN.DCM", "D.nema2", "E.CT", "F.", "G.000",
                              "H.txt", "I.jpeg", "dicomdir.old", "DICOMDIR"})
-        Touch(folder.filePath(QString::fromLatin1(name)));
-    Touch(folder.filePath(QStringLiteral("S.A/IM0001")));
-    Touch(folder.filePath(QStringLiteral("S.A/X.DCM")));
-    Touch(folder.filePath(QStringLiteral("DICOMDIR.OLD/IM0001")));
+        testsupport::Touch(folder.filePath(QString::fromLatin1(name)));
+    testsupport::Touch(folder.filePath(QStringLiteral("S.A/IM0001")));
+    testsupport::Touch(folder.filePath(QStringLiteral("S.A/X.DCM")));
+    testsupport::Touch(folder.filePath(QStringLiteral("DICOMDIR.OLD/IM0001")));
     EXPECT_EQ(Collected(folder.path()),
               QStringList({"A.1", "B.002", "D.nema2", "E.CT", "F.", "IM0001", "SCAN.DCM", "S.A\\X.DCM"}));
     EXPECT_EQ(Collected(folder.path(), false).size(), 7);
@@ -43,7 +37,7 @@ TEST(FolderCollection, VisitsFilesBeforeSubFoldersInOrdinalOrder)
 {
     QTemporaryDir folder;
     for (const char* name : {"B/IM1", "a/IM1", "A/IM1", "A/C/IM1", "ZZ", "im2", "IM3"})
-        Touch(folder.filePath(QString::fromLatin1(name)));
+        testsupport::Touch(folder.filePath(QString::fromLatin1(name)));
     EXPECT_EQ(Collected(folder.path()),
               QStringList({"im2", "IM3", "ZZ", "A\\IM1", "A\\C\\IM1", "B\\IM1", "a\\IM1"}));
 }
@@ -51,8 +45,8 @@ TEST(FolderCollection, VisitsFilesBeforeSubFoldersInOrdinalOrder)
 TEST(FolderCollection, EmptyOrMissingFoldersGiveNothing)
 {
     QTemporaryDir folder;
-    Touch(folder.filePath(QStringLiteral("DICOMDIR")));
-    Touch(folder.filePath(QStringLiteral("DICOMDIR.OLD")));
+    testsupport::Touch(folder.filePath(QStringLiteral("DICOMDIR")));
+    testsupport::Touch(folder.filePath(QStringLiteral("DICOMDIR.OLD")));
     CFileNames names;
     EXPECT_FALSE(names.CollectFolder(folder.path(), true));
     EXPECT_TRUE(names.m_Names.empty());
@@ -99,7 +93,7 @@ TEST(FolderCollection, GroupsByPatientStudyAndSeriesKeys)
     image.rows = 2;
     image.patientId = QStringLiteral("P2");
     ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("A4")), image));
-    Touch(folder.filePath(QStringLiteral("A5"))); // not DICOM
+    testsupport::Touch(folder.filePath(QStringLiteral("A5"))); // not DICOM
     CDicomDir tree;
     tree.CreateFromFolder(folder.path(), false, QString(), false);
     EXPECT_EQ(tree.GetBaseFolder(), folder.path() + QLatin1Char('/'));
@@ -197,7 +191,7 @@ TEST(FolderCollection, ReportsEachCollectedAndAddedFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(seriestest::WriteImage(folder.filePath(QStringLiteral("SUB/IM1")), {}));
-    Touch(folder.filePath(QStringLiteral("SUB/IM0"))); // collected, not added
+    testsupport::Touch(folder.filePath(QStringLiteral("SUB/IM0"))); // collected, not added
     g_Reports.clear();
     g_pfnSetReportText = RecordReport;
     CDicomDir tree;
