@@ -60,19 +60,23 @@ void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDi
     }
 }
 
-// The bytes of the files of every image of the series listed: about what their native frames
-// take decoded.
-uint64_t ImageFileBytes(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
+// The bytes of the files of the listed series that are large enough for their load to take
+// its frame images from a pool: about what their native frames take decoded.
+uint64_t PooledImageFileBytes(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
 {
     CImageFiles files(dicomDir.GetBaseFolder());
     uint64_t total = 0;
-    for (const DicomDirPosition& at : list)
-        if (const CDicomDirSeries* series = dicomDir.GetSeries(uint32_t(at.patient), uint32_t(at.study), uint32_t(at.series)))
-            for (const auto& image : series->m_Images) {
-                const QString path = files.Resolve(image->GetFilePath());
-                if (!path.isEmpty())
-                    total += uint64_t(std::max<qint64>(0, QFileInfo(path).size()));
-            }
+    for (const DicomDirPosition& at : list) {
+        const CDicomDirSeries* series = dicomDir.GetSeries(uint32_t(at.patient), uint32_t(at.study), uint32_t(at.series));
+        uint64_t bytes = 0;
+        for (size_t k = 0; series && k < series->m_Images.size(); ++k) {
+            const QString path = files.Resolve(series->m_Images[k]->GetFilePath());
+            if (!path.isEmpty())
+                bytes += uint64_t(std::max<qint64>(0, QFileInfo(path).size()));
+        }
+        if (bytes >= FrameBufferPool::kPooledLoadBytes)
+            total += bytes;
+    }
     return total;
 }
 
@@ -86,7 +90,7 @@ CDicomDirOpenAll::CDicomDirOpenAll(const QString& folder, const QString& fileNam
         m_pDicomDir->ReadDicomDir(folder, fileName);
     }
     if (faultAhead)
-        m_pReserve = std::make_unique<FrameBufferReserve>(ImageFileBytes(*m_pDicomDir, m_pDicomDir->ListPositions(true)));
+        m_pReserve = std::make_unique<FrameBufferReserve>(PooledImageFileBytes(*m_pDicomDir, m_pDicomDir->ListPositions(true)));
 }
 
 CDicomDirOpenAll::~CDicomDirOpenAll() = default;

@@ -52,6 +52,9 @@ public:
 
     // Whether this build pools at all.
     static bool Enabled();
+    // The decoded size from which a series load carves its frame images from a pool (below
+    // it, a block would cost more than it saves).
+    static constexpr uint64_t kPooledLoadBytes = uint64_t(32) << 20;
 
     struct Block;
 

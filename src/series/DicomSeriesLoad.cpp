@@ -41,9 +41,6 @@ int NativeLoadThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
 }
 
-// The decoded size from which a load's frame images come from a pool.
-constexpr uint64_t kPooledLoadBytes = uint64_t(32) << 20;
-
 bool IsNativeFile(const CDicomFile& file)
 {
     return strcasecmp(file.CompressionName, "NONE") == 0;
@@ -274,7 +271,7 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
     const auto decide = [&](CDicomFile& first) {
         decided = true;
         const uint64_t frameBytes = first.m_nFrames > 0 && first.PeekFrameImage(0) ? uint64_t(first.PeekFrameImage(0)->m_nBufferSize) : 0;
-        if (!onDemand && frameBytes * first.m_nFrames * listed.size() >= kPooledLoadBytes)
+        if (!onDemand && frameBytes * first.m_nFrames * listed.size() >= FrameBufferPool::kPooledLoadBytes)
             pooled.emplace(pool);
         if (!onDemand && IsNativeFile(first))
             arena = &nativeCores;
