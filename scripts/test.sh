@@ -32,10 +32,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${precompiled[@
 phase release-build cmake --build build/release -j "$jobs"
 phase release-tests ctest --test-dir build/release -j "$jobs" --timeout 900
 
-# Its test drivers unoptimised: a third cheaper to compile, and the tests run as fast (the work
-# is the core's, compiled at -O2).
 cmake -S . -B build/sanitize -G Ninja "${line_tables[@]}" -DORVEK_SANITIZE=ON -DORVEK_BUILD_BENCH=OFF \
-      "${precompiled[@]}" -DORVEK_TEST_DRIVER_OPTIMIZATION=-O0
+      "${precompiled[@]}"
 phase sanitize-build cmake --build build/sanitize -j "$jobs"
 phase sanitize-tests ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
