@@ -23,10 +23,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The builds start clean, so the common headers are precompiled (ORVEK_PRECOMPILED_HEADERS). The
 # instrumented builds carry line tables only (-g1): their reports still name file and line, and
-# full debug information cost a fifth to two fifths of each file's compile time.
+# full debug information cost a fifth to two fifths of each file's compile time. They are
+# optimised at -O1, the sanitizers' usual level: -O2 cost up to two thirds more compile time
+# for code whose speed these builds do not measure.
 precompiled=(-DORVEK_PRECOMPILED_HEADERS=ON)
-line_tables=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+line_tables=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${precompiled[@]}"
 phase release-build cmake --build build/release -j "$jobs"
