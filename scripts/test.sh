@@ -23,12 +23,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The builds start clean, so the common headers are precompiled (ORVEK_PRECOMPILED_HEADERS). The
 # instrumented builds carry line tables only (-g1): their reports still name file and line, and
-# full debug information cost a fifth to two fifths of each file's compile time. They are
-# optimised at -O1, the sanitizers' usual level: -O2 cost up to two thirds more compile time
-# for code whose speed these builds do not measure.
+# full debug information cost a fifth to two fifths of each file's compile time. The sanitizer
+# and ThreadSanitizer builds are optimised at -O1, the sanitizers' usual level: -O2 cost up to
+# two thirds more compile time for code whose speed they do not measure. The fuzz build keeps
+# -O2: its runs are a fixed number of inputs, and -O1 made them slower than it saved.
 precompiled=(-DORVEK_PRECOMPILED_HEADERS=ON)
 line_tables=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
              -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+fuzz_line_tables=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${precompiled[@]}"
 phase release-build cmake --build build/release -j "$jobs"
@@ -65,7 +68,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 # Only the core files that the targets reach are compiled, as for the ThreadSanitizer build.
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      "${line_tables[@]}" "${precompiled[@]}" -DORVEK_REACH_FROM="$PWD/build/release"
+      "${fuzz_line_tables[@]}" "${precompiled[@]}" -DORVEK_REACH_FROM="$PWD/build/release"
 phase fuzz-build cmake --build build/fuzz -j "$jobs"
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
