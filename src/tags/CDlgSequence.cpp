@@ -3,10 +3,10 @@
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomTag.h"
 #include "dicom/ElementListRows.h"
+#include "tags/DedicatedEditors.h"
 #include "tags/ElementEditing.h"
 #include "tags/ElementListView.h"
 #include "tags/MCDlgTagInsert.h"
-#include "tags/SpecialEditors.h"
 #include "ui/DialogTemplate.h"
 #include "ui/MCPrompter.h"
 

@@ -1,4 +1,4 @@
-#include "tags/SpecialEditors.h"
+#include "tags/DedicatedEditors.h"
 
 #include "dicom/DicomHeader.h"
 #include "dicom/DicomModality.h"
