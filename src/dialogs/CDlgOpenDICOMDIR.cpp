@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kSeriesRole = Qt::UserRole + 1;
 
-QString Megabytes(double value)
-{
-    return QString::asprintf("%.2fMB", value);
-}
-
 // What the preview shows when there is no picture: a grey square.
 QImage PlaceholderBitmap()
 {
@@ -146,7 +141,7 @@ int CDlgOpenDICOMDIR::DoModal()
         m_pPreview->setIcon(QPixmap::fromImage(m_PreviewBitmap));
         UpdateButtons();
         setWindowTitle(QStringLiteral("%1 (%2)").arg(QStringLiteral("Open DICOMDIR"), m_strFolder));
-        m_strMemoryAvailable = Megabytes(GetAvailableMemoryMB());
+        m_strMemoryAvailable = MegabytesText(GetAvailableMemoryMB());
         m_bCalculateMemory = AppServices().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Calculate Memory"), 1);
         m_pShowPreview->setChecked(m_bShowPreview != 0);
         m_pCalculate->setChecked(m_bCalculateMemory != 0);
@@ -166,7 +161,7 @@ void CDlgOpenDICOMDIR::UpdateTexts()
 
 void CDlgOpenDICOMDIR::ShowAvailableMemory()
 {
-    m_strMemoryAvailable = Megabytes(GetAvailableMemoryMB());
+    m_strMemoryAvailable = MegabytesText(GetAvailableMemoryMB());
     UpdateTexts();
 }
 
@@ -250,10 +245,10 @@ void CDlgOpenDICOMDIR::UpdateMemoryRequired()
         for (CDicomDirSeries* series : SelectedSeries()) {
             if (series->m_nTotalSize == 0)
                 series->ComputeTotalSize();
-            m_dMemoryRequired += double(series->m_nTotalSize) / 1048576.0;
+            m_dMemoryRequired += double(series->m_nTotalSize) / kBytesPerMegabyte;
         }
         if (m_dMemoryRequired > 0) {
-            m_strMemoryRequired = Megabytes(m_dMemoryRequired);
+            m_strMemoryRequired = MegabytesText(m_dMemoryRequired);
             if (m_dMemoryRequired >= GetAvailableMemoryMB())
                 m_Blink.start();
         }
@@ -264,7 +259,7 @@ void CDlgOpenDICOMDIR::UpdateMemoryRequired()
 void CDlgOpenDICOMDIR::OnBlink()
 {
     if (m_strMemoryRequired.isEmpty() && m_bCalculateMemory)
-        m_strMemoryRequired = Megabytes(m_dMemoryRequired);
+        m_strMemoryRequired = MegabytesText(m_dMemoryRequired);
     else
         m_strMemoryRequired.clear();
     UpdateTexts();

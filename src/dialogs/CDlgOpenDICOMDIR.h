@@ -4,6 +4,8 @@
 // selected series need against the memory available (blinking when too much), and Open Series
 // (behind the progress box, the dialog stays open) and Copy to folder (the selected series'
 // files copied, a DICOMDIR built there).
+#include "dialogs/MemoryFigures.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -32,7 +34,7 @@ public:
     ~CDlgOpenDICOMDIR() override;
 
     static constexpr int kHelpId = 0x10000 + 32786;
-    static constexpr int kBlinkMs = 330;
+    static constexpr int kBlinkMs = kMemoryBlinkMs;
 
     // -1 at once without a data set or folder.
     int DoModal();

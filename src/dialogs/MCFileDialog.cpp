@@ -35,13 +35,6 @@ const QString kModalityLabel = QStringLiteral("Modality :");
 const QString kFramesLabel = QStringLiteral("Frames :");
 const QString kSizeLabel = QStringLiteral("Size :");
 
-constexpr double kBytesPerMB = 1048576.0;
-
-QString Megabytes(double value)
-{
-    return QString::asprintf("%.2fMB", value);
-}
-
 QString Labelled(const QString& label, const QString& value)
 {
     return label + QLatin1Char(' ') + value;
@@ -168,7 +161,7 @@ void MCFileDialog::OnInitDialog()
     m_pPreview->setFlat(true);
     m_pPreviewFile->setEnabled(false);
     m_pPreviewFile->SetFileDialog(this);
-    m_pMemoryAvailable->setText(Megabytes(m_AvailableMemoryMB()));
+    m_pMemoryAvailable->setText(MegabytesText(m_AvailableMemoryMB()));
 }
 
 void MCFileDialog::ResetPreview()
@@ -231,7 +224,7 @@ void MCFileDialog::SumSelectedMemory()
         if (file.LoadHeader(name, false) && file.m_nFileKind != 0)
             total = file.m_nEstimatedMemorySize > UINT64_MAX - total ? UINT64_MAX : total + file.m_nEstimatedMemorySize;
     }
-    m_dMemoryRequired = double(total) / kBytesPerMB;
+    m_dMemoryRequired = double(total) / kBytesPerMegabyte;
 }
 
 void MCFileDialog::ShowFileFacts(const QString& path)
@@ -275,8 +268,8 @@ void MCFileDialog::PreviewDicom(const QString& path)
     if (loaded) {
         m_strPreviewedPath = path;
         if (m_SelectedNames.size() == 1)
-            m_dMemoryRequired = double(file->m_nEstimatedMemorySize) / kBytesPerMB;
-        m_pMemoryRequired->setText(Megabytes(m_dMemoryRequired));
+            m_dMemoryRequired = double(file->m_nEstimatedMemorySize) / kBytesPerMegabyte;
+        m_pMemoryRequired->setText(MegabytesText(m_dMemoryRequired));
         if (m_AvailableMemoryMB() <= m_dMemoryRequired)
             m_BlinkTimer.start();
         m_pSize->setText(SizeText(file->m_nFileSize));
@@ -307,7 +300,7 @@ void MCFileDialog::OnTimer()
     if (m_dMemoryRequired <= 0)
         return;
     if (m_pMemoryRequired->text().isEmpty())
-        m_pMemoryRequired->setText(Megabytes(m_dMemoryRequired));
+        m_pMemoryRequired->setText(MegabytesText(m_dMemoryRequired));
     else
         m_pMemoryRequired->clear();
 }

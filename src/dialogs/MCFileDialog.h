@@ -5,6 +5,8 @@
 // number of frames; it also shows the memory the selected DICOM files need once decoded against
 // the memory available, blinking the need when it does not fit. "Preview File..." shows the
 // previewed DICOM file in the series preview.
+#include "dialogs/MemoryFigures.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QImage>
@@ -47,7 +49,7 @@ public:
     explicit MCFileDialog(QWidget* parent = nullptr, MemoryGauge availableMemoryMB = {});
     ~MCFileDialog() override;
 
-    static constexpr int kBlinkMs = 330;
+    static constexpr int kBlinkMs = kMemoryBlinkMs;
     static const QString kFilter;  // in the template form of the file choosers
 
     // Previews the first selected file and sums the memory of all; run at every selection change.
