@@ -24,3 +24,10 @@ function(orvek_reuse_precompiled_headers target from)
         target_precompile_headers(${target} REUSE_FROM ${from})
     endif()
 endfunction()
+
+# Several source files compile as one (CMake unity batches): they share the parsing of the
+# headers they include, which was most of their compile time.
+function(orvek_unity_batches target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()

@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kSupportAddress[] = "support@orvek.example";
-const char kWebSite[] = "https://orvek.example/";
-
 QString AboutText()
 {
     return QStringLiteral(
@@ -26,7 +23,7 @@ QString AboutText()
            QStringLiteral(
                "Disclaimer. This program has no CE mark or FDA approval, and is not to be used for "
                "clinical purposes,or in any way to affect patient management.\r\n\r\n") +
-           QStringLiteral("Copyright (C) Kandrelix. All rights reserved. ") + QString::fromLatin1(kWebSite);
+           QStringLiteral("Copyright (C) Kandrelix. All rights reserved. ") + g_strMakerWebSite;
 }
 
 } // namespace
@@ -52,11 +49,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     text->setPlainText(AboutText());
     text->setMinimumSize(420, 180);
     layout->addWidget(text);
-    auto* mail = new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(QString::fromLatin1(kSupportAddress)), this);
+    auto* mail = new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(g_strMakerSupportAddress), this);
     mail->setObjectName(ControlName(8502));
     mail->setOpenExternalLinks(true);
     layout->addWidget(mail);
-    auto* web = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kWebSite)), this);
+    auto* web = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(g_strMakerWebSite), this);
     web->setObjectName(ControlName(8501));
     web->setOpenExternalLinks(true);
     layout->addWidget(web);

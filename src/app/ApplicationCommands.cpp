@@ -9,6 +9,7 @@
 #include "dialogs/MCDlgMouseOptions.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/ProductName.h"
 #include "ui/UserOptions.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,6 @@
 #include <sys/types.h>
 
 namespace {
-
-const QString kSupportAddress = QStringLiteral("support@kandrelix.example");
-const QString kWebSite = QStringLiteral("https://www.kandrelix.example/orvek/");
 
 UrlOpener& Opener()
 {
@@ -221,8 +219,8 @@ void RegisterApplicationCommands(CCommandTable& table, COrvekDicomApp& app, COrv
     calculator->setObjectName(QStringLiteral("calculator"));
     table.SetHandler(cmd::UtilitiesCalculator, [calculator] { calculator->Start(); });
 
-    table.SetHandler(cmd::HelpContactAuthor, [] { OpenUrl(QUrl(QStringLiteral("mailto:") + kSupportAddress)); });
-    table.SetHandler(cmd::HelpAuthorsWebSite, [] { OpenUrl(QUrl(kWebSite)); });
+    table.SetHandler(cmd::HelpContactAuthor, [] { OpenUrl(QUrl(QStringLiteral("mailto:") + g_strMakerSupportAddress)); });
+    table.SetHandler(cmd::HelpAuthorsWebSite, [] { OpenUrl(QUrl(g_strMakerWebSite)); });
     table.SetHandler(cmd::HelpQuickStartGuide, [] {
         // Without the guide beside the program nothing opens and nothing is said.
         const QString guide = QuickStartGuidePath();

@@ -6,6 +6,7 @@
 #include "app/MainMenu.h"
 #include "app/OrvekDicomApp.h"
 #include "app/OrvekDicomDoc.h"
+#include "app/WorkspaceSection.h"
 #include "dialogs/CDlgCustomWindows.h"
 #include "dialogs/CDlgLevelWindow.h"
 #include "dialogs/CDlgTilesLayout.h"
@@ -44,7 +45,6 @@ namespace {
 
 constexpr int kFirstPreset = cmd::FirstWindowPreset;
 constexpr int kLastPreset = cmd::LastWindowPreset;
-const QString kWorkspace = QStringLiteral("Workspace");
 
 // Toolbar buttons by command id; 0 is a separator.
 const int kStandardButtons[] = {cmd::FileOpenFile, cmd::FileOpenSeries, cmd::FileOpenStudy, cmd::FileOpenFolder, cmd::FileOpenDicomCdRom, 0, cmd::FileClose, cmd::FilePrint, cmd::ViewFileHeader, 0, cmd::OptionsTilesLayout, cmd::HelpAbout};
@@ -86,7 +86,7 @@ CMainFrame::CMainFrame(CCommandTable& commands, COrvekDicomDoc& document, COrvek
     setWindowTitle(g_strProductName);
     setWindowIcon(ProgramIcon());  // the picture the desktop entry names, drawn in place
     setAcceptDrops(true);
-    m_App.m_nAppLook = static_cast<unsigned>(m_App.Profile().GetProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
+    m_App.m_nAppLook = static_cast<unsigned>(m_App.Profile().GetProfileInt(kWorkspaceSection, QStringLiteral("ApplicationLook"), cmd::LookOffice2007Blue));
 
     m_pTabView = new COrvekDicomView(m_Document, m_App, m_Commands, this);
     setCentralWidget(m_pTabView);
@@ -323,7 +323,7 @@ void CMainFrame::OnApplicationLook(unsigned id)
     ApplyApplicationLook(id);
     if (g_pApp) {
         g_pApp->m_nAppLook = id;
-        g_pApp->Profile().WriteProfileInt(kWorkspace, QStringLiteral("ApplicationLook"), static_cast<int>(id));
+        g_pApp->Profile().WriteProfileInt(kWorkspaceSection, QStringLiteral("ApplicationLook"), static_cast<int>(id));
     }
     update();
 }

@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/OpenCommands.h"
 #include "app/OrvekDicomDoc.h"
+#include "app/WorkspaceSection.h"
 #include "dialogs/ReportWindow.h"
 #include "dialogs/WaitBoxes.h"
 #include "export/ExportCommands.h"
@@ -57,7 +58,6 @@ QString GetPrintFooterText()
 
 namespace {
 
-const QString kWorkspace = QStringLiteral("Workspace");
 
 } // namespace
 
@@ -108,7 +108,7 @@ bool COrvekDicomApp::InitInstance(const QStringList& arguments, const StartOptio
     m_pProfile->SetMainWindow(m_pMainFrame.get());
     RegisterCommands();
     if (ShouldRestoreLayout()) {
-        const QString state = m_pProfile->GetProfileString(kWorkspace, QStringLiteral("State"), QString());
+        const QString state = m_pProfile->GetProfileString(kWorkspaceSection, QStringLiteral("State"), QString());
         if (!state.isEmpty())
             m_pMainFrame->restoreState(QByteArray::fromBase64(state.toLatin1()));
         m_pMainFrame->Toolbars().Load(*m_pProfile);
@@ -178,7 +178,7 @@ bool COrvekDicomApp::ShouldRestoreLayout()
 void COrvekDicomApp::SaveLayout()
 {
     if (m_pMainFrame && m_pProfile)
-        m_pProfile->WriteProfileString(kWorkspace, QStringLiteral("State"),
+        m_pProfile->WriteProfileString(kWorkspaceSection, QStringLiteral("State"),
                                        QString::fromLatin1(m_pMainFrame->saveState().toBase64()));
     if (m_pMainFrame && m_pProfile)
         m_pMainFrame->Toolbars().Save(*m_pProfile);

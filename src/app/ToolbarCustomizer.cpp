@@ -1,5 +1,6 @@
 #include "app/ToolbarCustomizer.h"
 
+#include "app/WorkspaceSection.h"
 #include "ui/AppServices.h"
 #include "ui/CommandTable.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kWorkspace = QStringLiteral("Workspace");
 
 QString KeyOf(int id)
 {
@@ -79,7 +79,7 @@ void CToolbarCustomizer::Load(MCAppServices& profile)
 {
     for (Bar& bar : m_Bars) {
         bar.hidden.clear();
-        const QString stored = profile.GetProfileString(kWorkspace, KeyOf(bar.id), QString());
+        const QString stored = profile.GetProfileString(kWorkspaceSection, KeyOf(bar.id), QString());
         for (const QString& id : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
             bar.hidden.insert(id.toInt());
         Rebuild(bar);
@@ -95,6 +95,6 @@ void CToolbarCustomizer::Save(MCAppServices& profile) const
         for (int id : bar.hidden)
             ids << QString::number(id);
         // Nothing hidden: the key goes.
-        profile.WriteProfileString(kWorkspace, KeyOf(bar.id), ids.isEmpty() ? QString() : ids.join(QLatin1Char(',')));
+        profile.WriteProfileString(kWorkspaceSection, KeyOf(bar.id), ids.isEmpty() ? QString() : ids.join(QLatin1Char(',')));
     }
 }

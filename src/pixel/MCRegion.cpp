@@ -1,4 +1,5 @@
 #include "pixel/MCRegion.h"
+#include "pixel/MCRegionMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,9 @@
 
 namespace {
 
-constexpr uint8_t kOutside = 0;
-constexpr uint8_t kInside = 255;
-constexpr uint8_t kBoundary = 128;
+using region_mask::kOutside;
+using region_mask::kInside;
+using region_mask::kBoundary;
 
 bool IsSelected(uint8_t v) { return v == kInside || v == kBoundary; }
 

@@ -1,14 +1,15 @@
 // Combining a region with a new shape: add, intersect and subtract.
 #include "pixel/MCRegion.h"
+#include "pixel/MCRegionMask.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-constexpr uint8_t kOutside = 0;
-constexpr uint8_t kInside = 255;
-constexpr uint8_t kBoundary = 128;
+using region_mask::kOutside;
+using region_mask::kInside;
+using region_mask::kBoundary;
 
 } // namespace
 

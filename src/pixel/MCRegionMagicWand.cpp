@@ -1,6 +1,7 @@
 // The magic-wand growth from a seed pixel and the colour picker, both working on a copy of a
 // tolerance mask that the image built (255 where a pixel is close to the picked value).
 #include "pixel/MCRegion.h"
+#include "pixel/MCRegionMask.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,12 +9,11 @@
 
 namespace {
 
-constexpr uint8_t kOutside = 0;
-constexpr uint8_t kInside = 255;
-constexpr uint8_t kBoundary = 128;
-constexpr uint8_t kMark = 64;
-
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
+using region_mask::kOutside;
+using region_mask::kInside;
+using region_mask::kBoundary;
+using region_mask::kMark;
+using region_mask::Sign;
 
 // The cells of the rasterised line from a to b, both ends included, start first. The minor
 // step is computed in single precision and rounded in double, which fixes which of two equally

@@ -1,6 +1,7 @@
 // The shapes of a region (rectangle, disc, ellipse, closed outline) and the building of
 // outline lists by the polygon and free-hand tools.
 #include "pixel/MCRegion.h"
+#include "pixel/MCRegionMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +10,14 @@
 
 namespace {
 
-constexpr uint8_t kOutside = 0;
-constexpr uint8_t kInside = 255;
-constexpr uint8_t kBoundary = 128;
-constexpr uint8_t kMark = 64;
+using region_mask::kOutside;
+using region_mask::kInside;
+using region_mask::kBoundary;
+using region_mask::kMark;
+using region_mask::Sign;
 
 // How a scan treats the cell it meets.
 enum class Ring { Inside, Edge, Beyond };
-
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
 } // namespace
 

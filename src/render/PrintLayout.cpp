@@ -5,11 +5,6 @@
 
 namespace {
 
-int Nearest(double value)
-{
-    return int(value + 0.5);
-}
-
 int CeilDiv(int a, int b)
 {
     return b <= 0 || a <= 0 ? 0 : (a + b - 1) / b;
@@ -22,6 +17,11 @@ int Margin(int offset, int dpi)
 }
 
 } // namespace
+
+int Nearest(double value)
+{
+    return int(value + 0.5);
+}
 
 PageGeometry ComputePageGeometry(const DeviceMeasures& device)
 {

@@ -21,6 +21,8 @@ struct PageGeometry {
 };
 PageGeometry ComputePageGeometry(const DeviceMeasures& device);
 
+// int(value + 0.5): how the print geometry rounds to whole millimetres and pixels.
+int Nearest(double value);
 // trunc(mm * dpi / 25.4).
 int MillimetresToPixels(int mm, int dpi);
 // One point: trunc(dpi / 72) pixels.

@@ -15,11 +15,6 @@
 
 namespace {
 
-int Nearest(double value)
-{
-    return int(value + 0.5);
-}
-
 QFont ArialAt(double points, int weight, int dpiY)
 {
     QFont font(QStringLiteral("Arial"));

@@ -13,7 +13,6 @@ std::atomic<int32_t> g_LastAnnotationId{0};
 
 constexpr int kHitTolerance = 3;
 constexpr int kArrowHeadSizeWithFont = 20;
-constexpr double kHeadSizePerLabelHeight = 1.2;
 
 bool IsNear(int x, int y, AnnotationPoint point, AnnotationPoint offset)
 {

@@ -62,6 +62,8 @@ public:
     void SetPoint(int index, int x, int y);
     // Head points around the two points of an arrow or distance.
     void UpdateArrowHead(int size);
+    // The head size that goes with a label of the given height.
+    static constexpr double kHeadSizePerLabelHeight = 1.2;
     // Moves the item when it stays inside the bounds; false (nothing moved) otherwise.
     bool Offset(int dx, int dy);
     // Whether a click at (x, y) touches the item (3 pixels tolerance, edges included).

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t kPureGreen = 0x00FF00;
-constexpr double kHeadSizePerLabelHeight = 1.2;
 
 } // namespace
 
@@ -106,7 +105,7 @@ void CAnnotationList::ModifySelected(const CAnnotationItem& templateItem, int la
             item->m_nSecondaryId = templateItem.m_nSecondaryId;
         }
         item->m_TextBox = {0, 0, labelWidth, labelHeight};
-        item->UpdateArrowHead(static_cast<int>(labelHeight * kHeadSizePerLabelHeight));
+        item->UpdateArrowHead(static_cast<int>(labelHeight * CAnnotationItem::kHeadSizePerLabelHeight));
     }
 }
 

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr std::array<int, 6> kColumnWidths = {60, 60, 230, 40, 80, 250};
+constexpr std::array<int, 6> kHeaderColumnWidths = {60, 60, 230, 40, 80, 250};
 constexpr int kPickedValueLength = 511;
 const char* const kFramesRefused = "The frames cannot be stored with this pixel module.    ";
 
@@ -151,7 +151,7 @@ QString CDlgDicomHeader::Caption() const
 
 bool CDlgDicomHeader::OnInitDialog()
 {
-    SetupElementColumns(m_pList, kColumnWidths);
+    SetupElementColumns(m_pList, kHeaderColumnWidths);
     m_pList->setSelectionMode(m_bEditable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_pTabs->setCurrentIndex(0);
     if (m_pWorkFile) {

@@ -23,12 +23,12 @@ const CDlgSequence::Ids MCDlgSQListTag::kIds = {34436, 33042, 33063, 33203, 3320
 
 namespace {
 
-constexpr std::array<int, 6> kColumnWidths = {60, 60, 130, 30, 50, 150};
+constexpr std::array<int, 6> kSequenceColumnWidths = {60, 60, 130, 30, 50, 150};
 
 } // namespace
 
 CDlgSequence::CDlgSequence(int helpId, CDicomHeader* header, const QString& characterSet, int editable, QWidget* parent)
-    : CDlgSequence(kIds, kColumnWidths, helpId, header, characterSet, editable, parent)
+    : CDlgSequence(kIds, kSequenceColumnWidths, helpId, header, characterSet, editable, parent)
 {
 }
 
@@ -213,7 +213,7 @@ void CDlgSequence::OnDblClkTagList()
 }
 
 MCDlgSQListTag::MCDlgSQListTag(int helpId, CDicomHeader* header, const QString& characterSet, int editable, QWidget* parent)
-    : CDlgSequence(kIds, kColumnWidths, helpId, header, characterSet, editable, parent)
+    : CDlgSequence(kIds, kSequenceColumnWidths, helpId, header, characterSet, editable, parent)
 {
 }
 

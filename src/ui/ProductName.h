@@ -4,3 +4,7 @@
 #include <QString>
 
 extern const QString g_strProductName;  // "Orvek DICOM Viewer Vyn"
+
+// The maker's support address and web site: the about box shows them, the Help menu opens them.
+extern const QString g_strMakerSupportAddress;
+extern const QString g_strMakerWebSite;

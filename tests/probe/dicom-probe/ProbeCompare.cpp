@@ -78,6 +78,6 @@ int CompareFiles(const std::vector<std::string>& args)
     return 0;
 }
 
-const probe::RegisterCommand registration("compare", "A B [OUT.html]", CompareFiles);
+const probe::RegisterCommand kCompare("compare", "A B [OUT.html]", CompareFiles);
 
 } // namespace

@@ -47,7 +47,7 @@ int PrintDictionary(const std::vector<std::string>& args)
     return std::fflush(stdout) == 0 ? 0 : probe::Fail("cannot write the rows");
 }
 
-const probe::RegisterCommand registration("dict", "(prints the data dictionary's table)",
+const probe::RegisterCommand kDict("dict", "(prints the data dictionary's table)",
                                           PrintDictionary);
 
 } // namespace

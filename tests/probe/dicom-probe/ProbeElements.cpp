@@ -64,6 +64,6 @@ int PrintElements(const std::vector<std::string>& args)
     return std::fflush(stdout) == 0 ? 0 : probe::Fail("writing to standard output failed");
 }
 
-const probe::RegisterCommand registration("elements", "FILE", PrintElements);
+const probe::RegisterCommand kElements("elements", "FILE", PrintElements);
 
 } // namespace

@@ -24,6 +24,6 @@ int PrintFileInformation(const std::vector<std::string>& args)
     return 0;
 }
 
-const probe::RegisterCommand registration("file-info", "PATH", PrintFileInformation);
+const probe::RegisterCommand kFileInfo("file-info", "PATH", PrintFileInformation);
 
 }  // namespace

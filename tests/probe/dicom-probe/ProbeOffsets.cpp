@@ -69,6 +69,6 @@ int PrintOffsets(const std::vector<std::string>& args)
     return std::fflush(stdout) == 0 ? 0 : probe::Fail("writing to standard output failed");
 }
 
-const probe::RegisterCommand registration("offsets", "FILE [written]", PrintOffsets);
+const probe::RegisterCommand kOffsets("offsets", "FILE [written]", PrintOffsets);
 
 } // namespace
