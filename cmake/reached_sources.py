@@ -8,11 +8,13 @@ The roots are the program's own files; the library sources those of the static l
 links. A library file is reached when its object defines a symbol that the roots or a reached
 file use and nothing reached so far defines: the linker's rule for taking a member out of a
 static library, so the program links with exactly these files, whatever compiler and
-instrumentation build them. Fails (exit 1, the reason on stderr) when an object is missing.
+instrumentation build them. Files compiled in a unity batch share its object, so they are
+reached together. Fails (exit 1, the reason on stderr) when an object is missing.
 """
 import argparse
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -30,9 +32,18 @@ def objects_by_source(build_dir):
         source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
         words = shlex.split(entry["command"]) if "command" in entry else entry.get("arguments", [])
         if "-o" in words[:-1]:
-            output = words[words.index("-o") + 1]
-            objects.setdefault(source, os.path.join(entry["directory"], output))
+            output = os.path.join(entry["directory"], words[words.index("-o") + 1])
+            for compiled in unity_members(source) or [source]:
+                objects.setdefault(compiled, output)
     return objects
+
+
+def unity_members(source):
+    """The sources a CMake unity file includes; none for any other file."""
+    if not re.search(r"/Unity/unity_\w+_cxx\.cxx$", source):
+        return []
+    with open(source) as unity:
+        return [os.path.realpath(name) for name in re.findall(r'^#include "(.+)"$', unity.read(), re.M)]
 
 
 def symbols(path):
@@ -70,21 +81,22 @@ def main():
         root_defined, root_used = symbols(object_of(objects, root))
         defined |= root_defined
         used |= root_used
-    members = {source: symbols(object_of(objects, source)) for source in args.library}
+    member_of = {source: object_of(objects, source) for source in args.library}
+    members = {member: symbols(member) for member in set(member_of.values())}
 
     reached = set()
     while True:
         wanted = used - defined
-        taken = [source for source, (member_defined, _) in members.items()
-                 if source not in reached and member_defined & wanted]
+        taken = [member for member, (member_defined, _) in members.items()
+                 if member not in reached and member_defined & wanted]
         if not taken:
             break
-        for source in taken:
-            reached.add(source)
-            defined |= members[source][0]
-            used |= members[source][1]
+        for member in taken:
+            reached.add(member)
+            defined |= members[member][0]
+            used |= members[member][1]
     for source in args.library:
-        if source in reached:
+        if member_of[source] in reached:
             print(source)
 
 

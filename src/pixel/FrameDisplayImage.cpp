@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace {
 
@@ -79,9 +78,10 @@ void MapPalette16(const ImageBuffer& in, const Lut256& lut, uint8_t* out, int64_
 
 // One level for every 16-bit pattern, so that each sample is a single lookup: the value is
 // clamped into the image's range before its level is taken, and a padding sample shows the
-// palette's first entry whatever the inversion (tested before any clamping).
+// palette's first entry whatever the inversion (tested before any clamping); padding is null
+// when the file has no padding value.
 bool MapGrey16(const ImageBuffer& in, const CDisplayWindow& window, bool invert,
-               const std::optional<int>& padding, const uint8_t* palette, uint8_t* out, int64_t count)
+               const int* padding, const uint8_t* palette, uint8_t* out, int64_t count)
 {
     std::unique_ptr<uint8_t[]> lut(new (std::nothrow) uint8_t[65536]);
     if (!lut)
@@ -182,8 +182,8 @@ MCImage* CDicomFile::GetFrameDisplayImage(uint32_t frame)
             MapPalette16(in, BuildLut256(window, false), out, count);
         } else {
             int padding = 0;
-            const std::optional<int> paddingValue = GetPixelPaddingValue(padding) ? std::optional<int>(padding) : std::nullopt;
-            if (!MapGrey16(in, window, invert, paddingValue, DisplayPaletteTable(image->m_nPalette), out, count)) {
+            const bool padded = GetPixelPaddingValue(padding);
+            if (!MapGrey16(in, window, invert, padded ? &padding : nullptr, DisplayPaletteTable(image->m_nPalette), out, count)) {
                 delete display;
                 return nullptr;
             }

@@ -7,4 +7,8 @@
 
 class QPainter;
 
+// The frame colours of every tiled view: a tile, and the active (current) tile.
+inline const QColor kTileFrameColour(64, 128, 255);
+inline const QColor kActiveTileFrameColour(255, 0, 255);
+
 void FrameGrownTile(QPainter& painter, const ViewRect& tile, const QColor& colour);

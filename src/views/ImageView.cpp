@@ -2,6 +2,7 @@
 
 #include "render/FrameRenderer.h"
 #include "render/NavigationMath.h"
+#include "render/TileFrame.h"
 #include "render/TileOverlays.h"
 #include "series/DicomFrame.h"
 #include "series/DicomSeries.h"
@@ -26,9 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-const QColor kTileBorder(64, 128, 255);
-const QColor kCurrentTileBorder(255, 0, 255);
 
 QColor FromColourReference(uint32_t c)
 {
@@ -600,7 +598,7 @@ void CImageView::DrawTiles(QPainter& painter)
     const int count = m_Layout.TileCount();
     if (count >= 2)
         for (int i = 0; i < count; ++i)
-            FrameTile(painter, GetTile(i)->m_rcTile, kTileBorder);
+            FrameTile(painter, GetTile(i)->m_rcTile, kTileFrameColour);
     for (int i = 0; i < count; ++i) {
         CDicomSeries* series = GetTileSeries(i);
         if (!series)
@@ -610,7 +608,7 @@ void CImageView::DrawTiles(QPainter& painter)
             continue;
         const TileState* tile = GetTile(i);
         if (count >= 2)
-            FrameTile(painter, tile->m_rcTile, frame == series->GetCurrentIndex() ? kCurrentTileBorder : kTileBorder);
+            FrameTile(painter, tile->m_rcTile, frame == series->GetCurrentIndex() ? kActiveTileFrameColour : kTileFrameColour);
         painter.save();
         painter.setClipRect(ToQRect(tile->m_rcTile), Qt::IntersectClip);
         DrawTileImage(painter, i, frame, std::min(FitZoom(i), tile->Zoom()));

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QColor kStrip(64, 128, 255);
-const QColor kActiveTileBorder(255, 0, 255);
 const QColor kGreen(0, 208, 0);
 const QColor kBlueGreen(0, 208, 208);
 const QColor kAllLocalizers(0, 128, 0);
@@ -198,8 +196,8 @@ void CMPRView::DragReferenceLinesTo(int tile, int x, int y)
 void CMPRView::DrawTiles(QPainter& painter)
 {
     FillBackground(painter);
-    painter.fillRect(QRect(0, 0, width(), kCaptionHeight), kStrip);
-    painter.setPen(kStrip);
+    painter.fillRect(QRect(0, 0, width(), kCaptionHeight), kTileFrameColour);
+    painter.setPen(kTileFrameColour);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, width() - 1, height() - 1);
     QFont font(QStringLiteral("Arial"));
@@ -210,7 +208,7 @@ void CMPRView::DrawTiles(QPainter& painter)
     painter.drawText(QRect(0, 4, width(), kCaptionHeight - 4), Qt::AlignCenter, QStringLiteral("Multiplanar Reconstruction Window"));
     for (int i = 0; i < Layout().TileCount(); ++i) {
         const TileState* tile = GetTile(i);
-        FrameGrownTile(painter, tile->m_rcTile, i == m_nActiveTile ? kActiveTileBorder : kStrip);
+        FrameGrownTile(painter, tile->m_rcTile, i == m_nActiveTile ? kActiveTileFrameColour : kTileFrameColour);
         const CDicomSeries* series = GetTileSeries(i);
         const int frame = series ? series->GetCurrentIndex() : 0;
         painter.save();

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QColor kTileBorder(64, 128, 255);
-const QColor kActiveTileBorder(255, 0, 255);
 const QColor kDropTileBorder(255, 255, 64);
 const QColor kCrossReference(255, 255, 0);
 constexpr unsigned kMaxGridSide = 16;
@@ -463,11 +461,11 @@ void CSeriesView::DrawTiles(QPainter& painter)
     for (int i = 0; i < Layout().TileCount(); ++i) {
         const TileState* tile = GetTile(i);
         const bool used = i < static_cast<int>(m_Slots.size()) && m_Slots[static_cast<size_t>(i)].used;
-        QColor frame = kTileBorder;
+        QColor frame = kTileFrameColour;
         if ((m_bDropHover && StrictlyInside(tile->m_rcTile, 2, m_ptDrop.x(), m_ptDrop.y())) || i == m_nHighlightTile)
             frame = kDropTileBorder;
         else if (i == m_nActiveTile && used)
-            frame = kActiveTileBorder;
+            frame = kActiveTileFrameColour;
         FrameGrownTile(painter, tile->m_rcTile, frame);
         if (!used)
             continue;
