@@ -43,7 +43,8 @@ phase sanitize-build cmake --build build/sanitize -j "$jobs"
 phase sanitize-tests ctest --test-dir build/sanitize -j "$jobs" --timeout 1800
 
 # The reformatted-series tests under ThreadSanitizer: the parallel slice build, also over frames
-# decoded on demand, must run without a data race (the sanitizer's exit code fails the run).
+# decoded on demand, and the loads from files read ahead must run without a data race (the
+# sanitizer's exit code fails the run).
 # Only the core files that the test reaches are compiled (found in the Release build's objects).
 cmake -S tests/series/tsan -B build/tsan -G Ninja "${line_tables[@]}" "${precompiled[@]}" \
       -DORVEK_REACH_FROM="$PWD/build/release"

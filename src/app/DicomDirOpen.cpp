@@ -14,6 +14,8 @@
 #include "platform/FolderScan.h"
 #include "series/DicomDir.h"
 #include "series/DicomDirFiles.h"
+#include "series/FilePrefetch.h"
+#include "series/SeriesFileRead.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -39,7 +41,8 @@ QWidget* MainWindow()
 // Opens the series one by one behind the progress box. The box pumps messages, so commands
 // may run between series: the document defers closes until the loop ends, and nothing of the
 // document is held across a pump (the tree is the caller's own).
-void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
+void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list,
+                            CFilePrefetch* prefetch = nullptr)
 {
     if (!g_pDocument)
         return;
@@ -56,51 +59,83 @@ void OpenSeriesWithProgress(const CDicomDir& dicomDir, const std::vector<DicomDi
         if (!g_pDocument)
             break;
         const DicomDirPosition& at = list[size_t(n)];
-        g_pDocument->OpenSeriesFromDicomDir(dicomDir, at.patient, at.study, at.series);
+        g_pDocument->OpenSeriesFromDicomDir(dicomDir, at.patient, at.study, at.series, prefetch);
     }
 }
 
-// The bytes of the files of the listed series that are large enough for their load to take
-// its frame images from a pool: about what their native frames take decoded.
-uint64_t PooledImageFileBytes(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
+// The files of the listed series that are large enough for their load to take its frame
+// images from a pool, in load order, and their bytes: about what their native frames take
+// decoded.
+struct PooledLoadFiles {
+    QStringList paths;
+    uint64_t bytes = 0;
+};
+
+PooledLoadFiles FindPooledLoadFiles(const CDicomDir& dicomDir, const std::vector<DicomDirPosition>& list)
 {
-    CImageFiles files(dicomDir.GetBaseFolder());
-    uint64_t total = 0;
+    PooledLoadFiles pooled;
+    const QString folder = FileSetFolder(dicomDir.GetBaseFolder());
     for (const DicomDirPosition& at : list) {
         const CDicomDirSeries* series = dicomDir.GetSeries(uint32_t(at.patient), uint32_t(at.study), uint32_t(at.series));
+        if (!series)
+            continue;
+        const QStringList paths = ResolveDistinctFiles(folder, *series);
         uint64_t bytes = 0;
-        for (size_t k = 0; series && k < series->m_Images.size(); ++k) {
-            const QString path = files.Resolve(series->m_Images[k]->GetFilePath());
+        for (const QString& path : paths)
             if (!path.isEmpty())
                 bytes += uint64_t(std::max<qint64>(0, QFileInfo(path).size()));
+        if (bytes >= FrameBufferPool::kPooledLoadBytes) {
+            pooled.paths += paths;
+            pooled.bytes += bytes;
         }
-        if (bytes >= FrameBufferPool::kPooledLoadBytes)
-            total += bytes;
     }
-    return total;
+    return pooled;
 }
 
 } // namespace
 
-CDicomDirOpenAll::CDicomDirOpenAll(const QString& folder, const QString& fileName, bool faultAhead)
+CDicomDirOpenAll::CDicomDirOpenAll(const QString& folder, const QString& fileName, bool readAhead)
     : m_pDicomDir(std::make_unique<CDicomDir>())
 {
-    {
+    if (!readAhead) {
         CWaitCursor wait;
         m_pDicomDir->ReadDicomDir(folder, fileName);
+        return;
     }
-    if (faultAhead)
-        m_pReserve = std::make_unique<FrameBufferReserve>(PooledImageFileBytes(*m_pDicomDir, m_pDicomDir->ListPositions(true)));
+    // The tree, the reserve and the prefetch are this thread's until Open joins it.
+    m_ReadAhead = std::thread([this, folder, fileName] {
+        m_pDicomDir->ReadDicomDir(folder, fileName);
+        const PooledLoadFiles pooled = FindPooledLoadFiles(*m_pDicomDir, m_pDicomDir->ListPositions(true));
+        if (pooled.paths.isEmpty())
+            return;
+        m_pReserve = std::make_unique<FrameBufferReserve>(pooled.bytes);
+        m_pPrefetch = std::make_unique<CFilePrefetch>(pooled.paths, NativeLoadThreads());
+    });
 }
 
-CDicomDirOpenAll::~CDicomDirOpenAll() = default;
+CDicomDirOpenAll::~CDicomDirOpenAll()
+{
+    JoinReadAhead();
+    m_pPrefetch.reset();  // before the reserve: its pool may be carving the reserve's blocks
+}
+
+void CDicomDirOpenAll::JoinReadAhead()
+{
+    if (m_ReadAhead.joinable()) {
+        CWaitCursor wait;
+        m_ReadAhead.join();
+    }
+}
 
 void CDicomDirOpenAll::Open()
 {
     if (std::exchange(m_bOpened, true))
         return;
-    OpenSeriesWithProgress(*m_pDicomDir, m_pDicomDir->ListPositions(true));
-    m_pReserve.reset();  // the blocks no load took go back before anything else runs
+    JoinReadAhead();
+    OpenSeriesWithProgress(*m_pDicomDir, m_pDicomDir->ListPositions(true), m_pPrefetch.get());
+    // What no load took goes back before anything else runs.
+    m_pPrefetch.reset();
+    m_pReserve.reset();
     if (g_pDocument)
         g_pDocument->BuildMprVolumes(false);
 }

@@ -7,16 +7,20 @@
 
 #include <memory>
 
+#include <thread>
+
 class CDicomDir;
+class CFilePrefetch;
 class FrameBufferReserve;
 
-// Every series of a DICOMDIR, read ahead of opening them: start-up reads it before the main
-// window is built and, with faultAhead, has the memory that the series' frames will take
-// (estimated from the sizes of their files) faulted in meanwhile, so the load finds it ready;
-// what the load did not take is given back once the series are open.
+// Every series of a DICOMDIR, read ahead of opening them. With readAhead (start-up, before the
+// main window is built) a thread of its own reads the DICOMDIR, has the memory that the large
+// series' frames will take (estimated from the sizes of their files) faulted in and their
+// files read ahead, so the loads find them ready; what the loads did not take is given back
+// once the series are open. Without it the DICOMDIR is read at once, behind the wait cursor.
 class CDicomDirOpenAll {
 public:
-    CDicomDirOpenAll(const QString& folder, const QString& fileName, bool faultAhead);
+    CDicomDirOpenAll(const QString& folder, const QString& fileName, bool readAhead);
     ~CDicomDirOpenAll();
     CDicomDirOpenAll(const CDicomDirOpenAll&) = delete;
     CDicomDirOpenAll& operator=(const CDicomDirOpenAll&) = delete;
@@ -25,8 +29,12 @@ public:
     void Open();
 
 private:
+    void JoinReadAhead();
+
     std::unique_ptr<CDicomDir> m_pDicomDir;
     std::unique_ptr<FrameBufferReserve> m_pReserve;
+    std::unique_ptr<CFilePrefetch> m_pPrefetch;
+    std::thread m_ReadAhead;  // fills the members above until joined (Open and the destructor join it)
     bool m_bOpened = false;
 };
 

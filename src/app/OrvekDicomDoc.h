@@ -16,6 +16,7 @@
 
 class CDicomDir;
 class CDicomSeries;
+class CFilePrefetch;
 class CImageView;
 class CMainFrame;
 class MCMovieClock;
@@ -54,8 +55,10 @@ public:
     // with an image could be loaded; none shows a message.
     // One file: DICOM, then a 16-bit TIFF, a picture, a JPEG 2000 file.
     bool OpenImageFile(const QString& path);
-    // One series of a DICOMDIR tree, by the indices of its records.
-    bool OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patient, int study, int series);
+    // One series of a DICOMDIR tree, by the indices of its records (files that the prefetch
+    // read ahead taken from it).
+    bool OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patient, int study, int series,
+                                CFilePrefetch* prefetch = nullptr);
     // The same for the tree of the current series, unless that series is loaded already.
     bool OpenSeriesOfCurrentDicomDir(int patient, int study, int series);
     // A CT localizer becomes the scout of the other series of its study, or the study's

@@ -152,14 +152,15 @@ bool COrvekDicomDoc::OpenImageFile(const QString& path)
     return true;
 }
 
-bool COrvekDicomDoc::OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patient, int study, int seriesIndex)
+bool COrvekDicomDoc::OpenSeriesFromDicomDir(const CDicomDir& dicomDir, int patient, int study, int seriesIndex,
+                                            CFilePrefetch* prefetch)
 {
     auto series = std::make_unique<CDicomSeries>();
     const CDicomDirSeries* record = nullptr;
     {
         CWaitCursor wait;
         series->m_DicomDir.Share(dicomDir);
-        if (series->LoadFromDicomDir(patient, study, seriesIndex))
+        if (series->LoadFromDicomDir(patient, study, seriesIndex, prefetch))
             record = series->m_DicomDir.GetCurrentSeries();
     }
     if (!record || !FirstFrameHasImage(*series))

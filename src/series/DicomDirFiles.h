@@ -6,7 +6,9 @@
 #include "platform/FileIdResolver.h"
 
 #include <QString>
+#include <QStringList>
 
+class CDicomDirSeries;
 class CDicomHeader;
 
 class CImageFiles {
@@ -29,3 +31,10 @@ private:
 
 // CImageFiles::Resolve for one path.
 QString ResolveImageFile(const QString& baseFolder, const QString& relativePath);
+
+// The folder a DICOMDIR's file IDs are resolved under: its base folder, ending in '/'.
+QString FileSetFolder(const QString& baseFolder);
+// The file of each image record of the series under that folder, empty where it does not exist
+// or where an earlier record named the same file already (under the same or another name): a
+// file is loaded once, however many records name it, and the others count as missing.
+QStringList ResolveDistinctFiles(const QString& folder, const CDicomDirSeries& record);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CDicomFile;
+class CFilePrefetch;
 class CDicomHeader;
 class CDicomTag;
 class CPolyline;
@@ -149,7 +150,8 @@ public:
     // filled: its image files in record order, missing or unreadable ones skipped, then sorted
     // by Instance Number; true when at least one loaded. False, leaving files and frames as
     // they were, when the series does not exist or none of its files does.
-    bool LoadFromDicomDir(int patient, int study, int series);
+    // Files the prefetch read ahead are taken from it.
+    bool LoadFromDicomDir(int patient, int study, int series, CFilePrefetch* prefetch = nullptr);
     // The files in the given order, as LoadFromDicomDir reads them, without a DICOMDIR.
     bool LoadFiles(const QStringList& paths);
     bool LoadFile(const QString& path);
@@ -296,7 +298,8 @@ private:
     // Loading steps.
     // Reads the files (empty paths skipped) into the file list in order; loaded (k, file) runs
     // for each file that loads, k its position in paths. Then sorts and builds the frames.
-    bool LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded);
+    bool LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded,
+                   CFilePrefetch* prefetch = nullptr);
     bool AttachScoutFromPaths(const QStringList& paths);
     bool AppendFrames(size_t fileIndex, std::unique_ptr<CDicomHeader> headerCopy = nullptr);
     bool AppendOnDemandFrames(size_t fileIndex, const std::optional<FrameSizeAndWindow>& shape,

@@ -7,8 +7,9 @@
 #include "dicom/UidGenerator.h"
 #include "pixel/FrameBufferPool.h"
 #include "pixel/MCImage.h"
-#include "platform/FileIdentity.h"
 #include "series/DicomDirFiles.h"
+#include "series/FilePrefetch.h"
+#include "series/SeriesFileRead.h"
 #include "series/SeriesHooks.h"
 
 #include <QFileInfo>
@@ -19,7 +20,6 @@
 #include <charconv>
 #include <optional>
 #include <strings.h>
-#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -31,14 +31,6 @@ namespace {
 size_t LoadBatchSize()
 {
     return std::max<size_t>(4, 4 * size_t(std::thread::hardware_concurrency()));
-}
-
-// Threads that read and decode native files: such a load is bound by memory bandwidth (each
-// file is read into its image and scanned once), which a few cores fill; more only queue for
-// the memory and the process's memory map. Compressed files use every core.
-int NativeLoadThreads()
-{
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
 }
 
 bool IsNativeFile(const CDicomFile& file)
@@ -59,24 +51,6 @@ int LeadingInteger(const QString& text)
     int value = 0;
     std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     return value;
-}
-
-// The file of each image record, empty where it does not exist or where an earlier record
-// named the same file already (under the same or another name): a file is loaded once, however
-// many records name it, and the others count as missing.
-QStringList ResolveDistinctFiles(const QString& folder, const CDicomDirSeries& record)
-{
-    CImageFiles files(folder);
-    std::set<platform::FileIdentity> seen;
-    QStringList paths;
-    for (const auto& image : record.m_Images) {
-        QString path = files.Resolve(image->GetFilePath());
-        const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
-        if (!path.isEmpty() && identity && !seen.insert(*identity).second)
-            path.clear();
-        paths.append(path);
-    }
-    return paths;
 }
 
 } // namespace
@@ -102,15 +76,6 @@ std::optional<FrameSizeAndWindow> TakeFirstFrameSizeAndWindow(CDicomFile& file)
         return SizeAndWindowOf(file.GetFrameImage(0));
     const std::unique_ptr<MCImage> first = file.TakeFrameImage(0);
     return SizeAndWindowOf(first.get());
-}
-
-// A copy of the file's data set without its pixel data.
-std::unique_ptr<CDicomHeader> HeaderCopyOf(const CDicomFile& file)
-{
-    auto copy = std::make_unique<CDicomHeader>(&file);
-    copy->RemoveTag(0x7FE0, 0x0010);
-    copy->RemoveTag(0x7FE0, 0x0000);
-    return copy;
 }
 
 } // namespace
@@ -190,16 +155,14 @@ void CDicomSeries::ReadOrientationLabels()
 
 // --- Loading
 
-bool CDicomSeries::LoadFromDicomDir(int patient, int study, int series)
+bool CDicomSeries::LoadFromDicomDir(int patient, int study, int series, CFilePrefetch* prefetch)
 {
     if (patient < 0 || study < 0 || series < 0 || !m_DicomDir.SelectSeries(uint32_t(patient), uint32_t(study), uint32_t(series)))
         return false;
     CDicomDirSeries* record = m_DicomDir.GetCurrentSeries();
     if (!record)
         return false;
-    m_strFolder = m_DicomDir.GetBaseFolder();
-    if (!m_strFolder.isEmpty() && !m_strFolder.endsWith(QLatin1Char('/')))
-        m_strFolder += QLatin1Char('/');
+    m_strFolder = FileSetFolder(m_DicomDir.GetBaseFolder());
     const QStringList paths = ResolveDistinctFiles(m_strFolder, *record);
     if (std::all_of(paths.begin(), paths.end(), [](const QString& path) { return path.isEmpty(); }))
         return false;
@@ -208,7 +171,7 @@ bool CDicomSeries::LoadFromDicomDir(int patient, int study, int series)
             record->SetFrameOfReferenceUid(file.GetFrameOfReferenceUid());
         if (record->GetImageType(uint32_t(k)).isEmpty())
             record->SetImageType(uint32_t(k), file.GetImageType());
-    });
+    }, prefetch);
     if (!loaded)
         return false;
     m_nDicomDirPatient = patient;
@@ -236,7 +199,8 @@ bool CDicomSeries::LoadFiles(const QStringList& paths)
 // holds little more than the decoded series. Each file's header copy is made in its slot too,
 // and, on demand, its first frame is decoded there for the size and window of its frames and
 // dropped.
-bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded)
+bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(int, CDicomFile&)>& loaded,
+                             CFilePrefetch* prefetch)
 {
     // The series is left alone unless some regular file exists; each path is checked again in
     // its slot, so only the first such file is looked for here.
@@ -284,17 +248,22 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
         std::vector<Prepared> slots(count);
         arena->execute([&] { tbb::parallel_for(size_t(0), count, [&](size_t i) {
             const QString& path = paths[listed[start + i]];
+            if (!onDemand) {
+                std::optional<SeriesFileRead> ahead = prefetch ? prefetch->Take(path) : std::nullopt;
+                SeriesFileRead read = ahead ? std::move(*ahead) : ReadSeriesFile(path);
+                slots[i].headerCopy = std::move(read.headerCopy);
+                files[i] = std::move(read.file);
+                return;
+            }
             if (!isFile(path))
                 return;  // a missing file, a folder or a device is skipped
             auto file = std::make_unique<CDicomFile>();
-            if (!(onDemand ? file->LoadOnDemand(path, true) : file->Load(path, true)))
+            if (!file->LoadOnDemand(path, true))
                 return;
-            if (onDemand) {
-                // The first frame decodes from the bytes just read; then a single frame's pixel
-                // data goes, and each frame reads its own from the file when shown.
-                slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
-                file->DropSingleFramePixelData();
-            }
+            // The first frame decodes from the bytes just read; then a single frame's pixel data
+            // goes, and each frame reads its own from the file when shown.
+            slots[i].shape = TakeFirstFrameSizeAndWindow(*file);
+            file->DropSingleFramePixelData();
             slots[i].headerCopy = HeaderCopyOf(*file);
             files[i] = std::move(file);
         }); });
