@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "pixel/MCImage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,13 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray PixelBytes(const MCImage* image)
+{
+    if (!image || !image->m_pBuffer)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(image->GetPixels()), qsizetype(image->m_pBuffer->pixelBytes));
 }
 
 void Touch(const QString& path)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class MCImage;
+
 namespace testsupport {
 
 // Folder of committed fixtures (tests/data).
@@ -23,6 +25,9 @@ int RunProbe(const QStringList& args, QByteArray* out, QByteArray* err = nullptr
 
 // The whole file, empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
+
+// The pixel bytes of an image, empty for none.
+QByteArray PixelBytes(const MCImage* image);
 
 // Makes an empty file there, with the folders above it (fails the test when it cannot).
 void Touch(const QString& path);

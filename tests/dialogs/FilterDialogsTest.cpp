@@ -2,6 +2,7 @@
 // inside the frame's selection, the frame given back its own image object after OK and Cancel,
 // the radius and threshold bounds of the frame's size and value range, and the spins' clamps.
 #include "DialogControls.h"
+#include "TestSupport.h"
 
 #include "dialogs/CDlgFilterParameters.h"
 #include "pixel/MCImage.h"
@@ -46,16 +47,9 @@ int Ramp(int x, int y)
     return (x * 37 + y * 91) % 1000 + ((x == 12 && y == 10) ? 3000 : 0);
 }
 
-QByteArray PixelBytes(const MCImage* image)
-{
-    if (!image || !image->m_pBuffer)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(image->GetPixels()), int(image->m_pBuffer->pixelBytes));
-}
-
 QByteArray Hash(const MCImage* image)
 {
-    return QCryptographicHash::hash(PixelBytes(image), QCryptographicHash::Sha1);
+    return QCryptographicHash::hash(testsupport::PixelBytes(image), QCryptographicHash::Sha1);
 }
 
 void SetValue(QDialog& dialog, int sliderId, int value)
@@ -115,7 +109,7 @@ TEST(FilterDialogs, PreviewShowsTheFilterInsideTheSelectionAndTheFrameGetsItsOwn
             RegionRect inside{5, 4, 25, 20};
             frame->m_Region.NewRect(inside);
             ASSERT_TRUE(frame->m_Region.HasMask());
-            const QByteArray ownBytes = PixelBytes(own);
+            const QByteArray ownBytes = testsupport::PixelBytes(own);
             const QByteArray ownHash = Hash(own);
             const std::unique_ptr<MCImage> expected = c.expected(ImageFilter::ImageFilterMasked(own, &frame->m_Region));
             ASSERT_NE(expected, nullptr);
@@ -128,8 +122,8 @@ TEST(FilterDialogs, PreviewShowsTheFilterInsideTheSelectionAndTheFrameGetsItsOwn
             ASSERT_NE(dialog->PreviewImage(), nullptr);
             EXPECT_EQ(frame->m_pImage, dialog->PreviewImage()) << "the frame shows the preview";
             EXPECT_EQ(frame->GetDisplayBitmap(), nullptr) << "the next paint rebuilds the bitmap";
-            const QByteArray shown = PixelBytes(frame->m_pImage);
-            EXPECT_EQ(shown, PixelBytes(expected.get()));
+            const QByteArray shown = testsupport::PixelBytes(frame->m_pImage);
+            EXPECT_EQ(shown, testsupport::PixelBytes(expected.get()));
             EXPECT_NE(shown, ownBytes) << "the filter changed something";
             // Outside the selection every pixel is the frame's own.
             const int row = 2 * 40;
@@ -163,7 +157,7 @@ TEST(FilterDialogs, SecondPreviewStartsFromTheUnfilteredImage)
     SetValue(dialog, 5807, 1);
     Click(dialog, 8001);
     const auto once = ImageFilter(own).ApplyMean(1);
-    EXPECT_EQ(PixelBytes(series->GetCurrentFrame()->m_pImage), PixelBytes(once.get()));
+    EXPECT_EQ(testsupport::PixelBytes(series->GetCurrentFrame()->m_pImage), testsupport::PixelBytes(once.get()));
     EXPECT_EQ(dialog.m_nRadius, 1);
 }
 

@@ -3,6 +3,7 @@
 // the preview protocol shared with the other filter dialogs.
 #include "DialogControls.h"
 #include "RecordingPrompter.h"
+#include "TestSupport.h"
 
 #include "dialogs/CDlgSimpleMask.h"
 #include "pixel/MCImage.h"
@@ -35,11 +36,6 @@ int Pixel(const MCImage* image, int x, int y)
 {
     const uint8_t* p = image->GetPixels() + 2 * (y * image->GetWidth() + x);
     return p[0] | (p[1] << 8);
-}
-
-QByteArray PixelBytes(const MCImage* image)
-{
-    return QByteArray(reinterpret_cast<const char*>(image->GetPixels()), int(image->m_pBuffer->pixelBytes));
 }
 
 QLineEdit* Field(QDialog& dialog, int id)
@@ -194,7 +190,7 @@ TEST(SimpleMask, PreviewInsideTheSelectionThenTheFrameGetsItsOwnImageBack)
     MCImage* own = frame->GetImage();
     RegionRect rect{4, 3, 18, 15};
     frame->m_Region.NewRect(rect);
-    const QByteArray ownBytes = PixelBytes(own);
+    const QByteArray ownBytes = testsupport::PixelBytes(own);
     RecordingPrompter prompter;
     const ScopedPrompter installed(prompter);
     CDlgSimpleMask dialog(0, series.get(), nullptr);
@@ -205,8 +201,8 @@ TEST(SimpleMask, PreviewInsideTheSelectionThenTheFrameGetsItsOwnImageBack)
     const auto expected = ImageFilter::ImageFilterMasked(own, &frame->m_Region).ApplyKernels(dialog.m_Kernel);
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(frame->m_pImage, dialog.PreviewImage());
-    EXPECT_EQ(PixelBytes(frame->m_pImage), PixelBytes(expected.get()));
-    EXPECT_NE(PixelBytes(frame->m_pImage), ownBytes);
+    EXPECT_EQ(testsupport::PixelBytes(frame->m_pImage), testsupport::PixelBytes(expected.get()));
+    EXPECT_NE(testsupport::PixelBytes(frame->m_pImage), ownBytes);
     EXPECT_EQ(Pixel(frame->m_pImage, 0, 0), Pixel(own, 0, 0)) << "outside the selection";
 
     // OK with a cell holding letters: the prompt, the dialog stays open, the frame unfiltered.
@@ -218,7 +214,7 @@ TEST(SimpleMask, PreviewInsideTheSelectionThenTheFrameGetsItsOwnImageBack)
     Click(dialog, 2);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(frame->m_pImage, own);
-    EXPECT_EQ(PixelBytes(own), ownBytes);
+    EXPECT_EQ(testsupport::PixelBytes(own), ownBytes);
     EXPECT_EQ(frame->GetHistoryCount(), 1);
 }
 

@@ -76,14 +76,6 @@ CDicomTag* DefinedSequence(uint16_t group, uint16_t element, std::initializer_li
     return sequence;
 }
 
-uint32_t GroupLengthValue(const CDicomTag* element)
-{
-    uint32_t value = 0;
-    if (element && element->m_Data.GetHeldLength() == 4)
-        std::memcpy(&value, element->m_Data.m_pValue, 4);
-    return value;
-}
-
 // The sum of the encoded sizes of the group's other elements, as the group length must be.
 uint32_t SumOfGroup(CDicomHeader& header, const std::vector<CDicomTag*>& list, uint16_t group)
 {
@@ -197,15 +189,15 @@ TEST_F(CharacterSetChangeTest, TextVRsAreReEncodedAndOthersKeptByteForByte)
 
 TEST_F(CharacterSetChangeTest, GroupItemAndSequenceLengthsFollowTheNewValues)
 {
-    const uint32_t patientGroupBefore = GroupLengthValue(m_Header.FindTag(0x0010, 0x0000));
+    const uint32_t patientGroupBefore = testdata::GroupLengthValue(m_Header.FindTag(0x0010, 0x0000));
     const qsizetype nameGrowth = AsUtf8(kLatin1Name).size() - kLatin1Name.size();
     const qsizetype commentGrowth = 598 - 300;
     ChangeTo("ISO_IR 192");
 
-    EXPECT_EQ(GroupLengthValue(m_Header.FindTag(0x0010, 0x0000)), patientGroupBefore + nameGrowth + commentGrowth);
+    EXPECT_EQ(testdata::GroupLengthValue(m_Header.FindTag(0x0010, 0x0000)), patientGroupBefore + nameGrowth + commentGrowth);
     for (uint16_t group : {0x0008, 0x0010, 0x0040})
-        EXPECT_EQ(GroupLengthValue(m_Header.FindTag(group, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, group)) << group;
-    EXPECT_EQ(GroupLengthValue(m_PlainItem->m_Children[0]), SumOfGroup(m_Header, m_PlainItem->m_Children, 0x0040));
+        EXPECT_EQ(testdata::GroupLengthValue(m_Header.FindTag(group, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, group)) << group;
+    EXPECT_EQ(testdata::GroupLengthValue(m_PlainItem->m_Children[0]), SumOfGroup(m_Header, m_PlainItem->m_Children, 0x0040));
     ExpectLengthsAgree(m_Header, m_Requests);
 }
 
@@ -230,9 +222,9 @@ TEST_F(CharacterSetChangeTest, AttachPlacesInTagOrderAndReplacesTheSameTag)
     EXPECT_EQ(m_PlainItem->m_Children[2], replacement);
     EXPECT_EQ(first->m_pParent, m_PlainItem);
     EXPECT_EQ(m_Requests->FindTagInItem(0, 0x0040, 0x0007), replacement);
-    EXPECT_EQ(GroupLengthValue(m_PlainItem->m_Children[0]), SumOfGroup(m_Header, m_PlainItem->m_Children, 0x0040));
+    EXPECT_EQ(testdata::GroupLengthValue(m_PlainItem->m_Children[0]), SumOfGroup(m_Header, m_PlainItem->m_Children, 0x0040));
     ExpectLengthsAgree(m_Header, m_Requests);
-    EXPECT_EQ(GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
+    EXPECT_EQ(testdata::GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
 }
 
 TEST_F(CharacterSetChangeTest, EditsDeepInsideUpdateEveryEnclosingLength)
@@ -240,12 +232,12 @@ TEST_F(CharacterSetChangeTest, EditsDeepInsideUpdateEveryEnclosingLength)
     CDicomTag* nestedSequence = m_PlainItem->m_Children[2];
     ASSERT_TRUE(m_Header.AttachTagToItem(nestedSequence, 0, Value(0x0008, 0x0100, "SH", "CODE-0042 "), QString()));
     ExpectLengthsAgree(m_Header, m_Requests);
-    EXPECT_EQ(GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
+    EXPECT_EQ(testdata::GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
 
     ASSERT_TRUE(m_Header.RemoveTagFromItem(nestedSequence, 0, 0x0008, 0x0104, QString()));
     EXPECT_EQ(m_NestedItem->m_Children.size(), 1u);
     ExpectLengthsAgree(m_Header, m_Requests);
-    EXPECT_EQ(GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
+    EXPECT_EQ(testdata::GroupLengthValue(m_Header.FindTag(0x0040, 0x0000)), SumOfGroup(m_Header, m_Header.m_Tags, 0x0040));
 }
 
 TEST_F(CharacterSetChangeTest, AttachingANewCharacterSetReEncodesTheItem)

@@ -45,6 +45,15 @@ inline QByteArray ValueOf(const CDicomTag* element)
                : QByteArray();
 }
 
+// The 32-bit value of a group length element (0 without four value bytes).
+inline uint32_t GroupLengthValue(const CDicomTag* element)
+{
+    uint32_t value = 0;
+    if (element && element->m_Data.m_pValue && element->m_Data.GetHeldLength() == 4)
+        std::memcpy(&value, element->m_Data.m_pValue, 4);
+    return value;
+}
+
 // Little-endian bytes of 16-, 32- or 64-bit numbers (T decides the width).
 template <typename T>
 QByteArray Numbers(std::initializer_list<T> values)

@@ -2,6 +2,8 @@
 // encoded lengths and the deep comparison.
 #include "dicom/DicomHeader.h"
 
+#include "DataSetBuilder.h"
+
 #include "dicom/DicomTag.h"
 #include "dicom/DicomTag7FE0.h"
 
@@ -33,14 +35,6 @@ std::vector<uint32_t> Tags(const CDicomHeader& header)
     for (const CDicomTag* element : header.m_Tags)
         tags.push_back(uint32_t{element->m_nGroup} << 16 | element->m_nElement);
     return tags;
-}
-
-uint32_t GroupLengthValue(const CDicomTag* element)
-{
-    uint32_t value = 0;
-    if (element && element->m_Data.m_pValue && element->GetLength() == 4)
-        std::memcpy(&value, element->m_Data.m_pValue, 4);
-    return value;
 }
 
 using testdata::ValueOf;
@@ -89,16 +83,16 @@ TEST(ElementListTest, GroupLengthsFollowTheEncoding)
         Insert(header, 0x0010, 0x0010, "DOE^JOHN");
         const CDicomTag* groupLength = header.FindTag(0x0010, 0x0000);
         ASSERT_NE(groupLength, nullptr);
-        EXPECT_EQ(GroupLengthValue(groupLength), 16u);
+        EXPECT_EQ(testdata::GroupLengthValue(groupLength), 16u);
         EXPECT_EQ(groupLength->m_Data.m_nShortLength, explicitVR ? 4u : 0u);
         EXPECT_EQ(groupLength->m_Data.m_nLongLength, explicitVR ? 0u : 4u);
         Insert(header, 0x0010, 0x0020, "12");
-        EXPECT_EQ(GroupLengthValue(header.FindTag(0x0010, 0x0000)), 26u);
+        EXPECT_EQ(testdata::GroupLengthValue(header.FindTag(0x0010, 0x0000)), 26u);
         EXPECT_EQ(Tags(header).at(2), 0x00100000u);
 
         // Removing the group's last other element removes its group length.
         EXPECT_TRUE(header.RemoveTag(0x0010, 0x0010));
-        EXPECT_EQ(GroupLengthValue(header.FindTag(0x0010, 0x0000)), 10u);
+        EXPECT_EQ(testdata::GroupLengthValue(header.FindTag(0x0010, 0x0000)), 10u);
         EXPECT_TRUE(header.RemoveTag(0x0010, 0x0020));
         EXPECT_EQ(header.FindTag(0x0010, 0x0000), nullptr);
         EXPECT_FALSE(header.RemoveTag(0x0010, 0x0020));
@@ -120,7 +114,7 @@ TEST(ElementListTest, GroupLengthsWithoutTheFlag)
     CDicomTag metaLength(0x0002, 0x0000);
     header.StoreTagCopy(&metaLength);
     Insert(header, 0x0002, 0x0002, "1.2.3.4");
-    EXPECT_EQ(GroupLengthValue(header.FindTag(0x0002, 0x0000)), 8u + 20 + 8 + 8);
+    EXPECT_EQ(testdata::GroupLengthValue(header.FindTag(0x0002, 0x0000)), 8u + 20 + 8 + 8);
 }
 
 TEST(ElementListTest, EncodedLengthsOfSequences)
@@ -277,19 +271,19 @@ TEST(ElementListTest, InsertAllGroupLengths)
     header.InsertAllGroupLengths(true);
     EXPECT_EQ(header.FindTag(0x0008, 0x0000), nullptr);
     header.InsertAllGroupLengths(false);
-    EXPECT_EQ(GroupLengthValue(header.FindTag(0x0010, 0x0000)), 16u);
+    EXPECT_EQ(testdata::GroupLengthValue(header.FindTag(0x0010, 0x0000)), 16u);
     // The sequence now holds the item's own group length too: 12 + (8 + 12 + 34 + 8) + 8.
-    EXPECT_EQ(GroupLengthValue(header.FindTag(0x0008, 0x0000)), 10u + 82);
+    EXPECT_EQ(testdata::GroupLengthValue(header.FindTag(0x0008, 0x0000)), 10u + 82);
     const CDicomTag* item = header.FindTag(0x0008, 0x1140)->m_Children[0];
     ASSERT_EQ(item->m_Children.size(), 2u);
     EXPECT_EQ(item->m_Children[0]->m_nElement, 0x0000);
-    EXPECT_EQ(GroupLengthValue(item->m_Children[0]), 34u);
+    EXPECT_EQ(testdata::GroupLengthValue(item->m_Children[0]), 34u);
 
     // A later change inside the item is followed by the update of the whole group.
     CDicomTag* uid = item->m_Children[1];
     uid->SetValueBytes(reinterpret_cast<const uint8_t*>("1.2.3.4"), 7);
     header.UpdateGroupLength(0x0008);
-    EXPECT_EQ(GroupLengthValue(item->m_Children[0]), 16u);
+    EXPECT_EQ(testdata::GroupLengthValue(item->m_Children[0]), 16u);
 }
 
 TEST(ElementListTest, SpecificCharacterSetChangeReencodesTexts)

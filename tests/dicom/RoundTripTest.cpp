@@ -27,12 +27,6 @@
 
 namespace {
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray FramesOf(const CDicomHeader& header)
 {
     QByteArray frames;
@@ -109,11 +103,11 @@ TEST_P(FixtureRoundTripTest, ReadSaveReadGivesTheSameTreeAndTheComputedSize)
     QTemporaryDir folder;
     const QString output = folder.filePath(QStringLiteral("saved.dcm"));
     ASSERT_TRUE(header.SaveFile(output));
-    const QByteArray saved = FileBytes(output);
+    const QByteArray saved = testsupport::ReadAll(output);
     EXPECT_EQ(uint64_t(saved.size()), size);
     EXPECT_TRUE(saved == *inMemory) << "the memory writer and the file writer differ";
     if (GetParam().reSavedIdentical) {
-        EXPECT_TRUE(saved == FileBytes(input)) << "re-saved bytes differ from the original";
+        EXPECT_TRUE(saved == testsupport::ReadAll(input)) << "re-saved bytes differ from the original";
     }
 
     CDicomHeader reread;
@@ -137,7 +131,7 @@ TEST(RoundTripTest, ProbeReportsTheSizeAndTheMemoryBytes)
     REQUIRE_FIXTURES();
     QByteArray out;
     ASSERT_EQ(testsupport::RunProbe({QStringLiteral("size"), fixtures::Path(QStringLiteral("ct_explicit.dcm"))}, &out), 0);
-    const QByteArray size = QByteArray::number(FileBytes(fixtures::Path(QStringLiteral("ct_explicit.dcm"))).size());
+    const QByteArray size = QByteArray::number(testsupport::ReadAll(fixtures::Path(QStringLiteral("ct_explicit.dcm"))).size());
     EXPECT_EQ(out, "encoded " + size + "\nmemory " + size + "\n");
 
     QTemporaryDir folder;

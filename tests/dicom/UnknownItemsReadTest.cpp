@@ -22,12 +22,6 @@ namespace {
 
 using namespace odddatasets;
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // "depth (gggg,eeee) value" per element below the private creator, values of unknown elements as
 // dcmdump prints bytes: hexadecimal pairs joined by backslashes.
 void Describe(const CDicomTag* element, int depth, QStringList& lines)
@@ -100,7 +94,7 @@ TEST_P(UnknownItemsReadTest, ReadAsTheSequenceDcmdumpShowsAndSavedByteForByte)
 
     const QString output = files.Folder() + QStringLiteral("/saved.dcm");
     ASSERT_TRUE(header.SaveFile(output));
-    EXPECT_EQ(FileBytes(output).toHex().toStdString(), original.toHex().toStdString());
+    EXPECT_EQ(testsupport::ReadAll(output).toHex().toStdString(), original.toHex().toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, UnknownItemsReadTest,
@@ -153,7 +147,7 @@ TEST(UnknownItemsReadTest, ValuesThatAreNotItemsWholeStayBytes)
         EXPECT_NE(header.FindTag(0x0020, 0x4000), nullptr);
         const QString output = files.Folder() + QStringLiteral("/saved.dcm");
         ASSERT_TRUE(header.SaveFile(output));
-        EXPECT_EQ(FileBytes(output).toHex().toStdString(), s.Bytes().toHex().toStdString());
+        EXPECT_EQ(testsupport::ReadAll(output).toHex().toStdString(), s.Bytes().toHex().toStdString());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,6 +24,14 @@
 namespace encodertest {
 
 using framefiles::ImageLayout;
+
+// A stream an encoder wrote (malloc'd, freed with the stream).
+struct EncodedStream {
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+    ~EncodedStream() { std::free(data); }
+    QByteArray Bytes() const { return QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)); }
+};
 
 // The frame images of a test, owned, with the pointer array the encoders take.
 class FrameImages {

@@ -20,13 +20,6 @@ namespace {
 constexpr const char* kJ2kLossless = "1.2.840.10008.1.2.4.90";
 constexpr const char* kJ2kLossy = "1.2.840.10008.1.2.4.91";
 
-struct Stream {
-    uint8_t* data = nullptr;
-    uint32_t length = 0;
-    ~Stream() { std::free(data); }
-    QByteArray Bytes() const { return QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)); }
-};
-
 // The stream decoded by the library: the components' samples interleaved; empty on failure.
 std::vector<int> DecodeWithLibrary(const uint8_t* data, uint32_t length, OPJ_CODEC_FORMAT format)
 {
@@ -131,7 +124,7 @@ TEST(Jpeg2000Encoder, LosslessFramesComeBackExactly)
         frame.components = c.components;
         frame.precision = c.precision;
         frame.isSigned = c.isSigned;
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpeg2000Buffer(frame, 100, c.format, &stream.data, &stream.length));
         const QByteArray bytes = stream.Bytes();
         const QByteArray start = c.format == 2 ? QByteArray("\x00\x00\x00\x0CjP  ", 8) : QByteArray("\xFF\x4F\xFF\x51", 4);
@@ -164,7 +157,7 @@ TEST(Jpeg2000Encoder, LossyFramesUseTheIrreversibleTransforms)
         frame.width = width;
         frame.height = height;
         frame.components = c.components;
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpeg2000Buffer(frame, c.rate, 0, &stream.data, &stream.length));
         const CodingStyle style = ReadCodingStyle(stream.Bytes());
         EXPECT_EQ(style.wavelet, 0);

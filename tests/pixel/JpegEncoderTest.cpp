@@ -19,12 +19,6 @@ namespace {
 using framefiles::kJpegExtended;
 using framefiles::kJpegLossless;
 
-struct Stream {
-    uint8_t* data = nullptr;
-    uint32_t length = 0;
-    ~Stream() { std::free(data); }
-};
-
 // Interleaved samples as the encoder takes them: bytes, or 16-bit machine-order words.
 std::vector<uint8_t> Input(const std::vector<int>& samples, int sampleBytes)
 {
@@ -41,7 +35,7 @@ std::vector<uint8_t> Input(const std::vector<int>& samples, int sampleBytes)
 }
 
 // The stream decoded with the build its precision picks, as integers; empty when it fails.
-std::vector<int> Decode(const Stream& stream, int width, int height, int components, int sampleBytes)
+std::vector<int> Decode(const encodertest::EncodedStream& stream, int width, int height, int components, int sampleBytes)
 {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(components) * size_t(sampleBytes));
     JpegOutputFrame frame;
@@ -64,7 +58,7 @@ std::vector<int> Decode(const Stream& stream, int width, int height, int compone
 }
 
 // Ss and Al of the first scan header: the predictor and the point transform of a lossless scan.
-bool FirstScan(const Stream& stream, int* predictor, int* pointTransform)
+bool FirstScan(const encodertest::EncodedStream& stream, int* predictor, int* pointTransform)
 {
     const uint8_t* p = stream.data;
     uint32_t at = 2;
@@ -87,7 +81,7 @@ bool FirstScan(const Stream& stream, int* predictor, int* pointTransform)
     return false;
 }
 
-JpegStreamInfo Info(const Stream& stream)
+JpegStreamInfo Info(const encodertest::EncodedStream& stream)
 {
     JpegStreamInfo info;
     EXPECT_TRUE(ReadJpegStreamInfo(stream.data, stream.length, &info));
@@ -129,7 +123,7 @@ TEST(JpegEncoder, StreamsOfEachBuildAndProcess)
         const int width = 37, height = 23;  // odd sizes: no block or pair alignment to lean on
         const std::vector<int> samples = Pattern(width * c.components, height, c.maximum, 3);
         const std::vector<uint8_t> input = Input(samples, c.sampleBytes);
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpegBuffer(input.data(), width, height, c.bits, c.quality, &stream.data, &stream.length));
         const JpegStreamInfo info = Info(stream);
         EXPECT_EQ(info.lossless, c.lossless);
@@ -153,7 +147,7 @@ TEST(JpegEncoder, InputFormsOfTheBuffer)
     // 32-bit pixels: R, G, B encoded, the fourth byte left out.
     {
         const std::vector<uint8_t> rgba = {10, 20, 30, 99, 40, 50, 60, 98, 70, 80, 90, 97, 1, 2, 3, 96};
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpegBuffer(rgba.data(), 2, 2, 32, 0, &stream.data, &stream.length));
         EXPECT_EQ(Info(stream).components, 3);
         EXPECT_EQ(Decode(stream, 2, 2, 3, 1), (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3}));
@@ -161,14 +155,14 @@ TEST(JpegEncoder, InputFormsOfTheBuffer)
     // 12-bit samples: the low 12 bits are what the build takes.
     {
         const std::vector<uint8_t> input = Input({0x1234, 0xF0FF, 0x0FFF, 0}, 2);
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpegBuffer(input.data(), 2, 2, 12, 0, &stream.data, &stream.length));
         EXPECT_EQ(Decode(stream, 2, 2, 1, 2), (std::vector<int>{0x234, 0x0FF, 0xFFF, 0}));
     }
     // A one-pixel picture.
     {
         const std::vector<uint8_t> input = {77};
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpegBuffer(input.data(), 1, 1, 8, 0, &stream.data, &stream.length));
         EXPECT_EQ(Decode(stream, 1, 1, 1, 1), std::vector<int>{77});
     }
@@ -307,7 +301,7 @@ TEST(JpegEncoder, TwelveBitValuesBeyondTheirRangeAreHeldAtIt)
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(Samples(images[0]), c.values) << "the caller's image keeps its values";
         const QByteArray fragment = Item(element.get(), 1);
-        Stream stream;
+        encodertest::EncodedStream stream;
         stream.length = uint32_t(fragment.size());
         stream.data = static_cast<uint8_t*>(std::malloc(fragment.size()));
         std::memcpy(stream.data, fragment.constData(), size_t(fragment.size()));
@@ -329,7 +323,7 @@ TEST(JpegEncoder, AFragmentIsTheStreamPaddedToEvenLength)
         images.Add(Grey8(13, 7, bytes));
         std::unique_ptr<CDicomTag7FE0> element(EncodeJpegPixelData(file.get(), images.Data(), 0));
         ASSERT_NE(element, nullptr);
-        Stream stream;
+        encodertest::EncodedStream stream;
         ASSERT_TRUE(EncodeJpegBuffer(bytes.data(), 13, 7, 8, 0, &stream.data, &stream.length));
         QByteArray expected(reinterpret_cast<const char*>(stream.data), qsizetype(stream.length));
         seen[stream.length % 2] = true;

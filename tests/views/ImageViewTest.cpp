@@ -2,6 +2,7 @@
 // display bitmap at the fit geometry, tile borders, corner texts), keys and wheel moving frames
 // with the status bar following, the level-window drag, digits applying presets, and the
 // coordinate rules.
+#include "TileColours.h"
 #include "AppFixture.h"
 #include "pixel/DicomFile.h"
 #include "render/CornerTexts.h"
@@ -17,8 +18,8 @@
 namespace {
 
 const QRgb kBackground = qRgb(0x50, 0x50, 0x50);
-const QRgb kBlue = qRgb(64, 128, 255);
-const QRgb kMagenta = qRgb(255, 0, 255);
+using viewtest::kBlue;
+using viewtest::kMagenta;
 
 class ImageViewTest : public AppFixture {
 protected:

@@ -1,6 +1,7 @@
 // The series view: tiles holding series by id, placement in free tiles with grid growth, the
 // saved assignment across grid changes, drops on the frame border, closing series, the
 // context menu's commands, the tile frames' colours and the cross-reference line.
+#include "TileColours.h"
 #include "AppFixture.h"
 #include "dialogs/CDlgTilesLayout.h"
 #include "pixel/DicomFile.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-const QRgb kBlue = qRgb(64, 128, 255);
-const QRgb kMagenta = qRgb(255, 0, 255);
+using viewtest::kBlue;
+using viewtest::kMagenta;
 const QRgb kDropYellow = qRgb(255, 255, 64);
 const QRgb kLineYellow = qRgb(255, 255, 0);
 
