@@ -2,9 +2,9 @@
 // Cancel leaves every option as it was and OK writes the swatches, fonts and factors back (and
 // the layers see the new factors at once).
 #include "../common/gui/RecordingPrompter.h"
+#include "../common/gui/ScratchOptions.h"
 #include "dialogs/CDlgAnnotationFontSetup.h"
 #include "render/RenderOptions.h"
-#include "ui/AppServices.h"
 #include "ui/MCColorButton.h"
 
 #include <QLabel>
@@ -49,8 +49,8 @@ int ChangeEverything(QDialog& d, bool ok)
 
 TEST(AnnotationFontSetupDialog, OptionsChangeOnlyOnOk)
 {
-    CUserOptions options(AppServices());
-    const RenderOptions savedRender = g_RenderOptions;
+    ScratchOptions scratch;
+    CUserOptions& options = scratch.options;
     const uint32_t annotation = options.m_clrAnnotation;
     SetupPrompter prompter;
     const ScopedPrompter installed(prompter);
@@ -77,15 +77,14 @@ TEST(AnnotationFontSetupDialog, OptionsChangeOnlyOnOk)
     EXPECT_EQ(options.m_nLineWidth, 3);
     EXPECT_EQ(options.m_nAnnotationFontFactor, 12);
     EXPECT_EQ(g_RenderOptions.annotationFontFactor, 12);
-    g_RenderOptions = savedRender;
 }
 
 // Every caption of the dialog shows whole in the dialog's own font: a button's text with the
 // button's frame around it, a label's text within the label.
 TEST(AnnotationFontSetupDialog, EveryCaptionFits)
 {
-    CUserOptions options(AppServices());
-    CDlgAnnotationFontSetup dialog(options);
+    ScratchOptions scratch;
+    CDlgAnnotationFontSetup dialog(scratch.options);
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
         EXPECT_LE(needed, button->width()) << button->objectName().toStdString() << " " << button->text().toStdString();

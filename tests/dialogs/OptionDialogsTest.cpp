@@ -3,6 +3,7 @@
 // the four-way question and the layer choice kept for the run.
 #include "DialogControls.h"
 #include "RecordingPrompter.h"
+#include "ScratchOptions.h"
 
 #include "dialogs/CDlgOtherOptions.h"
 #include "dialogs/MCDlgMouseOptions.h"
@@ -163,7 +164,8 @@ TEST(OtherOptions, OkWritesTheThreeFlagsCancelNothing)
 {
     RecordingPrompter prompter;
     const ScopedPrompter installed(prompter);
-    CUserOptions options(AppServices());
+    ScratchOptions scratch;
+    CUserOptions& options = scratch.options;
     options.m_bShowAnnotationsInUS = false;
     options.m_bShowAnnotationsInOT = true;
     options.m_bLoadSeriesAutomatically = true;

@@ -74,6 +74,7 @@ TEST(WaitBoxes, OpenSeriesStartsEmptyAndCancelKeepsItOpen)
 // pumps nothing; while hidden it keeps the text but pumps nothing either.
 TEST(ReportWindow, ComesAtItsFirstShowAndPumpsOnlyWhileShown)
 {
+    delete ReportWindow();  // one an earlier test of the process showed: this test starts before any show
     InitReportDialog();
     ASSERT_EQ(g_pfnSetReportText, &SetReportWindowText);
     bool pumped = false;

@@ -20,6 +20,17 @@ public:
             values[section + QLatin1Char('/') + key] = value;
         return true;
     }
+    // Numbers are kept as their decimal text, so they too stay in this profile.
+    int GetProfileInt(const QString& section, const QString& key, int defaultValue) override
+    {
+        bool ok = false;
+        const int value = GetProfileString(section, key, QString()).toInt(&ok);
+        return ok ? value : defaultValue;
+    }
+    bool WriteProfileInt(const QString& section, const QString& key, int value) override
+    {
+        return WriteProfileString(section, key, QString::number(value));
+    }
     // "section/key" to value.
     std::map<QString, QString> values;
 };
