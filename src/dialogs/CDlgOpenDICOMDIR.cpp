@@ -5,6 +5,7 @@
 #include "dialogs/DicomDirCopy.h"
 #include "dialogs/DicomDirOpener.h"
 #include "dialogs/OpenSeriesProgress.h"
+#include "dialogs/SettingsSection.h"
 #include "dialogs/WaitBoxes.h"
 #include "pixel/DicomFile.h"
 #include "pixel/MCImage.h"
@@ -115,7 +116,7 @@ CDlgOpenDICOMDIR::CDlgOpenDICOMDIR(const QString& folder, const CDicomFile* dico
     });
     connect(m_pCalculate, &QCheckBox::clicked, this, [this](bool on) {
         m_bCalculateMemory = on ? 1 : 0;
-        AppServices().WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Calculate Memory"), m_bCalculateMemory);
+        AppServices().WriteProfileInt(kSettingsSection, QStringLiteral("Calculate Memory"), m_bCalculateMemory);
         UpdateMemoryRequired();
     });
     connect(m_pImageNumber, &MCSliderButton::SliderValue, this, [this](int value) {
@@ -142,7 +143,7 @@ int CDlgOpenDICOMDIR::DoModal()
         UpdateButtons();
         setWindowTitle(QStringLiteral("%1 (%2)").arg(QStringLiteral("Open DICOMDIR"), m_strFolder));
         m_strMemoryAvailable = MegabytesText(GetAvailableMemoryMB());
-        m_bCalculateMemory = AppServices().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Calculate Memory"), 1);
+        m_bCalculateMemory = AppServices().GetProfileInt(kSettingsSection, QStringLiteral("Calculate Memory"), 1);
         m_pShowPreview->setChecked(m_bShowPreview != 0);
         m_pCalculate->setChecked(m_bCalculateMemory != 0);
         // The tree makes its first study current, which lists its series.

@@ -5,6 +5,7 @@
 #include "dialogs/DicomDirCopy.h"
 #include "dialogs/DicomDirOpener.h"
 #include "dialogs/ReportWindow.h"
+#include "dialogs/SettingsSection.h"
 #include "dialogs/WaitBoxes.h"
 #include "platform/FolderScan.h"
 #include "series/DicomDir.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kSettings = QStringLiteral("Settings");
 const QString kFolderKey = QStringLiteral("Open Folder Path");
 
 struct Column {
@@ -85,12 +85,12 @@ QString CDlgOpenFolder::DefaultFolder()
 int CDlgOpenFolder::DoModal()
 {
     if (m_strFolder.isEmpty()) {
-        const QString kept = AppServices().GetProfileString(kSettings, kFolderKey, DefaultFolder());
+        const QString kept = AppServices().GetProfileString(kSettingsSection, kFolderKey, DefaultFolder());
         m_strFolder = kept;
-        AppServices().WriteProfileString(kSettings, kFolderKey, DefaultFolder());
+        AppServices().WriteProfileString(kSettingsSection, kFolderKey, DefaultFolder());
         const QString chosen = Prompter().FolderName(this, QStringLiteral("Select folder:"), m_strFolder);
         if (chosen.isEmpty()) {
-            AppServices().WriteProfileString(kSettings, kFolderKey, kept);
+            AppServices().WriteProfileString(kSettingsSection, kFolderKey, kept);
             return -1;
         }
         m_strFolder = chosen;
@@ -357,6 +357,6 @@ void CDlgOpenFolder::reject()
 {
     if (m_bBusy)
         return;
-    AppServices().WriteProfileString(kSettings, kFolderKey, m_strFolder);
+    AppServices().WriteProfileString(kSettingsSection, kFolderKey, m_strFolder);
     done(IDCANCEL);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/MCFileDialog.h"
 
 #include "dialogs/CDlgSeriesPreview.h"
+#include "dialogs/SettingsSection.h"
 #include "dicom/DateTime.h"
 #include "dicom/DicomTag.h"
 #include "pixel/DicomFile.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kSettings = QStringLiteral("Settings");
 // Read when the dialog opens and written when it goes, so the choice lasts from one use to the next.
 const QString kPreviewIcons = QStringLiteral("PreviewIcons");
 
@@ -64,7 +64,7 @@ W* Named(W* widget, int id)
 
 CMyCheckButton::~CMyCheckButton()
 {
-    AppServices().WriteProfileInt(kSettings, kPreviewIcons, isChecked() ? 1 : 0);
+    AppServices().WriteProfileInt(kSettingsSection, kPreviewIcons, isChecked() ? 1 : 0);
 }
 
 CHeaderButton::CHeaderButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
@@ -157,7 +157,7 @@ QWidget* MCFileDialog::BuildPreviewColumn()
 void MCFileDialog::OnInitDialog()
 {
     ResetPreview();
-    m_pShowPreview->setChecked(AppServices().GetProfileInt(kSettings, kPreviewIcons, 1) != 0);
+    m_pShowPreview->setChecked(AppServices().GetProfileInt(kSettingsSection, kPreviewIcons, 1) != 0);
     m_pPreview->setFlat(true);
     m_pPreviewFile->setEnabled(false);
     m_pPreviewFile->SetFileDialog(this);

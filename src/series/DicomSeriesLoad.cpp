@@ -204,8 +204,7 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
 {
     // The series is left alone unless some regular file exists; each path is checked again in
     // its slot, so only the first such file is looked for here.
-    auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
-    if (std::none_of(paths.begin(), paths.end(), isFile))
+    if (std::none_of(paths.begin(), paths.end(), IsSeriesFile))
         return false;
     std::vector<int> listed;
     for (int k = 0; k < paths.size(); ++k)
@@ -255,8 +254,8 @@ bool CDicomSeries::LoadPaths(const QStringList& paths, const std::function<void(
                 files[i] = std::move(read.file);
                 return;
             }
-            if (!isFile(path))
-                return;  // a missing file, a folder or a device is skipped
+            if (!IsSeriesFile(path))
+                return;
             auto file = std::make_unique<CDicomFile>();
             if (!file->LoadOnDemand(path, true))
                 return;

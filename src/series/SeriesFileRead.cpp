@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <thread>
 
+bool IsSeriesFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 SeriesFileRead ReadSeriesFile(const QString& path)
 {
     SeriesFileRead read;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return read;  // a missing file, a folder or a device is skipped
+    if (!IsSeriesFile(path))
+        return read;
     auto file = std::make_unique<CDicomFile>();
     if (!file->Load(path, true))
         return read;

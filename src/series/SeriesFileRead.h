@@ -13,6 +13,8 @@ struct SeriesFileRead {
     std::unique_ptr<CDicomHeader> headerCopy;  // the file's data set without its pixel data
 };
 
+// Whether a load reads the path: a regular file (a missing file, a folder or a device is skipped).
+bool IsSeriesFile(const QString& path);
 // The regular file at the path, loaded with every frame decoded, and its header copy.
 SeriesFileRead ReadSeriesFile(const QString& path);
 // A copy of the file's data set without its pixel data.
